@@ -1,0 +1,8 @@
+# Thin wrapper: the scripts do the work, so a machine without make can call them directly.
+.PHONY: run test build
+run:
+	bash scripts/run.sh
+test:
+	bash scripts/test.sh
+build:
+	bash scripts/install-deps.sh && cmake --preset release && cmake --build --preset release -j

@@ -1,0 +1,48 @@
+#pragma once
+#include "SerialLine.h"
+
+#include <QString>
+
+class QSerialPort;
+
+// The serial port of the PC, by number as the engineer knows it.
+//
+// Port n is COMn on Windows. Elsewhere it is the device that the link COMn in the
+// ports folder points to ($XDG_CONFIG_HOME/ventrova/ports, ~/.config by default),
+// else /dev/ttyS<n-1>. Port 0 never opens. 8 data bits, 1 stop bit, no flow control.
+//
+// A device that goes away while open (a pulled USB adapter, the far end of a
+// pseudo-terminal closing) closes the port.
+class ComPort final : public SerialLine {
+    Q_OBJECT
+public:
+    explicit ComPort(QObject* parent = nullptr);
+    ~ComPort() override;
+
+    void setPortNumber(int number) override;
+    int portNumber() const override { return m_number; }
+    bool setBaudRate(int baud) override;
+    bool setParity(Parity parity) override;
+
+    bool open() override;
+    void close() override;
+    bool isOpen() const override;
+
+    void putChar(quint8 byte) override;
+    int getChar() override;
+
+    // The folder that holds the COMn links.
+    static QString portsFolder();
+    // The device that port `number` names; empty for numbers below 1.
+    static QString devicePath(int number);
+
+private:
+    bool applyParity();
+    void onError(int error);
+
+    QSerialPort* m_port;
+    int m_number = 0;
+    int m_baud = 9600;
+    Parity m_parity = Parity::None;
+    bool m_pseudoTerminal = false;
+};

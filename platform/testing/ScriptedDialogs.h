@@ -1,0 +1,35 @@
+#pragma once
+#include "Dialogs.h"
+
+#include <QStringList>
+#include <deque>
+
+// Answers the dialog seam from a script and records every box shown, so that a
+// test never waits on a modal dialog. Install it for the lifetime of a test:
+//   ScriptedDialogs script;              // installs itself, uninstalls when destroyed
+//   script.answers.push_back(false);     // the next question is answered Cancel
+//   script.fileChoices.push_back(path);  // the next file dialog picks `path`
+// A question with no scripted answer is answered Cancel; a file dialog with no
+// scripted choice is cancelled.
+class ScriptedDialogs final : public Dialogs {
+public:
+    ScriptedDialogs();
+    ~ScriptedDialogs() override;
+
+    bool askOkCancel(QWidget* parent, const QString& title, const QString& text) override;
+    void showError(QWidget* parent, const QString& title, const QString& text) override;
+    QString chooseOpenFile(QWidget* parent, const FileDialogOptions& options) override;
+    QString chooseSaveFile(QWidget* parent, const FileDialogOptions& options) override;
+
+    std::deque<bool> answers;
+    std::deque<QString> fileChoices;
+
+    // "title: text" of every question and error, in order.
+    QStringList questions;
+    QStringList errors;
+    // The options of every file dialog run, in order.
+    std::deque<FileDialogOptions> fileDialogs;
+
+private:
+    QString nextFile(const FileDialogOptions& options);
+};

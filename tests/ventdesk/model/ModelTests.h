@@ -1,0 +1,24 @@
+#pragma once
+#include <QObject>
+
+class FormatValueTest : public QObject {
+    Q_OBJECT
+private slots:
+    void formatsAsTheControllerShows_data();
+    void formatsAsTheControllerShows();
+    void extremeValues_stayInsideTheBuffer_data();
+    void extremeValues_stayInsideTheBuffer();
+    void tableRows_formatThroughTheirUnitAndList();
+};
+
+class ParamTableTest : public QObject {
+    Q_OBJECT
+private slots:
+    void table_hasHeadersPageRowsMenu30AndEndRow();
+    void rows_areEditableExactlyWithAStepOf1_10_100();
+    void choiceLists_haveTheirEntryCounts_data();
+    void choiceLists_haveTheirEntryCounts();
+    void filterPressures_appearTwice();
+    void processSettings_areTheOnlyEditableProcessRows();
+    void texts_useCodePage1252();
+};

@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+
+// The values that all windows of ventdesk share, indexed by parameter id.
+// Zero when the program starts; only the GUI thread touches them.
+
+constexpr int ParamIdCount = 512;
+constexpr int ProcessBlockStart = 256; // ids 256..511; 0..255 is the control block
+
+// Working values: what the pages show, the editing panel changes and the link sends.
+extern int32_t ParamValues[ParamIdCount];
+// The controller's settings, ids 0..255 of ParamValues.
+inline int32_t* const ControlValues = ParamValues;
+// Measurements, states and a few commands: ProcessValues[k] is ParamValues[256 + k].
+inline int32_t* const ProcessValues = ParamValues + ProcessBlockStart;
+
+// The value last known to be held by the device.
+extern int32_t DeviceValues[ParamIdCount];
+// 1: a process-block setting set by the engineer differs from the device and waits to be sent.
+extern int32_t ChangedFlags[ParamIdCount];
+// 1: the shown values are not confirmed by a live connection (drawn in the stale colours).
+extern int32_t ValuesStale;
