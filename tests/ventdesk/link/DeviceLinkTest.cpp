@@ -1,0 +1,504 @@
+#include "LinkTests.h"
+
+#include "LinkState.h"
+#include "RxBuffer.h"
+#include "ValueStore.h"
+
+#include <QTest>
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+const QByteArray ProcessRequestBytes("\x0C\x00\x47", 3);
+const QByteArray ControlsRequestBytes("\x16\x00\x3D", 3);
+
+QByteArray frame(FrameCode code, const FrameValues& values) { return toBytes(BuildFrame(code, values)); }
+
+FrameValues ramp(int start, int step = 1)
+{
+    FrameValues values{};
+    for (int k = 0; k < FrameValueCount; ++k)
+        values[k] = start + step * k;
+    return values;
+}
+
+// `body` closed by the byte that makes its checksum hold.
+QByteArray withChecksum(QByteArray body)
+{
+    body.append(static_cast<char>(ChecksumFor(reinterpret_cast<const uint8_t*>(body.constData()),
+                                              static_cast<int>(body.size()))));
+    return body;
+}
+
+// The sum rule over a whole frame, counted independently of the frame functions.
+bool sumsToMultipleOf256(const QByteArray& bytes)
+{
+    unsigned sum = ChecksumStart;
+    for (char c : bytes)
+        sum += static_cast<uint8_t>(c);
+    return sum % 256 == 0;
+}
+
+int wireValue(const QByteArray& frame, int k)
+{
+    return FrameValue(reinterpret_cast<const uint8_t*>(frame.constData()), k);
+}
+
+} // namespace
+
+void RecordingView::showStatus(const char* text, StatusColour shownColour)
+{
+    status = QString::fromLatin1(text);
+    colour = shownColour;
+    statusCalls << status;
+}
+
+// The state every test starts from: the program just started, port 1 open.
+void DeviceLinkTest::init()
+{
+    std::fill(std::begin(ParamValues), std::end(ParamValues), 0);
+    std::fill(std::begin(DeviceValues), std::end(DeviceValues), 0);
+    std::fill(std::begin(ChangedFlags), std::end(ChangedFlags), 0);
+    ValuesStale = 1;
+    LinkState = Poll;
+    PollCountdown = 0;
+    LinkTimeout = 0;
+    RxCount = 0;
+    RxQuiet = 0;
+    view = RecordingView();
+    connect(&line, &SerialLine::dataAvailable, this, [this](int count) { ReceiveBytes(line, count); });
+    line.setPortNumber(1);
+    line.open();
+}
+
+void DeviceLinkTest::cleanup()
+{
+    disconnect(&line, nullptr, this, nullptr);
+    line.disappear();
+    line.takeWritten();
+}
+
+void DeviceLinkTest::tick(int count)
+{
+    for (int i = 0; i < count; ++i)
+        DeviceLink(line, view);
+}
+
+void DeviceLinkTest::answerNextPoll(const QByteArray& reply)
+{
+    line.takeWritten();
+    for (int i = 0; i < PollPeriodTicks; ++i) {
+        tick();
+        if (!line.takeWritten().isEmpty())
+            break;
+    }
+    inject(reply);
+    tick(2);
+}
+
+void DeviceLinkTest::polling_examinesAReplyAfterAQuietTickAndAsksAgainOneTickLater()
+{
+    tick();
+    QCOMPARE(line.takeWritten(), ProcessRequestBytes);
+    QCOMPARE(view.statusCalls, QStringList({NoConnectionText, ReadingProcessText}));
+    QCOMPARE(view.colour, StatusBlue);
+    QVERIFY(view.portOpen);
+    QVERIFY(!view.transferEnabled);
+
+    const FrameValues values = ramp(-100, 7);
+    const QByteArray reply = frame(ProcessReply, values);
+    inject(reply.left(150)); // the reply arrives in pieces, one per tick
+    tick();
+    QCOMPARE(view.received, 150);
+    inject(reply.mid(150, 150));
+    tick();
+    inject(reply.mid(300));
+    tick(); // the quiet tick after the last piece
+    QCOMPARE(view.received, FrameLength);
+    QCOMPARE(DeviceValues[256], 0);
+
+    tick(); // examined
+    QCOMPARE(view.status, QString(ProcessReceivedText));
+    QCOMPARE(view.colour, StatusBlack);
+    QVERIFY(view.transferEnabled);
+    QCOMPARE(view.rowRefreshes, 1);
+    QCOMPARE(view.overviewRefreshes, 1);
+    QCOMPARE(LinkTimeout, LinkTimeoutTicks);
+    for (int k = 0; k < FrameValueCount; ++k) {
+        QCOMPARE(DeviceValues[256 + k], values[k]);
+        QCOMPARE(ParamValues[256 + k], values[k]);
+    }
+    QCOMPARE(ValuesStale, 1); // only a controls reply or a write check clears it
+    QVERIFY(line.takeWritten().isEmpty());
+
+    tick();
+    QCOMPARE(line.takeWritten(), ProcessRequestBytes);
+}
+
+void DeviceLinkTest::silentController_showsLossAtThe57thTickAfterTheLastGoodFrame()
+{
+    answerNextPoll(frame(ProcessReply, ramp(1)));
+    QList<int> requestTicks;
+    int lossTick = 0;
+    for (int t = 1; t <= 70 && lossTick == 0; ++t) {
+        view.statusCalls.clear();
+        tick();
+        if (!line.takeWritten().isEmpty())
+            requestTicks << t;
+        if (view.statusCalls.contains(NoConnectionText))
+            lossTick = t;
+    }
+    QCOMPARE(requestTicks, QList<int>({1, 16, 31, 46}));
+    QCOMPARE(lossTick, 57);
+    QCOMPARE(view.colour, StatusRed);
+    QVERIFY(!view.transferEnabled);
+}
+
+void DeviceLinkTest::noController_showsReading11TicksThenLost4Ticks()
+{
+    QString shown;
+    QList<int> requestTicks;
+    for (int t = 0; t < 45; ++t) {
+        tick();
+        shown += view.status == ReadingProcessText ? 'R' : view.status == NoConnectionText ? 'L' : '?';
+        if (!line.takeWritten().isEmpty())
+            requestTicks << t;
+    }
+    QCOMPARE(shown, QString("RRRRRRRRRRRLLLL").repeated(3));
+    QCOMPARE(requestTicks, QList<int>({0, 15, 30}));
+}
+
+void DeviceLinkTest::closedPort_sendsNothingAndShowsLossFromTheFirstTick()
+{
+    line.close();
+    LinkState = SendControls;
+    ParamValues[1] = 5000;
+    for (int t = 0; t < 20; ++t) {
+        tick();
+        QCOMPARE(view.status, QString(NoConnectionText));
+        QCOMPARE(view.colour, StatusRed);
+    }
+    QVERIFY(!view.portOpen);
+    QCOMPARE(LinkState, int32_t(Poll));
+    QVERIFY(line.takeWritten().isEmpty());
+
+    // A port closing while the link is live: a pending "Get" waits until the loss drops it.
+    line.open();
+    answerNextPoll(frame(ProcessReply, ramp(0)));
+    line.close();
+    LinkState = GetControls;
+    tick();
+    QCOMPARE(LinkState, int32_t(GetControls));
+    for (int t = 0; t < 60 && LinkState == GetControls; ++t)
+        tick();
+    QCOMPARE(LinkState, int32_t(Poll));
+    QCOMPARE(view.status, QString(NoConnectionText));
+}
+
+void DeviceLinkTest::get_requestsControlsAtOnceAndFillsTheControlBlock()
+{
+    answerNextPoll(frame(ProcessReply, ramp(0)));
+    LinkState = GetControls; // "Get" pressed
+    view.transferEnabled = false;
+    tick();
+    QCOMPARE(line.takeWritten(), ControlsRequestBytes);
+    QCOMPARE(view.status, QString(ReadingControlsText));
+    QCOMPARE(view.colour, StatusFuchsia);
+    QCOMPARE(LinkState, int32_t(Poll));
+
+    ParamValues[3] = 99; // a change not sent is overwritten
+    const int rowRefreshes = view.rowRefreshes;
+    const FrameValues controls = ramp(-300, 3);
+    inject(frame(ControlsReply, controls));
+    tick(2);
+    for (int k = 0; k < FrameValueCount; ++k) {
+        QCOMPARE(ParamValues[k], controls[k]);
+        QCOMPARE(DeviceValues[k], controls[k]);
+    }
+    QCOMPARE(ValuesStale, 0);
+    QCOMPARE(view.status, QString(ControlsReceivedText));
+    QCOMPARE(view.colour, StatusBlack);
+    QVERIFY(view.transferEnabled);
+    QCOMPARE(view.rowRefreshes, rowRefreshes + 1);
+    QCOMPARE(view.overviewRefreshes, 1); // only process replies refresh the Overview
+}
+
+void DeviceLinkTest::sendWithNothingChanged_writesNothingAndPollsOnTheThirdTick()
+{
+    answerNextPoll(frame(ProcessReply, ramp(0)));
+    LinkState = SendControls; // "Send" confirmed
+    view.transferEnabled = false;
+    view.statusCalls.clear();
+
+    tick();
+    QVERIFY(line.takeWritten().isEmpty());
+    QCOMPARE(LinkState, int32_t(SendControls2));
+    tick();
+    QVERIFY(line.takeWritten().isEmpty());
+    QCOMPARE(LinkState, int32_t(Poll));
+    tick();
+    QCOMPARE(line.takeWritten(), ProcessRequestBytes);
+    QCOMPARE(view.statusCalls, QStringList({ReadingProcessText}));
+    QVERIFY(!view.transferEnabled);
+
+    inject(frame(ProcessReply, ramp(0)));
+    tick(2);
+    QVERIFY(view.transferEnabled);
+}
+
+void DeviceLinkTest::writeEcho_confirmsValuesUpToTheFirstDifference_data()
+{
+    QTest::addColumn<int>("differingAt");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("stale");
+    QTest::newRow("echo equal: all confirmed, no text of its own") << -1 << QString(WritingControlsText) << 0;
+    QTest::newRow("value 5 differs: 0 to 4 confirmed") << 5 << QString(WrongDataText) << 0;
+    QTest::newRow("value 0 differs: nothing confirmed, still stale") << 0 << QString(WrongDataText) << 1;
+}
+
+void DeviceLinkTest::writeEcho_confirmsValuesUpToTheFirstDifference()
+{
+    QFETCH(int, differingAt);
+    QFETCH(QString, status);
+    QFETCH(int, stale);
+
+    answerNextPoll(frame(ProcessReply, ramp(0)));
+    const FrameValues working = ramp(7, 10);
+    for (int k = 0; k < FrameValueCount; ++k) {
+        ParamValues[k] = working[k];
+        DeviceValues[k] = -k; // what the device held before
+    }
+    LinkState = SendControls;
+    view.transferEnabled = false;
+    tick();
+    const QByteArray written = line.takeWritten();
+    QCOMPARE(written, frame(ControlsWriteCode, working));
+    QCOMPARE(uint8_t(written[0]), uint8_t(0x20));
+    QVERIFY(sumsToMultipleOf256(written));
+    QCOMPARE(view.status, QString(WritingControlsText));
+    QCOMPARE(view.colour, StatusFuchsia);
+    QCOMPARE(LinkState, int32_t(SendControls2));
+
+    FrameValues echo = working;
+    if (differingAt >= 0)
+        echo[differingAt] += 1;
+    const int rowRefreshes = view.rowRefreshes;
+    inject(frame(WriteEcho, echo));
+    tick(2);
+    for (int k = 0; k < FrameValueCount; ++k) {
+        const bool confirmed = differingAt < 0 || k < differingAt;
+        QCOMPARE(DeviceValues[k], confirmed ? working[k] : -k);
+    }
+    QCOMPARE(view.status, status);
+    QCOMPARE(view.colour, differingAt < 0 ? StatusFuchsia : StatusRed);
+    QCOMPARE(ValuesStale, stale);
+    QCOMPARE(view.rowRefreshes, rowRefreshes); // redrawn at the next process reply
+    QVERIFY(!view.transferEnabled);            // the echo came in state SendControls2
+
+    tick(); // no process-block setting differs: nothing, and no pause
+    QVERIFY(line.takeWritten().isEmpty());
+    tick();
+    QCOMPARE(line.takeWritten(), ProcessRequestBytes);
+}
+
+void DeviceLinkTest::controlsWrite_carriesTheLow16BitsOfAWideValue()
+{
+    answerNextPoll(frame(ProcessReply, ramp(0)));
+    ParamValues[12] = 100000; // "Supply Air P-zone" may be set beyond 16 bits
+    LinkState = SendControls;
+    tick();
+    const QByteArray written = line.takeWritten();
+    QCOMPARE(written.mid(2 + 2 * 12, 2), QByteArray("\x86\xA0"));
+
+    FrameValues echo{};
+    echo[12] = wireValue(written, 12); // the controller holds what arrived
+    inject(frame(WriteEcho, echo));
+    tick(2);
+    QCOMPARE(view.status, QString(WrongDataText));
+    QCOMPARE(DeviceValues[11], 0);
+    QCOMPARE(DeviceValues[12], 0);
+}
+
+void DeviceLinkTest::controlsWrite2_sendsFlaggedSettingsBesideMarkersAndClearsFlags()
+{
+    answerNextPoll(frame(ProcessReply, FrameValues{}));
+    ParamValues[366] = 720; // "Real time" stepped
+    ChangedFlags[366] = 1;
+    ParamValues[431] = 1; // "Save parameters on SD card"
+    ChangedFlags[431] = 1;
+    ParamValues[425] = 3; // differs, but its flag was given up by "Get"
+    LinkState = SendControls;
+
+    tick(); // the control block is equal: nothing
+    QVERIFY(line.takeWritten().isEmpty());
+    tick();
+    const QByteArray written = line.takeWritten();
+    QCOMPARE(written.size(), FrameLength);
+    QCOMPARE(uint8_t(written[0]), uint8_t(0x22));
+    QCOMPARE(uint8_t(written[1]), uint8_t(0));
+    QVERIFY(sumsToMultipleOf256(written));
+    for (int k = 0; k < FrameValueCount; ++k) {
+        const int id = 256 + k;
+        const QByteArray expected = id == 366 ? QByteArray("\x02\xD0")
+                                  : id == 431 ? QByteArray("\x00\x01", 2)
+                                              : QByteArray("\x9F\x45");
+        QVERIFY2(written.mid(2 + 2 * k, 2) == expected, qPrintable(QString("id %1").arg(id)));
+    }
+    QCOMPARE(ChangedFlags[366], 0);
+    QCOMPARE(ChangedFlags[431], 0);
+    QCOMPARE(view.status, QString(WritingControls2Text));
+    QCOMPARE(view.colour, StatusFuchsia);
+    QCOMPARE(LinkState, int32_t(Poll));
+    QCOMPARE(PollCountdown, PollPeriodTicks); // no answer is defined: the next poll is a full period away
+}
+
+void DeviceLinkTest::processReply_keepsAFlaggedSettingUntilTheDeviceAgrees()
+{
+    FrameValues device{};
+    device[366 - 256] = 700;
+    answerNextPoll(frame(ProcessReply, device));
+    QCOMPARE(ParamValues[366], 700);
+
+    ParamValues[366] = 720; // the engineer's setting, not sent yet
+    ChangedFlags[366] = 1;
+    answerNextPoll(frame(ProcessReply, device));
+    QCOMPARE(ParamValues[366], 720);
+    QCOMPARE(DeviceValues[366], 700);
+    QCOMPARE(ChangedFlags[366], 1);
+
+    device[366 - 256] = 720;
+    answerNextPoll(frame(ProcessReply, device));
+    QCOMPARE(ChangedFlags[366], 0);
+    QCOMPARE(ParamValues[366], 720);
+
+    device[366 - 256] = 721; // the controller's clock runs on
+    answerNextPoll(frame(ProcessReply, device));
+    QCOMPARE(ParamValues[366], 721);
+}
+
+void DeviceLinkTest::processReplyWhileGetPending_isStoredButButtonsStayDisabled()
+{
+    answerNextPoll(frame(ProcessReply, FrameValues{}));
+    tick();
+    QCOMPARE(line.takeWritten(), ProcessRequestBytes);
+    LinkState = GetControls; // pressed while the poll's reply is on its way
+    view.transferEnabled = false;
+    inject(frame(ProcessReply, ramp(40)));
+    tick(2);
+    QCOMPARE(ParamValues[256], 40);
+    QVERIFY(!view.transferEnabled);
+    QCOMPARE(LinkState, int32_t(GetControls));
+
+    tick();
+    QCOMPARE(line.takeWritten(), ControlsRequestBytes);
+    inject(frame(ControlsReply, ramp(1)));
+    tick(2);
+    QVERIFY(view.transferEnabled);
+}
+
+void DeviceLinkTest::dueRequest_cutsASlowReplyWhichIsThenDropped()
+{
+    tick();
+    QCOMPARE(line.takeWritten(), ProcessRequestBytes);
+    const QByteArray reply = frame(ProcessReply, ramp(500));
+    const QByteArray rest = reply.mid(300);
+    QVERIFY(!ChecksumHolds(reinterpret_cast<const uint8_t*>(rest.constData()), static_cast<int>(rest.size())));
+
+    for (int t = 1; t < PollPeriodTicks; ++t) { // 20 bytes a tick: slower than the poll period
+        inject(reply.mid(20 * (t - 1), 20));
+        tick();
+        QVERIFY(line.takeWritten().isEmpty());
+    }
+    inject(reply.mid(280, 20));
+    tick(); // the next request falls due and empties the buffer
+    QCOMPARE(line.takeWritten(), ProcessRequestBytes);
+    QCOMPARE(RxCount, 0);
+
+    inject(rest);
+    tick(2);
+    QCOMPARE(RxCount, 0);
+    QCOMPARE(DeviceValues[256], 0);
+    QVERIFY(LinkTimeout < LinkTimeoutTicks);
+    QVERIFY(view.status != ProcessReceivedText);
+    tick(); // a dropped frame also brings the next request forward
+    QCOMPARE(line.takeWritten(), ProcessRequestBytes);
+}
+
+void DeviceLinkTest::flood_holdsTheCountAt799AndFormsNoFrame()
+{
+    tick();
+    line.takeWritten();
+    QByteArray flood(1000, '\0');
+    for (int i = 0; i < flood.size(); ++i)
+        flood[i] = static_cast<char>(i % 251);
+    inject(flood);
+    QCOMPARE(RxCount, 799);
+    QCOMPARE(RxBuffer[798], uint8_t(798 % 251));
+    QCOMPARE(RxBuffer[799], uint8_t(999 % 251)); // every late byte overwrote the last entry
+    QVERIFY(!ChecksumHolds(RxBuffer, RxCount));
+
+    tick();
+    QCOMPARE(view.received, 799);
+    tick();
+    QCOMPARE(RxCount, 0);
+    QVERIFY(LinkTimeout < LinkTimeoutTicks);
+    QCOMPARE(view.rowRefreshes, 0);
+    tick();
+    QCOMPARE(line.takeWritten(), ProcessRequestBytes);
+}
+
+void DeviceLinkTest::goodChecksumButWrongLengthOrType_isOnlyASignOfLife_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray reply = frame(ProcessReply, ramp(9));
+    QByteArray otherType = reply.left(FrameLength - 1);
+    otherType[0] = 14;
+    QTest::newRow("402 bytes of type 13") << withChecksum(reply.left(FrameLength - 2));
+    QTest::newRow("404 bytes of type 13") << withChecksum(reply);
+    QTest::newRow("403 bytes of type 14") << withChecksum(otherType);
+    QTest::newRow("a request echoed back") << ProcessRequestBytes;
+    QTest::newRow("2 bytes") << withChecksum(QByteArray(1, '\x53'));
+}
+
+void DeviceLinkTest::goodChecksumButWrongLengthOrType_isOnlyASignOfLife()
+{
+    QFETCH(QByteArray, bytes);
+    tick();
+    line.takeWritten();
+    inject(bytes);
+    tick(2);
+    QCOMPARE(LinkTimeout, LinkTimeoutTicks);
+    QVERIFY(view.transferEnabled);
+    QCOMPARE(view.status, QString(ReadingProcessText));
+    QCOMPARE(view.rowRefreshes, 0);
+    QCOMPARE(DeviceValues[256], 0);
+    QCOMPARE(ParamValues[257], 0);
+    tick();
+    QCOMPARE(line.takeWritten(), ProcessRequestBytes);
+}
+
+void DeviceLinkTest::lostConnection_turnsPagesStaleOnceUntilAControlsReply()
+{
+    ValuesStale = 0;
+    view.statusCalls.clear();
+    tick(20);
+    QCOMPARE(ValuesStale, 1);
+    QCOMPARE(view.rowRefreshes, 1); // once per loss...
+    // ...while the red text is rewritten on every tick that finds the link lost: 1 and 12 to 16
+    QCOMPARE(view.statusCalls.count(NoConnectionText), 6);
+
+    answerNextPoll(frame(ProcessReply, ramp(0)));
+    QCOMPARE(ValuesStale, 1);
+    LinkState = GetControls;
+    answerNextPoll(frame(ControlsReply, ramp(0)));
+    QCOMPARE(ValuesStale, 0);
+
+    const int rowRefreshes = view.rowRefreshes;
+    for (int t = 0; t < 60 && ValuesStale == 0; ++t)
+        tick();
+    QCOMPARE(ValuesStale, 1);
+    QCOMPARE(view.rowRefreshes, rowRefreshes + 1);
+    tick(20);
+    QCOMPARE(view.rowRefreshes, rowRefreshes + 1);
+}

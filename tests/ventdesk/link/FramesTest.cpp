@@ -1,0 +1,97 @@
+#include "LinkTests.h"
+
+#include "RxBuffer.h"
+
+#include <QTest>
+#include <climits>
+
+void FramesTest::requests_carryTheirFixedChecksums_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("ProcessRequest") << int(ProcessRequestCode) << QByteArray("\x0C\x00\x47", 3);
+    QTest::newRow("ControlsRequest") << int(ControlsRequestCode) << QByteArray("\x16\x00\x3D", 3);
+}
+
+void FramesTest::requests_carryTheirFixedChecksums()
+{
+    QFETCH(int, code);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(toBytes(BuildRequest(static_cast<FrameCode>(code))), expected);
+}
+
+void FramesTest::values_travelAsLow16BitsHighByteFirst_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QByteArray>("wire");
+    QTest::addColumn<int>("readBack");
+    QTest::newRow("zero") << 0 << QByteArray("\x00\x00", 2) << 0;
+    QTest::newRow("positive") << 0x1234 << QByteArray("\x12\x34") << 0x1234;
+    QTest::newRow("minus one") << -1 << QByteArray("\xFF\xFF") << -1;
+    QTest::newRow("int16 max") << 32767 << QByteArray("\x7F\xFF") << 32767;
+    QTest::newRow("int16 min") << -32768 << QByteArray("\x80\x00", 2) << -32768;
+    QTest::newRow("tenths below zero") << -200 << QByteArray("\xFF\x38") << -200;
+    QTest::newRow("P-zone 100000 keeps its low bits") << 100000 << QByteArray("\x86\xA0") << -31072;
+    QTest::newRow("32768 wraps") << 32768 << QByteArray("\x80\x00", 2) << -32768;
+    QTest::newRow("int32 min") << INT_MIN << QByteArray("\x00\x00", 2) << 0;
+    QTest::newRow("int32 max") << INT_MAX << QByteArray("\xFF\xFF") << -1;
+    QTest::newRow("unchanged marker") << int(UnchangedMarker) << QByteArray("\x9F\x45") << -24763;
+}
+
+// Every value slot of a frame: the value at slot 0, the last slot and one between.
+void FramesTest::values_travelAsLow16BitsHighByteFirst()
+{
+    QFETCH(int, value);
+    QFETCH(QByteArray, wire);
+    QFETCH(int, readBack);
+    for (int k : {0, 77, FrameValueCount - 1}) {
+        FrameValues values{};
+        values[k] = value;
+        const Frame frame = BuildFrame(ControlsWriteCode, values);
+        QCOMPARE(toBytes(frame).mid(2 + 2 * k, 2), wire);
+        QCOMPARE(FrameValue(frame.data(), k), readBack);
+    }
+}
+
+void FramesTest::checksum_holdsForBuiltFramesAndFailsOnAnyChangedByte()
+{
+    FrameValues values{};
+    for (int k = 0; k < FrameValueCount; ++k)
+        values[k] = k * 331 - 20000;
+    for (FrameCode code : {ProcessReply, ControlsReply, WriteEcho, ControlsWriteCode, ControlsWrite2Code}) {
+        Frame frame = BuildFrame(code, values);
+        QCOMPARE(frame[0], uint8_t(code));
+        QVERIFY(ChecksumHolds(frame.data(), FrameLength));
+        unsigned sum = ChecksumStart;
+        for (uint8_t b : frame)
+            sum += b;
+        QCOMPARE(sum % 256, 0u);
+        for (int i : {0, 1, 200, FrameLength - 1}) {
+            Frame changed = frame;
+            changed[i] ^= 0x10;
+            QVERIFY2(!ChecksumHolds(changed.data(), FrameLength), qPrintable(QString("byte %1").arg(i)));
+        }
+        QVERIFY(!ChecksumHolds(frame.data(), FrameLength - 1));
+    }
+    QVERIFY(!ChecksumHolds(nullptr, 0));
+}
+
+void FramesTest::receive_gathersPiecesInOrderAndStopsWhenThePortRunsDry()
+{
+    FakeSerialLine line;
+    connect(&line, &SerialLine::dataAvailable, &line, [&line](int count) { ReceiveBytes(line, count); });
+    RxCount = 0;
+    RxQuiet = 0;
+    line.inject("abc");
+    QCOMPARE(RxQuiet, 1);
+    RxQuiet = 0;
+    line.inject("de");
+    QCOMPARE(RxCount, 5);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(RxBuffer), RxCount), QByteArray("abcde"));
+
+    RxQuiet = 0;
+    ReceiveBytes(line, 10); // more than the port still holds: it closed meanwhile
+    QCOMPARE(RxCount, 5);
+    QCOMPARE(RxQuiet, 0);
+    RxCount = 0;
+}

@@ -1,0 +1,4 @@
+#include "LinkTests.h"
+#include "TestMain.h"
+
+int main(int argc, char** argv) { return runTestClasses<FramesTest, DeviceLinkTest>(argc, argv); }

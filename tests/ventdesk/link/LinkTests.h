@@ -1,0 +1,79 @@
+#pragma once
+#include "DeviceLink.h"
+#include "FakeSerialLine.h"
+#include "Frames.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QStringList>
+
+template <typename Bytes>
+QByteArray toBytes(const Bytes& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
+}
+
+class FramesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void requests_carryTheirFixedChecksums_data();
+    void requests_carryTheirFixedChecksums();
+    void values_travelAsLow16BitsHighByteFirst_data();
+    void values_travelAsLow16BitsHighByteFirst();
+    void checksum_holdsForBuiltFramesAndFailsOnAnyChangedByte();
+    void receive_gathersPiecesInOrderAndStopsWhenThePortRunsDry();
+};
+
+// Records what DeviceLink shows, so that a tick can be checked without a window.
+class RecordingView final : public LinkView {
+public:
+    void showPortOpen(bool open) override { portOpen = open; }
+    void showReceived(int count) override { received = count; }
+    void showStatus(const char* text, StatusColour colour) override;
+    void enableTransfer(bool enabled) override { transferEnabled = enabled; }
+    void refreshAllRows() override { ++rowRefreshes; }
+    void refreshOverview() override { ++overviewRefreshes; }
+
+    bool portOpen = false;
+    int received = -1;
+    QString status;
+    StatusColour colour = 0;
+    QStringList statusCalls; // every text shown, in order
+    bool transferEnabled = false;
+    int rowRefreshes = 0;
+    int overviewRefreshes = 0;
+};
+
+class DeviceLinkTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void polling_examinesAReplyAfterAQuietTickAndAsksAgainOneTickLater();
+    void silentController_showsLossAtThe57thTickAfterTheLastGoodFrame();
+    void noController_showsReading11TicksThenLost4Ticks();
+    void closedPort_sendsNothingAndShowsLossFromTheFirstTick();
+    void get_requestsControlsAtOnceAndFillsTheControlBlock();
+    void sendWithNothingChanged_writesNothingAndPollsOnTheThirdTick();
+    void writeEcho_confirmsValuesUpToTheFirstDifference_data();
+    void writeEcho_confirmsValuesUpToTheFirstDifference();
+    void controlsWrite_carriesTheLow16BitsOfAWideValue();
+    void controlsWrite2_sendsFlaggedSettingsBesideMarkersAndClearsFlags();
+    void processReply_keepsAFlaggedSettingUntilTheDeviceAgrees();
+    void processReplyWhileGetPending_isStoredButButtonsStayDisabled();
+    void dueRequest_cutsASlowReplyWhichIsThenDropped();
+    void flood_holdsTheCountAt799AndFormsNoFrame();
+    void goodChecksumButWrongLengthOrType_isOnlyASignOfLife_data();
+    void goodChecksumButWrongLengthOrType_isOnlyASignOfLife();
+    void lostConnection_turnsPagesStaleOnceUntilAControlsReply();
+
+private:
+    void tick(int count = 1);
+    void inject(const QByteArray& bytes) { line.inject(bytes); }
+    // A request answered and its reply examined: the link is live, the next tick asks again.
+    void answerNextPoll(const QByteArray& reply);
+
+    FakeSerialLine line;
+    RecordingView view;
+};

@@ -1,0 +1,190 @@
+#include "DeviceLink.h"
+
+#include "Frames.h"
+#include "LinkState.h"
+#include "RxBuffer.h"
+#include "SerialLine.h"
+#include "ValueStore.h"
+
+int32_t PollCountdown = 0;
+int32_t LinkTimeout = 0;
+
+namespace {
+
+constexpr int ProcessFrameFirstId = ProcessBlockStart; // value k of a process frame is id 256 + k
+
+void send(SerialLine& port, const uint8_t* bytes, int count)
+{
+    for (int i = 0; i < count; ++i)
+        port.putChar(bytes[i]);
+}
+
+template <typename Bytes>
+void send(SerialLine& port, const Bytes& frame)
+{
+    send(port, frame.data(), static_cast<int>(frame.size()));
+}
+
+bool blockDiffers(int firstId)
+{
+    for (int id = firstId; id < firstId + FrameValueCount; ++id)
+        if (ParamValues[id] != DeviceValues[id])
+            return true;
+    return false;
+}
+
+// Every flagged process-block setting goes out, and its flag is cleared as it does.
+Frame buildControlsWrite2()
+{
+    FrameValues values;
+    for (int k = 0; k < FrameValueCount; ++k) {
+        const int id = ProcessFrameFirstId + k;
+        values[k] = ChangedFlags[id] == 1 ? ParamValues[id] : UnchangedMarker;
+        ChangedFlags[id] = 0;
+    }
+    return BuildFrame(ControlsWrite2Code, values);
+}
+
+Frame buildControlsWrite()
+{
+    FrameValues values;
+    for (int k = 0; k < FrameValueCount; ++k)
+        values[k] = ParamValues[k];
+    return BuildFrame(ControlsWriteCode, values);
+}
+
+void watchConnection(LinkView& view)
+{
+    if (LinkTimeout != 0) {
+        --LinkTimeout;
+        return;
+    }
+    LinkState = Poll;
+    view.showStatus(NoConnectionText, StatusRed);
+    view.enableTransfer(false);
+    if (ValuesStale == 0) { // the pages turn stale once per loss
+        ValuesStale = 1;
+        view.refreshAllRows();
+    }
+}
+
+void sendRequest(SerialLine& port, LinkView& view)
+{
+    switch (LinkState) {
+    case Poll:
+        view.showStatus(ReadingProcessText, StatusBlue);
+        send(port, BuildRequest(ProcessRequestCode));
+        break;
+    case GetControls:
+        view.showStatus(ReadingControlsText, StatusFuchsia);
+        send(port, BuildRequest(ControlsRequestCode));
+        LinkState = Poll;
+        break;
+    case SendControls:
+        if (blockDiffers(0)) {
+            view.showStatus(WritingControlsText, StatusFuchsia);
+            send(port, buildControlsWrite());
+        } else {
+            PollCountdown = 0; // nothing to write: go on at the next tick
+        }
+        LinkState = SendControls2;
+        break;
+    case SendControls2:
+        if (blockDiffers(ProcessFrameFirstId)) {
+            view.showStatus(WritingControls2Text, StatusFuchsia);
+            send(port, buildControlsWrite2());
+        } else {
+            PollCountdown = 0;
+        }
+        LinkState = Poll;
+        break;
+    default:
+        break;
+    }
+}
+
+void requestWhenDue(SerialLine& port, LinkView& view)
+{
+    if (--PollCountdown > 0)
+        return;
+    PollCountdown = PollPeriodTicks;
+    RxCount = 0; // a partial frame is dropped
+    if (LinkTimeout < RequestTimeoutTicks)
+        LinkTimeout = RequestTimeoutTicks;
+    if (port.isOpen())
+        sendRequest(port, view);
+}
+
+void storeProcessReply(LinkView& view)
+{
+    for (int k = 0; k < FrameValueCount; ++k) {
+        const int id = ProcessFrameFirstId + k;
+        DeviceValues[id] = FrameValue(RxBuffer, k);
+        if (ChangedFlags[id] == 0)
+            ParamValues[id] = DeviceValues[id];
+        else if (DeviceValues[id] == ParamValues[id])
+            ChangedFlags[id] = 0; // the device now holds the engineer's setting
+    }
+    view.showStatus(ProcessReceivedText, StatusBlack);
+    view.refreshAllRows();
+    view.refreshOverview();
+}
+
+void storeControlsReply(LinkView& view)
+{
+    for (int k = 0; k < FrameValueCount; ++k) {
+        ParamValues[k] = FrameValue(RxBuffer, k);
+        DeviceValues[k] = ParamValues[k];
+    }
+    view.showStatus(ControlsReceivedText, StatusBlack);
+    ValuesStale = 0;
+    view.refreshAllRows();
+}
+
+// Confirms the written values up to the first one the controller does not echo.
+void checkWriteEcho(LinkView& view)
+{
+    for (int k = 0; k < FrameValueCount; ++k) {
+        if (FrameValue(RxBuffer, k) != ParamValues[k]) {
+            view.showStatus(WrongDataText, StatusRed);
+            return;
+        }
+        DeviceValues[k] = ParamValues[k];
+        ValuesStale = 0;
+    }
+}
+
+void examineFrame(LinkView& view)
+{
+    if (ChecksumHolds(RxBuffer, RxCount)) {
+        LinkTimeout = LinkTimeoutTicks;
+        if (LinkState == Poll)
+            view.enableTransfer(true);
+        if (RxCount == FrameLength) {
+            switch (RxBuffer[0]) {
+            case ProcessReply: storeProcessReply(view); break;
+            case ControlsReply: storeControlsReply(view); break;
+            case WriteEcho: checkWriteEcho(view); break;
+            default: break; // a sign of life, nothing more
+            }
+        }
+    }
+    RxCount = 0;
+    PollCountdown = 1; // the next request goes out at the next tick
+}
+
+} // namespace
+
+void DeviceLink(SerialLine& port, LinkView& view)
+{
+    view.showPortOpen(port.isOpen());
+    view.showReceived(RxCount);
+    watchConnection(view);
+    requestWhenDue(port, view);
+    if (RxQuiet != 0) {
+        --RxQuiet;
+        return;
+    }
+    if (RxCount >= 2)
+        examineFrame(view);
+}

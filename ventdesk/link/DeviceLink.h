@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+
+class SerialLine;
+
+// The protocol engine between ventdesk and the controller: one call of DeviceLink
+// is one tick of the main window's 100 ms timer. It polls the process block, reads
+// or writes the control block when LinkState asks for it, examines each reply once
+// a whole tick has passed without new bytes, fills the value store and watches the
+// connection. All state is module-level and touched only on the GUI thread.
+
+constexpr int PollPeriodTicks = 15;    // 1.5 s between requests while nothing answers
+constexpr int LinkTimeoutTicks = 50;   // 5 s of life after every frame with a good checksum
+constexpr int RequestTimeoutTicks = 10; // least life left once a request is due: 1 s to answer
+
+extern int32_t PollCountdown; // ticks until the next request
+extern int32_t LinkTimeout;   // ticks until the connection counts as lost; 0: lost
+
+// Colours of the status line, as 0xRRGGBB.
+using StatusColour = uint32_t;
+constexpr StatusColour StatusRed = 0xFF0000;
+constexpr StatusColour StatusBlue = 0x0000FF;
+constexpr StatusColour StatusFuchsia = 0xFF00FF;
+constexpr StatusColour StatusBlack = 0x000000;
+
+constexpr const char* NoConnectionText = "No/broken connection";
+constexpr const char* ReadingProcessText = "Reading process from Ventrova XL...";
+constexpr const char* ReadingControlsText = "Reading controls from Ventrova XL...";
+constexpr const char* WritingControlsText = "Writing controls to Ventrova XL...";
+constexpr const char* WritingControls2Text = "Writing controls(2) to Ventrova XL...";
+constexpr const char* ProcessReceivedText = "Process received from Ventrova XL";
+constexpr const char* ControlsReceivedText = "Controls received from Ventrova XL";
+constexpr const char* WrongDataText = "!Wrong data in Ventrova XL!";
+
+// What the tick shows and calls in the main window.
+class LinkView {
+public:
+    virtual ~LinkView() = default;
+    virtual void showPortOpen(bool open) = 0;      // LabelComOpen
+    virtual void showReceived(int count) = 0;      // ProgressBarRec
+    virtual void showStatus(const char* text, StatusColour colour) = 0; // LabelInfo
+    virtual void enableTransfer(bool enabled) = 0; // "Get" and "Send"
+    virtual void refreshAllRows() = 0;
+    virtual void refreshOverview() = 0;
+};
+
+// One tick. Sends only while `port` is open, each frame whole within the tick.
+void DeviceLink(SerialLine& port, LinkView& view);
