@@ -1,0 +1,178 @@
+// ComPort against real pseudo-terminals linked as numbered ports in a temporary
+// configuration folder, so that the engineer's own ports folder is never touched.
+#include "ComPort.h"
+#include "PseudoTerminal.h"
+#include "TestMain.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+class ComPortTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void devicePath_followsTheLinkElseNamesTtyS_data();
+    void devicePath_followsTheLinkElseNamesTtyS();
+    void openThroughLink_carriesEveryByteValueBothWays();
+    void evenParity_isAcceptedOnAPseudoTerminal();
+    void farEndClosing_closesThePort();
+    void unopenablePort_staysClosedWithoutFuss_data();
+    void unopenablePort_staysClosedWithoutFuss();
+
+private:
+    QString portsFolder() const { return config->path() + "/ventrova/ports"; }
+    // Reads through dataAvailable, as the windows do, until `count` bytes came or time ran out.
+    QByteArray receive(ComPort& port, int count);
+
+    std::unique_ptr<QTemporaryDir> config;
+    QByteArray savedConfigHome;
+    PseudoTerminal pty;
+};
+
+void ComPortTest::init()
+{
+    config = std::make_unique<QTemporaryDir>();
+    savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config->path().toLocal8Bit());
+    QString error;
+    QVERIFY2(pty.open(&error), qPrintable(error));
+    QVERIFY2(pty.linkAsPort(3, &error), qPrintable(error));
+}
+
+void ComPortTest::cleanup()
+{
+    pty.close();
+    qputenv("XDG_CONFIG_HOME", savedConfigHome);
+    config.reset();
+}
+
+QByteArray ComPortTest::receive(ComPort& port, int count)
+{
+    QByteArray got;
+    auto connection = connect(&port, &SerialLine::dataAvailable, this, [&](int available) {
+        for (int i = 0; i < available; ++i) {
+            const int byte = port.getChar();
+            if (byte < 0)
+                break;
+            got.append(static_cast<char>(byte));
+        }
+    });
+    (void)QTest::qWaitFor([&] { return got.size() >= count; }, 5000); // the caller compares what came
+    disconnect(connection);
+    return got;
+}
+
+void ComPortTest::devicePath_followsTheLinkElseNamesTtyS_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("expected"); // relative to the ports folder when it starts with COM
+    QTest::newRow("linked port 3") << 3 << "COM3";
+    QTest::newRow("port 1 without a link") << 1 << "/dev/ttyS0";
+    QTest::newRow("port 16 without a link") << 16 << "/dev/ttyS15";
+    QTest::newRow("port 0 names nothing") << 0 << "";
+}
+
+void ComPortTest::devicePath_followsTheLinkElseNamesTtyS()
+{
+    QFETCH(int, number);
+    QFETCH(QString, expected);
+    QCOMPARE(ComPort::portsFolder(), portsFolder());
+    if (expected.startsWith("COM"))
+        expected = portsFolder() + '/' + expected;
+    QCOMPARE(ComPort::devicePath(number), expected);
+}
+
+void ComPortTest::openThroughLink_carriesEveryByteValueBothWays()
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(static_cast<char>(b));
+
+    ComPort port;
+    port.setPortNumber(3);
+    for (int round = 0; round < 2; ++round) { // and again after a close, as a port change does
+        QVERIFY(port.open());
+        QVERIFY(port.isOpen());
+
+        for (char c : all)
+            port.putChar(static_cast<quint8>(c));
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+            uint8_t buffer[512];
+            out.append(reinterpret_cast<const char*>(buffer), pty.read(buffer, sizeof buffer));
+            return out.size() >= all.size();
+        }()), 5000);
+        QCOMPARE(out, all);
+
+        QCOMPARE(pty.write(reinterpret_cast<const uint8_t*>(all.constData()), all.size()), all.size());
+        QCOMPARE(receive(port, all.size()), all);
+        QCOMPARE(port.getChar(), -1);
+        port.close();
+        QVERIFY(!port.isOpen());
+    }
+}
+
+void ComPortTest::evenParity_isAcceptedOnAPseudoTerminal()
+{
+    ComPort port;
+    port.setPortNumber(3);
+    QVERIFY(port.setParity(SerialLine::Parity::Even));
+    QVERIFY(port.setBaudRate(19200));
+    QVERIFY(port.open());
+    QVERIFY(port.setParity(SerialLine::Parity::Even));
+    QVERIFY(port.setBaudRate(9600));
+}
+
+void ComPortTest::farEndClosing_closesThePort()
+{
+    ComPort port;
+    port.setPortNumber(3);
+    QVERIFY(port.open());
+    pty.close();
+    QTRY_VERIFY_WITH_TIMEOUT(!port.isOpen(), 5000);
+    port.putChar(0x55); // harmless once closed
+    QCOMPARE(port.getChar(), -1);
+}
+
+void ComPortTest::unopenablePort_staysClosedWithoutFuss_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("linkTarget"); // empty: no link of its own
+    QTest::newRow("link to a missing device") << 5 << "/nonexistent/ttyUSB9";
+    QTest::newRow("link to a file that is no terminal") << 6 << "plain-file";
+    QTest::newRow("port 0") << 0 << "";
+}
+
+void ComPortTest::unopenablePort_staysClosedWithoutFuss()
+{
+    QFETCH(int, number);
+    QFETCH(QString, linkTarget);
+    if (linkTarget == "plain-file") {
+        linkTarget = config->filePath("plain-file");
+        QFile file(linkTarget);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a terminal");
+    }
+    if (!linkTarget.isEmpty())
+        QVERIFY(QFile::link(linkTarget, portsFolder() + QStringLiteral("/COM%1").arg(number)));
+
+    ComPort port;
+    QSignalSpy data(&port, &SerialLine::dataAvailable);
+    port.setPortNumber(number);
+    QVERIFY(!port.open());
+    QVERIFY(!port.isOpen());
+    QCoreApplication::processEvents(); // a queued error report must not change anything
+    QVERIFY(!port.isOpen());
+    QCOMPARE(port.getChar(), -1);
+    QCOMPARE(data.count(), 0);
+
+    port.setPortNumber(3); // the next number still opens
+    QVERIFY(port.open());
+}
+
+int main(int argc, char** argv) { return runTestClasses<ComPortTest>(argc, argv); }
+
+#include "ComPortTest.moc"
