@@ -20,6 +20,11 @@ int32_t FrameValue(const uint8_t* frame, int k)
     return 256 * high + low - (high >= 128 ? 65536 : 0);
 }
 
+bool CarriesUnchangedMarker(const uint8_t* frame, int k)
+{
+    return frame[2 + 2 * k] == (UnchangedMarker >> 8) && frame[3 + 2 * k] == (UnchangedMarker & 0xFF);
+}
+
 Request BuildRequest(FrameCode code)
 {
     Request request{code, 0, 0};

@@ -37,6 +37,9 @@ bool ChecksumHolds(const uint8_t* bytes, int count);
 // Value k (0..199) of a data frame of at least FrameLength bytes: -32768..32767.
 int32_t FrameValue(const uint8_t* frame, int k);
 
+// True when value k of a data frame is the two bytes of UnchangedMarker.
+bool CarriesUnchangedMarker(const uint8_t* frame, int k);
+
 Request BuildRequest(FrameCode code);
 // A data frame carrying the low 16 bits of each value.
 Frame BuildFrame(FrameCode code, const FrameValues& values);
