@@ -1,6 +1,8 @@
 #include "MainWindow.h"
 
+#include "EditPanel.h"
 #include "MenuPages.h"
+#include "ParameterPages.h"
 #include "PageControl.h"
 #include "UpDown.h"
 #include "Dialogs.h"
@@ -77,6 +79,7 @@ TForm1::TForm1(QWidget* parent)
     createLargeButtons();
     createPages();
     createEditPanel();
+    connectCommands();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -220,7 +223,10 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 void TForm1::FormShow()
 {
+    EditSelection = -1;
     ValuesStale = 1; // nothing shown is confirmed by the device yet
+    HighlightedEdit = nullptr;
+    BuildParameterPages();
 }
 
 bool TForm1::FormCloseQuery()

@@ -26,6 +26,14 @@ public:
     bool FormCloseQuery();
     void FormClose();
 
+    // Commands of the large buttons and the page control.
+    void BitBtnHaalClick();
+    void BitBtnZendClick();
+    void BitBtnVelumoClick();
+    void BitBtnLogClick();
+    void BitBtnGraphClick();
+    void PageControl1Change();
+
     // "Communication port"
     QGroupBox* GroupBox1;
     QLineEdit* EditComNr;
@@ -70,6 +78,7 @@ private:
     void createLargeButtons();
     void createPages();
     void createEditPanel();
+    void connectCommands();
 
     bool m_shown = false;
 };

@@ -24,6 +24,7 @@ int PageControl::addPage(QWidget* page, const QString& caption)
     button->setText(caption);
     button->setCheckable(true);
     button->setAutoRaise(false);
+    button->setFocusPolicy(Qt::StrongFocus); // a click takes the focus from the page left behind
     const int index = m_pages->addWidget(page);
     m_tabs->addButton(button, index);
     m_buttons << button;

@@ -1,4 +1,4 @@
-#include "AppStart.h"
+#include "MainWindowFixture.h"
 #include "GraphWindow.h"
 #include "LogWindow.h"
 #include "MainWindow.h"
@@ -20,16 +20,8 @@
 class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        CreateForms();
-        Form1->show();
-    }
-    void cleanup()
-    {
-        LoggingActive = false;
-        DestroyForms();
-    }
+    void init() { startWindows(); }
+    void cleanup() { stopWindows(); }
 
     void start_createsFourWindows_onlyTheMainOneVisible()
     {
@@ -58,8 +50,9 @@ private slots:
         QCOMPARE(Form1->LabelInfo->palette().color(QPalette::WindowText),
                  Form1->palette().color(QPalette::WindowText));
         QVERIFY(!Form1->PanelEdit->isVisible());
-        QVERIFY(Form1->Timer1->isActive());
         QCOMPARE(Form1->Timer1->interval(), 100);
+        const TForm1 another;
+        QVERIFY(another.Timer1->isActive()); // runs from creation
         QCOMPARE(ValuesStale, 1);
     }
 
@@ -126,6 +119,7 @@ private slots:
     void close_whileLogging_asksOnce_cancelKeepsRunning()
     {
         ScriptedDialogs script;
+        Form1->Timer1->start();
         LoggingActive = true;
         script.answers = {false};
         QVERIFY(!Form1->close());
@@ -149,6 +143,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) { return runTestClasses<MainWindowTest>(argc, argv); }
-
 #include "MainWindowTest.moc"
+
+QObject* newMainWindowTest() { return new MainWindowTest; }
