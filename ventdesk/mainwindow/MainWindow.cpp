@@ -7,6 +7,8 @@
 #include "UpDown.h"
 #include "Dialogs.h"
 #include "LogWindow.h"
+#include "DeviceLink.h"
+#include "SerialLine.h"
 #include "ValueStore.h"
 
 #include <QCloseEvent>
@@ -84,6 +86,7 @@ TForm1::TForm1(QWidget* parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(TimerPeriodMs);
+    createDeviceLink();
     Timer1->start();
 }
 
@@ -240,4 +243,5 @@ bool TForm1::FormCloseQuery()
 void TForm1::FormClose()
 {
     Timer1->stop();
+    ApdComPort1->close();
 }

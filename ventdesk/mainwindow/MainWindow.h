@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include <memory>
 
 class PageControl;
 class QFrame;
@@ -10,6 +11,8 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QTimer;
+class LinkView;
+class SerialLine;
 class UpDown;
 
 // The main window of ventdesk: port group, status line, the eight large buttons
@@ -33,6 +36,11 @@ public:
     void BitBtnLogClick();
     void BitBtnGraphClick();
     void PageControl1Change();
+
+    // The serial port and the device link.
+    void EditComNrChange();
+    void ApdComPort1TriggerAvail(int count);
+    void Timer1Timer();
 
     // "Communication port"
     QGroupBox* GroupBox1;
@@ -67,6 +75,7 @@ public:
     QPushButton* ButtonEditM;
     QPushButton* ButtonXEdit;   // "X"
     QTimer* Timer1;
+    SerialLine* ApdComPort1; // 9600 baud, 8N1
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -79,8 +88,10 @@ private:
     void createPages();
     void createEditPanel();
     void connectCommands();
+    void createDeviceLink();
 
     bool m_shown = false;
+    std::unique_ptr<LinkView> m_linkView;
 };
 
 extern TForm1* Form1;

@@ -18,3 +18,5 @@ TForm2::~TForm2()
     if (Form2 == this)
         Form2 = nullptr;
 }
+
+void RefreshOverview() {}

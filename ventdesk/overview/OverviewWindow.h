@@ -11,3 +11,7 @@ public:
 };
 
 extern TForm2* Form2;
+
+// Writes the live values onto the picture of the unit; DeviceLink calls it after every
+// process reply. The picture and its labels are still to come, so nothing is written yet.
+void RefreshOverview();

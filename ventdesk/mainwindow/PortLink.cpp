@@ -1,0 +1,80 @@
+// The main window's serial port and its device link: port selector, receive
+// indicator, status line, and the 100 ms tick.
+#include "MainWindow.h"
+
+#include "ComPort.h"
+#include "DeviceLink.h"
+#include "OverviewWindow.h"
+#include "ParameterPages.h"
+#include "RxBuffer.h"
+#include "UpDown.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+// What DeviceLink shows and calls, on the main window's widgets.
+class MainWindowLinkView final : public LinkView {
+public:
+    explicit MainWindowLinkView(TForm1& form) : m_form(form) {}
+
+    void showPortOpen(bool open) override
+    {
+        m_form.LabelComOpen->setText(open ? QStringLiteral("Open") : QStringLiteral("Closed"));
+    }
+    void showReceived(int count) override { showReceiveCount(m_form.ProgressBarRec, count); }
+    void showStatus(const char* text, StatusColour colour) override
+    {
+        m_form.LabelInfo->setText(QString::fromLatin1(text));
+        QPalette palette = m_form.LabelInfo->palette();
+        palette.setColor(QPalette::WindowText, QColor::fromRgb(colour));
+        m_form.LabelInfo->setPalette(palette);
+    }
+    void enableTransfer(bool enabled) override
+    {
+        m_form.BitBtnHaal->setEnabled(enabled);
+        m_form.BitBtnZend->setEnabled(enabled);
+    }
+    void refreshAllRows() override { RefreshAllRows(); }
+    void refreshOverview() override { RefreshOverview(); }
+
+    // A count beyond the bar's range shows as a full bar (QProgressBar would ignore it).
+    static void showReceiveCount(QProgressBar* bar, int count) { bar->setValue(std::min(count, bar->maximum())); }
+
+private:
+    TForm1& m_form;
+};
+
+} // namespace
+
+void TForm1::createDeviceLink()
+{
+    ApdComPort1 = new ComPort(this);
+    ApdComPort1->setBaudRate(9600);
+    m_linkView = std::make_unique<MainWindowLinkView>(*this);
+    connect(ApdComPort1, &SerialLine::dataAvailable, this, &TForm1::ApdComPort1TriggerAvail);
+    connect(EditComNr, &QLineEdit::textChanged, this, &TForm1::EditComNrChange);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    EditComNrChange(); // port 1 opens at start, so that a controller there is found at once
+}
+
+// Never raises anything: a port that cannot be opened stays closed and shows as "Closed".
+void TForm1::EditComNrChange()
+{
+    ApdComPort1->close();
+    ApdComPort1->setPortNumber(UpDown1->position());
+    ApdComPort1->open();
+}
+
+void TForm1::ApdComPort1TriggerAvail(int count)
+{
+    ReceiveBytes(*ApdComPort1, count);
+    MainWindowLinkView::showReceiveCount(ProgressBarRec, RxCount);
+}
+
+void TForm1::Timer1Timer() { DeviceLink(*ApdComPort1, *m_linkView); }
