@@ -1,7 +1,16 @@
 #pragma once
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <initializer_list>
+
+// Each test program gets a configuration folder of its own, so that no test opens a port
+// of the engineer's ports folder ($XDG_CONFIG_HOME/ventrova/ports) or meets a test beside it.
+inline void useOwnConfigFolder()
+{
+    static QTemporaryDir folder;
+    qputenv("XDG_CONFIG_HOME", folder.path().toLocal8Bit());
+}
 
 template <typename Test>
 int runTestClass(int argc, char** argv)
@@ -15,6 +24,7 @@ int runTestClass(int argc, char** argv)
 template <typename... Tests>
 int runTestClasses(int argc, char** argv)
 {
+    useOwnConfigFolder();
     QApplication app(argc, argv);
     const int failed = (0 + ... + runTestClass<Tests>(argc, argv));
     return failed == 0 ? 0 : 1;
@@ -24,6 +34,7 @@ int runTestClasses(int argc, char** argv)
 //   QObject* newPagesTest() { return new PagesTest; }   (after #include "PagesTest.moc")
 inline int runTestObjects(int argc, char** argv, std::initializer_list<QObject* (*)()> factories)
 {
+    useOwnConfigFolder();
     QApplication app(argc, argv);
     int failed = 0;
     for (auto factory : factories) {

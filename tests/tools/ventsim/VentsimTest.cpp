@@ -1,0 +1,242 @@
+// ventsim as the engineer runs it: a separate program on a linked pseudo-terminal,
+// reached through ComPort like ventdesk reaches it.
+#include "ComPort.h"
+#include "Frames.h"
+#include "TestMain.h"
+#include "VentsimProcess.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+namespace {
+
+constexpr int Port = 4;
+
+QByteArray bytesOf(const auto& frame) { return QByteArray(reinterpret_cast<const char*>(frame.data()), int(frame.size())); }
+const uint8_t* data(const QByteArray& bytes) { return reinterpret_cast<const uint8_t*>(bytes.constData()); }
+bool checksumHolds(const QByteArray& bytes) { return ChecksumHolds(data(bytes), int(bytes.size())); }
+int valueOf(const QByteArray& frame, int k) { return FrameValue(data(frame), k); }
+
+QString linkOf(int port) { return ComPort::portsFolder() + QStringLiteral("/COM%1").arg(port); }
+
+} // namespace
+
+class VentsimTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void help_namesEveryOptionAndExits();
+    void answers_fromTheLiveModelAndKeepsWhatIsWritten();
+    void faults_spoilTheReplyAsAsked_data();
+    void faults_spoilTheReplyAsAsked();
+    void wrongEcho_differsAtTheChosenValue();
+    void pauseInFrame_holdsTheSecondHalfBack();
+    void replies_arePacedLikeA9600BaudLine();
+    void link_isRemovedOnStop_andAFileIsNeverReplaced();
+
+private:
+    // Starts ventsim on COM4 and opens the port; false when either fails.
+    bool start(QStringList arguments);
+    // Sends `request` and gathers what comes back until `expected` bytes came or `waitMs` passed.
+    QByteArray exchange(const QByteArray& request, int expected = FrameLength, int waitMs = 3000);
+
+    std::unique_ptr<VentsimProcess> sim;
+    std::unique_ptr<ComPort> port;
+};
+
+void VentsimTest::cleanup()
+{
+    port.reset();
+    sim.reset();
+}
+
+bool VentsimTest::start(QStringList arguments)
+{
+    arguments << "--port" << QString::number(Port) << "--verbose";
+    sim = std::make_unique<VentsimProcess>(arguments);
+    if (!sim->waitReady())
+        return false;
+    port = std::make_unique<ComPort>();
+    port->setPortNumber(Port);
+    return port->open();
+}
+
+QByteArray VentsimTest::exchange(const QByteArray& request, int expected, int waitMs)
+{
+    QByteArray got;
+    auto connection = connect(port.get(), &SerialLine::dataAvailable, this, [&](int count) {
+        for (int i = 0; i < count; ++i)
+            got.append(static_cast<char>(port->getChar()));
+    });
+    for (char c : request)
+        port->putChar(static_cast<quint8>(c));
+    (void)QTest::qWaitFor([&] { return got.size() >= expected; }, waitMs); // callers compare what came
+    disconnect(connection);
+    return got;
+}
+
+void VentsimTest::help_namesEveryOptionAndExits()
+{
+    VentsimProcess help({"--help"});
+    QVERIFY(help.process.waitForFinished(5000));
+    QCOMPARE(help.process.exitCode(), 0);
+    const QString text = help.output();
+    for (const char* option : {"--port", "--verbose", "--byte-time", "--silent", "--bad-checksum", "--pause",
+                               "--stray", "--every", "--wrong-echo"})
+        QVERIFY2(text.contains(option), option);
+    QVERIFY(!QFileInfo::exists(linkOf(1)));
+}
+
+void VentsimTest::answers_fromTheLiveModelAndKeepsWhatIsWritten()
+{
+    QVERIFY(start({"--byte-time", "0"}));
+
+    const QDateTime now = QDateTime::currentDateTime();
+    QByteArray reply = exchange(bytesOf(BuildRequest(ProcessRequestCode)));
+    QCOMPARE(reply.size(), FrameLength);
+    QCOMPARE(uint8_t(reply[0]), uint8_t(ProcessReply));
+    QVERIFY(checksumHolds(reply));
+    const int minutes = now.time().hour() * 60 + now.time().minute();
+    QVERIFY2(qAbs(valueOf(reply, 366 - 256) - minutes) <= 1, "Real time is the host's time");
+    QCOMPARE(valueOf(reply, 367 - 256), int(QDate(2012, 1, 1).daysTo(now.date())));
+
+    reply = exchange(bytesOf(BuildRequest(ControlsRequestCode)));
+    QCOMPARE(uint8_t(reply[0]), uint8_t(ControlsReply));
+    QVERIFY(checksumHolds(reply));
+    QCOMPARE(valueOf(reply, 1), 5000); // factory "Supply air 1"
+
+    FrameValues controls{};
+    for (int k = 0; k < FrameValueCount; ++k)
+        controls[k] = valueOf(reply, k);
+    controls[1] = 5010;
+    controls[12] = -1234;
+    const QByteArray write = bytesOf(BuildFrame(ControlsWriteCode, controls));
+    reply = exchange(write);
+    QCOMPARE(uint8_t(reply[0]), uint8_t(WriteEcho));
+    QCOMPARE(reply.mid(1), write.mid(1, FrameLength - 2) + reply.right(1));
+    QVERIFY(checksumHolds(reply));
+    QVERIFY(sim->waitForOutput("<- ControlsWrite: 1: 5000 -> 5010, 12: 6000 -> -1234"));
+
+    FrameValues settings;
+    settings.fill(UnchangedMarker);
+    settings[366 - 256] = 600;
+    QVERIFY(exchange(bytesOf(BuildFrame(ControlsWrite2Code, settings)), 1, 300).isEmpty()); // no answer
+    QVERIFY(sim->waitForOutput("<- ControlsWrite2: 366=600; 199 unchanged (9F45)"));
+
+    reply = exchange(bytesOf(BuildRequest(ProcessRequestCode)));
+    QVERIFY(qAbs(valueOf(reply, 366 - 256) - 600) <= 1);
+    reply = exchange(bytesOf(BuildRequest(ControlsRequestCode)));
+    QCOMPARE(valueOf(reply, 1), 5010);
+    QCOMPARE(valueOf(reply, 12), -1234);
+}
+
+void VentsimTest::faults_spoilTheReplyAsAsked_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QList<int>>("lengths");     // of the replies to three process requests
+    QTest::addColumn<QList<bool>>("checksumsOk"); // of the last 403 bytes of each reply
+    QTest::newRow("silent") << QStringList{"--silent"} << QList<int>{0, 0, 0} << QList<bool>{false, false, false};
+    QTest::newRow("bad checksum") << QStringList{"--bad-checksum"} << QList<int>{403, 403, 403}
+                                  << QList<bool>{false, false, false};
+    QTest::newRow("5 stray bytes first") << QStringList{"--stray", "5"} << QList<int>{408, 408, 408}
+                                         << QList<bool>{true, true, true};
+    QTest::newRow("every 2nd reply silent") << QStringList{"--silent", "--every", "2"} << QList<int>{403, 0, 403}
+                                            << QList<bool>{true, false, true};
+}
+
+void VentsimTest::faults_spoilTheReplyAsAsked()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QList<int>, lengths);
+    QFETCH(QList<bool>, checksumsOk);
+    QVERIFY(start(arguments << "--byte-time" << "0"));
+    for (int i = 0; i < lengths.size(); ++i) {
+        // A silent reply is waited for 200 ms; bytes beyond a reply would spoil the next one.
+        const QByteArray reply = exchange(bytesOf(BuildRequest(ProcessRequestCode)), qMax(lengths[i], 1),
+                                          lengths[i] ? 3000 : 200);
+        QCOMPARE(reply.size(), lengths[i]);
+        QCOMPARE(checksumHolds(reply.right(FrameLength)), checksumsOk[i]);
+        if (reply.size() > FrameLength)
+            QCOMPARE(reply.left(reply.size() - FrameLength), QByteArray(reply.size() - FrameLength, '\x55'));
+    }
+}
+
+void VentsimTest::wrongEcho_differsAtTheChosenValue()
+{
+    QVERIFY(start({"--byte-time", "0", "--wrong-echo", "5"}));
+    const QByteArray controls = exchange(bytesOf(BuildRequest(ControlsRequestCode)));
+    QByteArray write = controls;
+    write[0] = char(ControlsWriteCode);
+    write[FrameLength - 1] = char(ChecksumFor(data(write), FrameLength - 1));
+    const QByteArray echo = exchange(write);
+    QVERIFY(checksumHolds(echo));
+    for (int k = 0; k < FrameValueCount; ++k)
+        QCOMPARE(valueOf(echo, k), valueOf(controls, k) + (k == 5 ? 1 : 0));
+}
+
+void VentsimTest::pauseInFrame_holdsTheSecondHalfBack()
+{
+    QVERIFY(start({"--byte-time", "0", "--pause", "300"}));
+    QElapsedTimer clock;
+    QByteArray reply;
+    qint64 firstHalfMs = -1;
+    auto connection = connect(port.get(), &SerialLine::dataAvailable, this, [&](int count) {
+        for (int i = 0; i < count; ++i)
+            reply.append(static_cast<char>(port->getChar()));
+        if (firstHalfMs < 0)
+            firstHalfMs = clock.elapsed();
+    });
+    clock.start();
+    for (uint8_t b : BuildRequest(ProcessRequestCode))
+        port->putChar(b);
+    QTRY_COMPARE_WITH_TIMEOUT(reply.size(), FrameLength, 3000);
+    disconnect(connection);
+    QVERIFY2(clock.elapsed() - firstHalfMs >= 250, qPrintable(QString::number(clock.elapsed() - firstHalfMs)));
+    QVERIFY(checksumHolds(reply));
+}
+
+void VentsimTest::replies_arePacedLikeA9600BaudLine()
+{
+    QVERIFY(start({}));
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray reply = exchange(bytesOf(BuildRequest(ProcessRequestCode)));
+    QCOMPARE(reply.size(), FrameLength);
+    QVERIFY2(clock.elapsed() >= 400, qPrintable(QString("%1 ms for 403 bytes").arg(clock.elapsed())));
+}
+
+void VentsimTest::link_isRemovedOnStop_andAFileIsNeverReplaced()
+{
+    QVERIFY(start({}));
+    QVERIFY(QFileInfo(linkOf(Port)).isSymLink());
+    port.reset();
+    sim->stop();
+    QCOMPARE(sim->process.exitStatus(), QProcess::NormalExit);
+    QVERIFY(!QFileInfo(linkOf(Port)).isSymLink());
+
+    // A stale link of a simulator that died is replaced.
+    QVERIFY(QFile::link("/dev/pts/9999", linkOf(Port)));
+    QVERIFY(start({}));
+    QVERIFY(QFileInfo(linkOf(Port)).exists());
+    cleanup();
+
+    // A file that is no link may be the engineer's: it stays.
+    QFile file(linkOf(Port));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("mine");
+    file.close();
+    VentsimProcess refused({"--port", QString::number(Port)});
+    QVERIFY(refused.process.waitForFinished(5000));
+    QCOMPARE(refused.process.exitCode(), 1);
+    QVERIFY(QString::fromLocal8Bit(refused.process.readAllStandardError()).contains("not a link"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("mine"));
+    file.remove();
+}
+
+int main(int argc, char** argv) { return runTestClasses<VentsimTest>(argc, argv); }
+
+#include "VentsimTest.moc"
