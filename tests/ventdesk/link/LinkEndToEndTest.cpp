@@ -1,0 +1,199 @@
+// The device link in the real main window, over real pseudo-terminals: the port
+// selector and receive bar against a bare pseudo-terminal, then a whole session
+// with ventsim: polling, "Get", "Send" of stepped settings, and the controller stopping.
+#include "ComPort.h"
+#include "DeviceLink.h"
+#include "EditPanel.h"
+#include "MainWindowFixture.h"
+#include "MenuPages.h"
+#include "PageControl.h"
+#include "PseudoTerminal.h"
+#include "RxBuffer.h"
+#include "ScriptedDialogs.h"
+#include "SerialLine.h"
+#include "TestMain.h"
+#include "UpDown.h"
+#include "VentsimProcess.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+// The link as the program starts it.
+void resetLink()
+{
+    LinkState = Poll;
+    PollCountdown = 0;
+    LinkTimeout = 0;
+    RxCount = 0;
+    RxQuiet = 0;
+}
+
+QColor statusColour() { return Form1->LabelInfo->palette().color(QPalette::WindowText); }
+
+// Enters a value field as a click does and presses one step button of the editing panel.
+void step(const char* name, const QString& caption)
+{
+    QLineEdit* field = fieldNamed(name);
+    for (int page = 0; page < MenuPageCount; ++page)
+        if (Form1->PageControl1->page(page)->isAncestorOf(field))
+            Form1->PageControl1->setCurrentIndex(page);
+    field->setFocus(Qt::MouseFocusReason);
+    for (QPushButton* button : Form1->PanelEdit->findChildren<QPushButton*>())
+        if (button->text() == caption)
+            button->click();
+}
+
+
+} // namespace
+
+class PortSelectorTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QString error;
+        QVERIFY2(pty.open(&error) && pty.linkAsPort(2, &error), qPrintable(error));
+        // Ports 1 and 3 name missing devices (without links they would be /dev/ttyS0 and S2).
+        for (const char* port : {"/COM1", "/COM3"})
+            QVERIFY(QFile::link("/nonexistent/ttyUSB0", ComPort::portsFolder() + port));
+        resetLink();
+        startWindows();
+    }
+    void cleanup()
+    {
+        stopWindows();
+        pty.close();
+        for (const char* port : {"/COM1", "/COM3"})
+            QFile::remove(ComPort::portsFolder() + port);
+    }
+
+    void selector_opensTheChosenPortAndShowsAMissingOneClosedWithoutAMessage()
+    {
+        ScriptedDialogs script;
+        Form1->Timer1Timer();
+        QCOMPARE(Form1->LabelComOpen->text(), QStringLiteral("Closed")); // no port 1 here
+        QCOMPARE(Form1->LabelInfo->text(), QString(NoConnectionText));
+        QCOMPARE(statusColour(), QColor(Qt::red));
+
+        Form1->UpDown1->upButton()->click();
+        QCOMPARE(Form1->EditComNr->text(), QStringLiteral("2"));
+        QVERIFY(Form1->ApdComPort1->isOpen());
+        Form1->Timer1Timer();
+        QCOMPARE(Form1->LabelComOpen->text(), QStringLiteral("Open"));
+
+        Form1->UpDown1->upButton()->click();
+        QVERIFY(!Form1->ApdComPort1->isOpen());
+        Form1->Timer1Timer();
+        QCOMPARE(Form1->LabelComOpen->text(), QStringLiteral("Closed"));
+        QVERIFY(script.questions.isEmpty() && script.errors.isEmpty());
+    }
+
+    void receivedBytes_growTheBarWhichAFrameFillsWhole()
+    {
+        Form1->UpDown1->upButton()->click();
+        const QByteArray bytes(400, '\x5A');
+        QCOMPARE(pty.write(reinterpret_cast<const uint8_t*>(bytes.constData()), 100), 100);
+        QTRY_COMPARE(Form1->ProgressBarRec->value(), 100);
+        QCOMPARE(pty.write(reinterpret_cast<const uint8_t*>(bytes.constData()), 300), 300);
+        QTRY_COMPARE(RxCount, 400);
+        QCOMPARE(Form1->ProgressBarRec->value(), 220);
+    }
+
+private:
+    PseudoTerminal pty;
+};
+
+// One session, in order: each step goes on from where the one before left the link.
+class LinkEndToEndTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        sim = std::make_unique<VentsimProcess>(QStringList{"--verbose", "--byte-time", "100"});
+        QVERIFY(sim->waitReady());
+        resetLink();
+        startWindows(); // port 1, where ventsim is, opens at start
+        Form1->Timer1->start();
+    }
+    void cleanupTestCase()
+    {
+        stopWindows();
+        sim.reset();
+    }
+
+    void polling_fillsTheStoreWithLiveValuesInStaleColours()
+    {
+        QTRY_COMPARE(Form1->LabelComOpen->text(), QStringLiteral("Open"));
+        QTRY_VERIFY_WITH_TIMEOUT(ParamValues[273] > 0, 5000); // "Actual Supply air" of the running fan
+        QVERIFY(sim->output().contains("<- ProcessRequest"));
+        const QTime now = QTime::currentTime();
+        QVERIFY(qAbs(ParamValues[366] - (now.hour() * 60 + now.minute())) <= 1);
+        QCOMPARE(DeviceValues[273], ParamValues[273]);
+        QVERIFY(Form1->BitBtnHaal->isEnabled() && Form1->BitBtnZend->isEnabled());
+        QCOMPARE(ValuesStale, 1);
+        QCOMPARE(textColour(fieldNamed("Temp NTC1 (ODA)")), QColor(0x80, 0x80, 0x80));
+    }
+
+    void get_fillsTheControlsAndClearsTheStaleColours()
+    {
+        Form1->BitBtnHaal->click();
+        QVERIFY(!Form1->BitBtnHaal->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(ValuesStale, 0, 5000);
+        QVERIFY(sim->output().contains("<- ControlsRequest"));
+        QCOMPARE(ParamValues[1], 5000); // the controller's "Supply air 1"
+        QCOMPARE(DeviceValues[1], 5000);
+        QCOMPARE(fieldNamed("Supply air 1")->text(), QStringLiteral("5000 m3/h"));
+        QCOMPARE(textColour(fieldNamed("Supply air 1")), QColor(Qt::black));
+        QTRY_VERIFY(Form1->BitBtnHaal->isEnabled());
+    }
+
+    void send_writesSteppedSettingsAndTheControllerConfirmsThem()
+    {
+        step("Supply air 1", "+");
+        QCOMPARE(ParamValues[1], 5010);
+        QCOMPARE(textColour(fieldNamed("Supply air 1")), QColor(Qt::red));
+        const bool afternoon = ParamValues[366] >= 720; // a step of an hour that the clock cannot catch up with
+        step("Real time", afternoon ? "- -" : "++");
+        const int time = ParamValues[366];
+        QCOMPARE(ChangedFlags[366], 1);
+
+        ScriptedDialogs script;
+        script.answers = {true};
+        Form1->BitBtnZend->click();
+        QCOMPARE(LinkState, int32_t(SendControls));
+        QVERIFY(sim->waitForOutput("<- ControlsWrite: 1: 5000 -> 5010\n"));
+        QVERIFY(sim->waitForOutput(QStringLiteral("<- ControlsWrite2: 366=%1; 199 unchanged (9F45)").arg(time)));
+        QTRY_COMPARE(DeviceValues[1], 5010); // confirmed by the echo
+        QCOMPARE(ValuesStale, 0);
+        QTRY_VERIFY(Form1->BitBtnZend->isEnabled()); // polling again
+        QTRY_COMPARE(textColour(fieldNamed("Supply air 1")), QColor(Qt::black));
+        QCOMPARE(ChangedFlags[366], 0);
+        QTRY_VERIFY(qAbs(DeviceValues[366] - time) <= 1); // the controller's clock was set
+    }
+
+    void stoppingTheController_closesThePortThenShowsTheLossInStaleColours()
+    {
+        sim->stop();
+        QTRY_COMPARE(Form1->LabelComOpen->text(), QStringLiteral("Closed"));
+        Form1->Timer1->stop(); // nothing can arrive on a closed port: the test ticks on its own
+        for (int tick = 0; tick < 60 && Form1->LabelInfo->text() != NoConnectionText; ++tick)
+            Form1->Timer1Timer();
+        QCOMPARE(Form1->LabelInfo->text(), QString(NoConnectionText));
+        QCOMPARE(statusColour(), QColor(Qt::red));
+        QVERIFY(!Form1->BitBtnHaal->isEnabled() && !Form1->BitBtnZend->isEnabled());
+        QCOMPARE(ValuesStale, 1);
+        QCOMPARE(textColour(fieldNamed("Supply air 1")), QColor(0x80, 0x80, 0x80));
+    }
+
+private:
+    std::unique_ptr<VentsimProcess> sim;
+};
+
+int main(int argc, char** argv) { return runTestClasses<PortSelectorTest, LinkEndToEndTest>(argc, argv); }
+
+#include "LinkEndToEndTest.moc"
