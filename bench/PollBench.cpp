@@ -1,0 +1,102 @@
+// Poll rate of ventdesk against ventsim at 9600-baud pacing, and the CPU time that
+// ventdesk spends per poll (ticks, receiving, decoding, redrawing the pages).
+// Runs the real main window on the offscreen platform for a while.
+// Usage: bench_poll [seconds]   (default 30)
+#include "AppStart.h"
+#include "MainWindow.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+// One exchange on the wire: a 3-byte request and a 403-byte reply, 10 bits a byte at 9600 baud.
+constexpr double ExchangeWireSeconds = (3 + 403) * 10 / 9600.0;
+
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+// Requests that ventsim has answered so far, from its --verbose output.
+class Counter {
+public:
+    explicit Counter(QProcess& sim) : m_sim(sim) {}
+    int polls()
+    {
+        m_output += m_sim.readAllStandardOutput();
+        return static_cast<int>(m_output.count("<- ProcessRequest"));
+    }
+    bool ready() { polls(); return m_output.contains("controller on COM1"); }
+
+private:
+    QProcess& m_sim;
+    QByteArray m_output;
+};
+
+void runFor(double seconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const double seconds = argc > 1 ? std::max(5.0, std::atof(argv[1])) : 30;
+    QTemporaryDir config; // the simulator's link goes here, not into the engineer's ports folder
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QProcess sim;
+    sim.start(QStringLiteral(VENTSIM_PATH), {QStringLiteral("--verbose")});
+    Counter counter(sim);
+    for (QDeadlineTimer start(5000); !counter.ready(); sim.waitForReadyRead(100))
+        if (start.hasExpired()) {
+            std::fprintf(stderr, "ventsim did not start\n");
+            sim.kill();
+            sim.waitForFinished();
+            return 1;
+        }
+
+    CreateForms();
+    Form1->show();
+    runFor(3); // the link settles into its rhythm
+
+    const int pollsBefore = counter.polls();
+    const double cpuBefore = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    runFor(seconds);
+    const double cpu = cpuSeconds() - cpuBefore;
+    const double elapsed = wall.elapsed() / 1000.0;
+    const int polls = counter.polls() - pollsBefore;
+
+    DestroyForms();
+    sim.terminate();
+    sim.waitForFinished(5000);
+    if (polls == 0) {
+        std::fprintf(stderr, "no poll was answered\n");
+        return 1;
+    }
+    const double period = elapsed / polls;
+    std::printf("polls against ventsim at 9600-baud pacing: %d in %.1f s\n", polls, elapsed);
+    std::printf("  %.1f polls a minute, poll period %.3f s\n", 60 / period, period);
+    std::printf("  poll period / wire time of one exchange (%.3f s): %.2f\n", ExchangeWireSeconds,
+                period / ExchangeWireSeconds);
+    std::printf("  CPU time of ventdesk: %.2f ms a poll (%.1f %% of one core)\n", 1000 * cpu / polls,
+                100 * cpu / elapsed);
+    return 0;
+}
