@@ -57,6 +57,12 @@ bool PseudoTerminal::linkAsPort(int port, QString* error)
         *error = QStringLiteral("%1 exists and is not a link; not replacing it").arg(link);
         return false;
     }
+    // A link to a real device is the engineer's; one to a pseudo-terminal, or to nothing
+    // any more, was left by a simulator.
+    if (existing.isSymLink() && existing.exists() && !existing.symLinkTarget().startsWith(QStringLiteral("/dev/pts/"))) {
+        *error = QStringLiteral("%1 links to %2; not replacing it").arg(link, existing.symLinkTarget());
+        return false;
+    }
     QDir().mkpath(folder);
     if (existing.isSymLink())
         QFile::remove(link);

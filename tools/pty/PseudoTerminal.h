@@ -18,7 +18,8 @@ public:
 
     // Creates the pseudo-terminal in raw mode. False with `error` set when that fails.
     bool open(QString* error);
-    // Links it as COM`port`. Replaces an older link, but never a file that is not a link.
+    // Links it as COM`port`. Replaces a link that a simulator left (to a pseudo-terminal or
+    // to nothing), but never a link to another device nor a file that is not a link.
     bool linkAsPort(int port, QString* error);
     // Removes the link, if it still names this pseudo-terminal, and closes both ends.
     void close();

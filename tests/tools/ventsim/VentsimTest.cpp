@@ -5,10 +5,10 @@
 #include "TestMain.h"
 #include "VentsimProcess.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QTest>
 
 namespace {
@@ -223,18 +223,25 @@ void VentsimTest::link_isRemovedOnStop_andAFileIsNeverReplaced()
     QVERIFY(QFileInfo(linkOf(Port)).exists());
     cleanup();
 
-    // A file that is no link may be the engineer's: it stays.
+    // A file that is no link, or a link to a device, may be the engineer's: it stays.
+    QTemporaryFile device; // stands in for /dev/ttyUSB0
+    QVERIFY(device.open());
+    QVERIFY(QFile::link(device.fileName(), linkOf(Port + 1)));
     QFile file(linkOf(Port));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("mine");
     file.close();
-    VentsimProcess refused({"--port", QString::number(Port)});
-    QVERIFY(refused.process.waitForFinished(5000));
-    QCOMPARE(refused.process.exitCode(), 1);
-    QVERIFY(QString::fromLocal8Bit(refused.process.readAllStandardError()).contains("not a link"));
+    for (int port : {Port, Port + 1}) {
+        VentsimProcess refused({"--port", QString::number(port)});
+        QVERIFY(refused.process.waitForFinished(5000));
+        QCOMPARE(refused.process.exitCode(), 1);
+        QVERIFY(QString::fromLocal8Bit(refused.process.readAllStandardError()).contains("not replacing it"));
+    }
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("mine"));
+    QCOMPARE(QFileInfo(linkOf(Port + 1)).symLinkTarget(), device.fileName());
     file.remove();
+    QFile::remove(linkOf(Port + 1));
 }
 
 int main(int argc, char** argv) { return runTestClasses<VentsimTest>(argc, argv); }
