@@ -33,6 +33,9 @@ public:
     void BitBtnLogClick();
     void BitBtnGraphClick();
     void PageControl1Change();
+    void BitBtnSaveClick();
+    void BitBtnLoadClick();
+    void BitBtnExcelClick();
 
     // "Communication port"
     QGroupBox* GroupBox1;
