@@ -44,14 +44,22 @@ bool PseudoTerminal::open(int port, QString* error)
     ::close(device);
 
     const QString folder = ComPort::portsFolder();
-    m_link = folder + QStringLiteral("/COM%1").arg(port);
-    QDir().mkpath(folder);
-    QFile::remove(m_link);
-    if (!QFile::link(m_device, m_link)) {
-        *error = QStringLiteral("cannot link %1 to %2").arg(m_link, m_device);
-        m_link.clear();
+    const QString link = folder + QStringLiteral("/COM%1").arg(port);
+    // A link left by a simulator that did not end cleanly is replaced; one that names
+    // a real device belongs to the engineer.
+    const QFileInfo existing(link);
+    const bool simulated = existing.isSymLink() && existing.symLinkTarget().startsWith(QStringLiteral("/dev/pts/"));
+    if ((existing.exists() || existing.isSymLink()) && !simulated) {
+        *error = QStringLiteral("%1 is taken by another device; choose another port").arg(link);
         return false;
     }
+    QDir().mkpath(folder);
+    QFile::remove(link);
+    if (!QFile::link(m_device, link)) {
+        *error = QStringLiteral("cannot link %1 to %2").arg(link, m_device);
+        return false;
+    }
+    m_link = link;
     return true;
 }
 
