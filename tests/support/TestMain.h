@@ -1,6 +1,7 @@
 #pragma once
 #include <QApplication>
 #include <QTest>
+#include <initializer_list>
 
 template <typename Test>
 int runTestClass(int argc, char** argv)
@@ -16,5 +17,19 @@ int runTestClasses(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const int failed = (0 + ... + runTestClass<Tests>(argc, argv));
+    return failed == 0 ? 0 : 1;
+}
+
+// The same for test classes defined in several files, each file giving a factory:
+//   QObject* newPagesTest() { return new PagesTest; }   (after #include "PagesTest.moc")
+inline int runTestObjects(int argc, char** argv, std::initializer_list<QObject* (*)()> factories)
+{
+    QApplication app(argc, argv);
+    int failed = 0;
+    for (auto factory : factories) {
+        QObject* test = factory();
+        failed += QTest::qExec(test, argc, argv);
+        delete test;
+    }
     return failed == 0 ? 0 : 1;
 }

@@ -1,0 +1,54 @@
+#pragma once
+#include "AppStart.h"
+#include "LinkState.h"
+#include "LogWindow.h"
+#include "MainWindow.h"
+#include "ParamTable.h"
+#include "ParameterPages.h"
+#include "ValueStore.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+// The four windows as the program starts them, the main window shown, its timer
+// stopped so that only the test drives the device link, and a zero value store.
+inline void startWindows()
+{
+    std::fill(std::begin(ParamValues), std::end(ParamValues), 0);
+    std::fill(std::begin(DeviceValues), std::end(DeviceValues), 0);
+    std::fill(std::begin(ChangedFlags), std::end(ChangedFlags), 0);
+    ValuesStale = 0;
+    LinkState = Poll;
+    CreateForms();
+    Form1->show();
+    QApplication::setActiveWindow(Form1); // so that fields take the focus as by a click
+    Form1->Timer1->stop();
+}
+
+inline void stopWindows()
+{
+    LoggingActive = false;
+    DestroyForms();
+}
+
+// The first page slot whose ParamTable row has `name`; -1 when none.
+inline int slotNamed(const char* name)
+{
+    for (int slot = 0; slot < RowControlSlots && RowControls[slot].id != -1; ++slot)
+        if (std::strcmp(ParamTable[RowControls[slot].tableRow].name, name) == 0)
+            return slot;
+    return -1;
+}
+
+inline QLineEdit* fieldNamed(const char* name)
+{
+    const int slot = slotNamed(name);
+    return slot < 0 ? nullptr : RowControls[slot].valueEdit;
+}
+
+inline QColor textColour(const QLineEdit* field) { return field->palette().color(QPalette::Text); }
+inline QColor background(const QLineEdit* field) { return field->palette().color(QPalette::Base); }

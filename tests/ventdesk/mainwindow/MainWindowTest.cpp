@@ -1,0 +1,148 @@
+#include "MainWindowFixture.h"
+#include "GraphWindow.h"
+#include "LogWindow.h"
+#include "MainWindow.h"
+#include "OverviewWindow.h"
+#include "PageControl.h"
+#include "ScriptedDialogs.h"
+#include "TestMain.h"
+#include "UpDown.h"
+#include "ValueStore.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { startWindows(); }
+    void cleanup() { stopWindows(); }
+
+    void start_createsFourWindows_onlyTheMainOneVisible()
+    {
+        QVERIFY(Form1 && Form2 && Form3 && Form4);
+        QCOMPARE(Form1->windowTitle(), QStringLiteral("Ventrova XL Control Center v3.04"));
+        QCOMPARE(Form2->windowTitle(), QStringLiteral("Overview"));
+        QCOMPARE(Form3->windowTitle(), QStringLiteral("Log"));
+        QCOMPARE(Form4->windowTitle(), QStringLiteral("Graph's"));
+        QVERIFY(Form1->isVisible());
+        QVERIFY(!Form2->isVisible() && !Form3->isVisible() && !Form4->isVisible());
+        QCOMPARE(Form1->size(), QSize(712, 615));
+        QCOMPARE(Form1->pos(), QPoint(632, 204));
+        QVERIFY(!(Form1->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(QLatin1String(ApplicationTitle), QLatin1String("Ventrova XL Control Center v3.02"));
+    }
+
+    void start_showsInitialStateOfEveryComponent()
+    {
+        QCOMPARE(Form1->EditComNr->text(), QStringLiteral("1"));
+        QVERIFY(Form1->EditComNr->isReadOnly());
+        QCOMPARE(Form1->LabelComOpen->text(), QStringLiteral("Closed"));
+        QCOMPARE(Form1->Label7->text(), QStringLiteral("Receiving"));
+        QCOMPARE(Form1->ProgressBarRec->maximum(), 220);
+        QCOMPARE(Form1->ProgressBarRec->value(), 0);
+        QCOMPARE(Form1->LabelInfo->text(), QStringLiteral("No action"));
+        QCOMPARE(Form1->LabelInfo->palette().color(QPalette::WindowText),
+                 Form1->palette().color(QPalette::WindowText));
+        QVERIFY(!Form1->PanelEdit->isVisible());
+        QCOMPARE(Form1->Timer1->interval(), 100);
+        const TForm1 another;
+        QVERIFY(another.Timer1->isActive()); // runs from creation
+        QCOMPARE(ValuesStale, 1);
+    }
+
+    void largeButtons_standAtTheirPlaces_getAndSendDisabled_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("Get") << "BitBtnHaal" << "Get" << QRect(8, 62, 161, 61) << false;
+        QTest::newRow("Send") << "BitBtnZend" << "Send" << QRect(168, 62, 153, 61) << false;
+        QTest::newRow("Overview") << "BitBtnVelumo" << "Overview" << QRect(384, 62, 161, 61) << true;
+        QTest::newRow("Log") << "BitBtnLog" << "Log" << QRect(544, 62, 161, 61) << true;
+        QTest::newRow("Load") << "BitBtnLoad" << "Load" << QRect(8, 126, 161, 61) << true;
+        QTest::newRow("Save") << "BitBtnSave" << "Save" << QRect(168, 126, 153, 61) << true;
+        QTest::newRow("Graph") << "BitBtnGraph" << "Graph" << QRect(384, 126, 161, 61) << true;
+        QTest::newRow("EXCEL") << "BitBtnExcel" << "EXCEL" << QRect(544, 126, 161, 61) << true;
+    }
+
+    void largeButtons_standAtTheirPlaces_getAndSendDisabled()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QRect, place);
+        QFETCH(bool, enabled);
+        auto* button = Form1->findChild<QPushButton*>(name);
+        QVERIFY(button);
+        QCOMPARE(button->text(), caption);
+        QCOMPARE(button->geometry(), place);
+        QCOMPARE(button->isEnabled(), enabled);
+        QVERIFY(!button->icon().isNull());
+    }
+
+    void pages_haveTwentyTabsInOrder_firstActive()
+    {
+        const QStringList captions = {
+            "M01 Actual Controls", "M02 Ventilation", "M03 Heat Wheel", "M04 Ventilation setting",
+            "M05 Digital Input", "M06 Relay", "M07 Analog Ouput", "M08 Communication", "M09 Analog Input",
+            "M10 Temp Control", "M11 Bypass Settings", "M12 Heat Exchanger Settings", "M13 Preheat frost",
+            "M20 Failure's", "M50 Miscellaneous", "M60 Time clock", "M70 Filters", "M80 Modbus",
+            "M90 SD card", "M99 Service"};
+        QCOMPARE(Form1->PageControl1->count(), 20);
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(Form1->PageControl1->tabText(i), captions[i]);
+        QCOMPARE(Form1->PageControl1->currentIndex(), 0);
+        QCOMPARE(Form1->PageControl1->geometry(), QRect(8, 192, 697, 417));
+        // Every scroll box is wholly inside its page.
+        for (int i = 0; i < 20; ++i) {
+            Form1->PageControl1->setCurrentIndex(i);
+            QVERIFY2(Form1->PageControl1->page(i)->rect().contains(Form1->ScrollBoxes[i]->geometry()),
+                     qPrintable(captions[i]));
+        }
+    }
+
+    void portSelector_stopsAt1And16()
+    {
+        Form1->UpDown1->downButton()->click();
+        QCOMPARE(Form1->EditComNr->text(), QStringLiteral("1"));
+        for (int i = 0; i < 20; ++i)
+            Form1->UpDown1->upButton()->click();
+        QCOMPARE(Form1->EditComNr->text(), QStringLiteral("16"));
+    }
+
+    void close_whileLogging_asksOnce_cancelKeepsRunning()
+    {
+        ScriptedDialogs script;
+        Form1->Timer1->start();
+        LoggingActive = true;
+        script.answers = {false};
+        QVERIFY(!Form1->close());
+        QCOMPARE(script.questions,
+                 QStringList{"Warning: Logging active, sure to close application?"});
+        QVERIFY(Form1->isVisible());
+        QVERIFY(Form1->Timer1->isActive());
+
+        script.answers = {true};
+        QVERIFY(Form1->close());
+        QCOMPARE(script.questions.size(), 2);
+        QVERIFY(!Form1->Timer1->isActive());
+    }
+
+    void close_withoutLogging_asksNothing()
+    {
+        ScriptedDialogs script;
+        QVERIFY(Form1->close());
+        QVERIFY(script.questions.isEmpty());
+        QVERIFY(!Form1->Timer1->isActive());
+    }
+};
+
+#include "MainWindowTest.moc"
+
+QObject* newMainWindowTest() { return new MainWindowTest; }

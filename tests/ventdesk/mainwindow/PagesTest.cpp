@@ -1,0 +1,154 @@
+#include "MainWindowFixture.h"
+#include "MenuPages.h"
+#include "PageControl.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+class PagesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { startWindows(); }
+    void cleanup() { stopWindows(); }
+
+    void everyPageRow_getsOneSlot_contiguousInTableOrder()
+    {
+        int filled = 0;
+        while (filled < RowControlSlots && RowControls[filled].id != -1)
+            ++filled;
+        QCOMPARE(filled, 216);
+        for (int slot = filled; slot < RowControlSlots; ++slot)
+            QVERIFY(RowControls[slot].id == -1 && !RowControls[slot].valueEdit && !RowControls[slot].captionLabel);
+        for (int slot = 1; slot < filled; ++slot)
+            QVERIFY(RowControls[slot].tableRow > RowControls[slot - 1].tableRow);
+        for (int slot = 0; slot < filled; ++slot) {
+            const ParamRow& row = ParamTable[RowControls[slot].tableRow];
+            QVERIFY2(row.item != 0 && row.menu != 30, row.name);
+            QCOMPARE(RowControls[slot].id, row.id);
+            QVERIFY(RowControls[slot].valueEdit->isReadOnly());
+            QVERIFY(RowControls[slot].valueEdit->font().bold());
+            // The caption, as wide as its text, ends before its value field.
+            QVERIFY2(RowControls[slot].captionLabel->geometry().right() < 300, row.name);
+        }
+    }
+
+    void pageColumns_data()
+    {
+        QTest::addColumn<int>("menu");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("firstCaption");
+        QTest::addColumn<QString>("lastCaption");
+        QTest::newRow("M01") << 1 << 23 << "M01.01   Temp NTC1 (ODA)" << "M01.23   Actual PreHeat ETA control";
+        QTest::newRow("M02") << 2 << 22 << "M02.01   Supply air 1" << "M02.22   Fire overrule exhaust air";
+        QTest::newRow("M10, the longest") << 10 << 24 << "M10.01   Controlmode supply temp."
+                                          << "M10.99   Comfort Temperature";
+        QTest::newRow("M20") << 20 << 8 << "M20.01   Last1 failure" << "M20.99   Reset failure list";
+        QTest::newRow("M60") << 60 << 22 << "M60.01   Real time" << "M60.63   Selectclock 6-Ventspeed";
+        QTest::newRow("M70 shares ids with M01") << 70 << 13 << "M70.01   Supply m3/h set1"
+                                                 << "M70.13   Max filter press";
+        QTest::newRow("M99") << 99 << 3 << "M99.01   Version number software" << "M99.04   Version number I/O board";
+    }
+
+    void pageColumns()
+    {
+        QFETCH(int, menu);
+        QFETCH(int, rows);
+        QFETCH(QString, firstCaption);
+        QFETCH(QString, lastCaption);
+        QWidget* column = Form1->ScrollBoxes[PageOfMenu(menu)]->widget();
+        QList<QLabel*> labels = column->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+        std::sort(labels.begin(), labels.end(), [](QLabel* a, QLabel* b) { return a->y() < b->y(); });
+        QCOMPARE(labels.size(), rows);
+        QCOMPARE(labels.first()->text(), firstCaption);
+        QCOMPARE(labels.last()->text(), lastCaption);
+        for (int n = 0; n < rows; ++n) {
+            QCOMPARE(labels[n]->pos(), QPoint(5, 10 + 20 * n));
+            QCOMPARE(labels[n]->height(), 20);
+            QVERIFY(labels[n]->width() >= 200);
+            auto* field = qobject_cast<QLineEdit*>(column->childAt(300 + 10, 10 + 20 * n + 10));
+            QVERIFY(field);
+            QCOMPARE(field->geometry(), QRect(300, 10 + 20 * n, 200, 20));
+        }
+    }
+
+    void noRowOfMenu30_orOfAHeader_isShown()
+    {
+        for (QLabel* label : Form1->findChildren<QLabel*>()) {
+            QVERIFY2(!label->text().startsWith(QStringLiteral("M30.")), qPrintable(label->text()));
+            QVERIFY2(!label->text().contains(QStringLiteral(".00 ")), qPrintable(label->text()));
+        }
+    }
+
+    void longPages_scroll()
+    {
+        Form1->PageControl1->setCurrentIndex(PageOfMenu(10));
+        QScrollArea* box = Form1->ScrollBoxes[PageOfMenu(10)];
+        QVERIFY(box->verticalScrollBar()->maximum() > 0);
+        box->ensureWidgetVisible(RowControls[slotNamed("Comfort Temperature")].valueEdit);
+        QVERIFY(box->verticalScrollBar()->value() > 0);
+    }
+
+    void fontColour_followsChangeAndStaleness_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("device");
+        QTest::addColumn<int>("stale");
+        QTest::addColumn<QColor>("colour");
+        // "Supply air 1" is control 1; "Real time" is process-block setting 366.
+        QTest::newRow("equal, live: black") << 1 << 500 << 500 << 0 << QColor(0, 0, 0);
+        QTest::newRow("equal, stale: grey") << 1 << 500 << 500 << 1 << QColor(0x80, 0x80, 0x80);
+        QTest::newRow("changed, stale: muted red") << 1 << 510 << 500 << 1 << QColor(192, 112, 112);
+        QTest::newRow("changed control, live: red") << 1 << 510 << 500 << 0 << QColor(0xFF, 0, 0);
+        QTest::newRow("changed process setting, live: fuchsia") << 366 << 61 << 60 << 0 << QColor(0xFF, 0, 0xFF);
+        QTest::newRow("changed process setting, stale: muted red") << 366 << 61 << 60 << 1 << QColor(192, 112, 112);
+    }
+
+    void fontColour_followsChangeAndStaleness()
+    {
+        QFETCH(int, id);
+        QFETCH(int, value);
+        QFETCH(int, device);
+        QFETCH(int, stale);
+        QFETCH(QColor, colour);
+        ParamValues[id] = value;
+        DeviceValues[id] = device;
+        ValuesStale = stale;
+        RefreshAllRows();
+        const QLineEdit* field = fieldNamed(id == 1 ? "Supply air 1" : "Real time");
+        QCOMPARE(textColour(field), colour);
+        QCOMPARE(RowColour(value, device, stale, id), colour);
+    }
+
+    void atStart_everyValueIsGrey()
+    {
+        for (int slot = 0; RowControls[slot].id != -1; ++slot)
+            QCOMPARE(textColour(RowControls[slot].valueEdit), QColor(0x80, 0x80, 0x80));
+    }
+
+    void refresh_writesFormattedTextToBothRowsOfAnId()
+    {
+        ParamValues[365] = 123;
+        ParamValues[256] = -5;
+        RefreshAllRows();
+        QCOMPARE(fieldNamed("Press Supply filter")->text(), QStringLiteral("123 Pa"));
+        QCOMPARE(fieldNamed("Press supply filter")->text(), QStringLiteral("123 Pa"));
+        QCOMPARE(fieldNamed("Temp NTC1 (ODA)")->text(), QStringLiteral("-0.5 \u00B0C"));
+    }
+
+    void rowValueText_formatsThroughTheFirstRow_orGivesQuestionMark()
+    {
+        ParamValues[365] = 77;
+        ParamValues[104] = 2;
+        QCOMPARE(RowValueText(365), QStringLiteral("77 Pa"));
+        QCOMPARE(RowValueText(104), QStringLiteral("2.Supply"));
+        QCOMPARE(RowValueText(293), QStringLiteral("?"));
+        QCOMPARE(RowValueText(425), QStringLiteral("?")); // menu 30 has no page
+    }
+};
+
+#include "PagesTest.moc"
+
+QObject* newPagesTest() { return new PagesTest; }

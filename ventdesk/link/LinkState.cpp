@@ -1,0 +1,3 @@
+#include "LinkState.h"
+
+int32_t LinkState = Poll;

@@ -1,0 +1,244 @@
+#include "MainWindow.h"
+
+#include "ClassicFont.h"
+#include "EditPanel.h"
+#include "MenuPages.h"
+#include "ParameterPages.h"
+#include "PageControl.h"
+#include "UpDown.h"
+#include "Dialogs.h"
+#include "LogWindow.h"
+#include "ValueStore.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTimer>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr int TimerPeriodMs = 100; // one device link tick
+
+QFont arialBold(int pixelSize)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixelSize);
+    font.setBold(true);
+    return font;
+}
+
+void setTextColour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(palette);
+}
+
+QPushButton* largeButton(QWidget* parent, const char* name, const QString& caption, QStyle::StandardPixmap picture,
+                         const QRect& place)
+{
+    auto* button = new QPushButton(parent->style()->standardIcon(picture), caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setFont(arialBold(16));
+    button->setIconSize(QSize(32, 32));
+    button->setGeometry(place);
+    return button;
+}
+
+QPushButton* stepButton(QWidget* panel, const char* name, const QString& caption, const QRect& place)
+{
+    auto* button = new QPushButton(caption, panel);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(place);
+    button->setFocusPolicy(Qt::NoFocus); // a click must not take the focus from the value field
+    return button;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QLatin1String(MainWindowCaption));
+    setFont(ClassicFont(8));
+    setFixedSize(712, 615);
+    move(632, 204);
+
+    createPortGroup();
+    createStatusLine();
+    createLargeButtons();
+    createPages();
+    createEditPanel();
+    connectCommands();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(TimerPeriodMs);
+    Timer1->start();
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::createPortGroup()
+{
+    GroupBox1 = new QGroupBox(QStringLiteral("Communication port"), this);
+    GroupBox1->setGeometry(8, 8, 281, 49);
+
+    EditComNr = new QLineEdit(GroupBox1);
+    EditComNr->setObjectName(QStringLiteral("EditComNr"));
+    EditComNr->setReadOnly(true);
+    EditComNr->setAccessibleName(QStringLiteral("Port number"));
+    EditComNr->setGeometry(8, 18, 33, 23);
+    UpDown1 = new UpDown(EditComNr, 1, 16, 1, GroupBox1);
+    UpDown1->setObjectName(QStringLiteral("UpDown1"));
+    UpDown1->setGeometry(41, 18, 16, 23);
+
+    LabelComOpen = new QLabel(QStringLiteral("Closed"), GroupBox1);
+    LabelComOpen->setObjectName(QStringLiteral("LabelComOpen"));
+    LabelComOpen->setGeometry(66, 20, 46, 19);
+    setTextColour(LabelComOpen, QColor(0x00, 0x80, 0x80)); // teal
+
+    Label7 = new QLabel(QStringLiteral("Receiving"), GroupBox1);
+    Label7->setGeometry(116, 20, 56, 19);
+    ProgressBarRec = new QProgressBar(GroupBox1);
+    ProgressBarRec->setObjectName(QStringLiteral("ProgressBarRec"));
+    ProgressBarRec->setRange(0, 220);
+    ProgressBarRec->setValue(0);
+    ProgressBarRec->setTextVisible(false);
+    ProgressBarRec->setGeometry(174, 21, 99, 17);
+}
+
+void TForm1::createStatusLine()
+{
+    Panel1 = new QFrame(this);
+    Panel1->setFrameShape(QFrame::Panel);
+    Panel1->setFrameShadow(QFrame::Sunken);
+    Panel1->setGeometry(296, 13, 409, 44);
+    LabelInfo = new QLabel(QStringLiteral("No action"), Panel1);
+    LabelInfo->setObjectName(QStringLiteral("LabelInfo"));
+    LabelInfo->setFont(arialBold(21));
+    LabelInfo->setGeometry(8, 8, 393, 28);
+}
+
+void TForm1::createLargeButtons()
+{
+    BitBtnHaal = largeButton(this, "BitBtnHaal", QStringLiteral("Get"), QStyle::SP_ArrowDown, {8, 62, 161, 61});
+    BitBtnZend = largeButton(this, "BitBtnZend", QStringLiteral("Send"), QStyle::SP_ArrowUp, {168, 62, 153, 61});
+    BitBtnVelumo = largeButton(this, "BitBtnVelumo", QStringLiteral("Overview"), QStyle::SP_ComputerIcon,
+                               {384, 62, 161, 61});
+    BitBtnLog = largeButton(this, "BitBtnLog", QStringLiteral("Log"), QStyle::SP_FileDialogContentsView,
+                            {544, 62, 161, 61});
+    BitBtnLoad = largeButton(this, "BitBtnLoad", QStringLiteral("Load"), QStyle::SP_DialogOpenButton,
+                             {8, 126, 161, 61});
+    BitBtnSave = largeButton(this, "BitBtnSave", QStringLiteral("Save"), QStyle::SP_DialogSaveButton,
+                             {168, 126, 153, 61});
+    BitBtnGraph = largeButton(this, "BitBtnGraph", QStringLiteral("Graph"), QStyle::SP_FileDialogDetailedView,
+                              {384, 126, 161, 61});
+    BitBtnExcel = largeButton(this, "BitBtnExcel", QStringLiteral("EXCEL"), QStyle::SP_FileIcon,
+                              {544, 126, 161, 61});
+    BitBtnHaal->setEnabled(false);
+    BitBtnZend->setEnabled(false);
+}
+
+void TForm1::createPages()
+{
+    PageControl1 = new PageControl(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setGeometry(8, 192, 697, 417);
+    for (const MenuPage& menuPage : MenuPages) {
+        auto* sheet = new QWidget;
+        sheet->setObjectName(QLatin1String(menuPage.tabSheet));
+        auto* scrollBox = new QScrollArea(sheet);
+        scrollBox->setObjectName(QLatin1String(menuPage.scrollBox));
+        const bool lowered = menuPage.menu == 7 || menuPage.menu == 8;
+        scrollBox->setGeometry(8, lowered ? 16 : 8, 641, lowered ? 321 : 329);
+        scrollBox->setHorizontalScrollBarPolicy(menuPage.menu <= 3 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        auto* column = new QWidget;
+        column->setObjectName(QLatin1String(menuPage.scrollBox) + QStringLiteral("Rows"));
+        scrollBox->setWidget(column);
+        PageControl1->addPage(sheet, QLatin1String(menuPage.caption));
+        TabSheets << sheet;
+        ScrollBoxes << scrollBox;
+    }
+}
+
+void TForm1::createEditPanel()
+{
+    PanelEdit = new QFrame(this);
+    PanelEdit->setObjectName(QStringLiteral("PanelEdit"));
+    PanelEdit->setFrameShape(QFrame::Panel);
+    PanelEdit->setFrameShadow(QFrame::Raised);
+    PanelEdit->setLineWidth(2);
+    PanelEdit->setAutoFillBackground(true);
+    QPalette aqua = PanelEdit->palette();
+    aqua.setColor(QPalette::Window, QColor(0x00, 0xFF, 0xFF));
+    PanelEdit->setPalette(aqua);
+    PanelEdit->resize(105, 39);
+    ButtonEditPPP = stepButton(PanelEdit, "ButtonEditPPP", QStringLiteral("+++"), {5, 3, 25, 17});
+    ButtonEditPP = stepButton(PanelEdit, "ButtonEditPP", QStringLiteral("++"), {29, 3, 25, 17});
+    ButtonEditP = stepButton(PanelEdit, "ButtonEditP", QStringLiteral("+"), {53, 3, 25, 17});
+    ButtonEditMMM = stepButton(PanelEdit, "ButtonEditMMM", QStringLiteral("- - -"), {5, 19, 25, 17});
+    ButtonEditMM = stepButton(PanelEdit, "ButtonEditMM", QStringLiteral("- -"), {29, 19, 25, 17});
+    ButtonEditM = stepButton(PanelEdit, "ButtonEditM", QStringLiteral("-"), {53, 19, 25, 17});
+    ButtonXEdit = stepButton(PanelEdit, "ButtonXEdit", QStringLiteral("X"), {86, 1, 18, 18});
+    QFont bold = ButtonXEdit->font();
+    bold.setBold(true);
+    ButtonXEdit->setFont(bold);
+    PanelEdit->hide();
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+    QCoreApplication::quit(); // the other windows may still be visible: the program ends all the same
+}
+
+void TForm1::FormShow()
+{
+    EditSelection = -1;
+    ValuesStale = 1; // nothing shown is confirmed by the device yet
+    HighlightedEdit = nullptr;
+    BuildParameterPages();
+}
+
+bool TForm1::FormCloseQuery()
+{
+    if (!LoggingActive)
+        return true;
+    return dialogs().askOkCancel(this, QStringLiteral("Warning"),
+                                 QStringLiteral("Logging active, sure to close application?"));
+}
+
+void TForm1::FormClose()
+{
+    Timer1->stop();
+}

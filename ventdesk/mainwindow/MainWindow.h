@@ -1,0 +1,90 @@
+#pragma once
+#include <QWidget>
+
+class PageControl;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QTimer;
+class UpDown;
+
+// The main window of ventdesk: port group, status line, the eight large buttons
+// and the twenty menu pages. It owns the value store's view and the device link's
+// timer; closing it ends the program.
+class TForm1 final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Window events, as the window system raises them.
+    void FormShow();
+    bool FormCloseQuery();
+    void FormClose();
+
+    // Commands of the large buttons and the page control.
+    void BitBtnHaalClick();
+    void BitBtnZendClick();
+    void BitBtnVelumoClick();
+    void BitBtnLogClick();
+    void BitBtnGraphClick();
+    void PageControl1Change();
+
+    // "Communication port"
+    QGroupBox* GroupBox1;
+    QLineEdit* EditComNr;
+    UpDown* UpDown1;
+    QLabel* LabelComOpen;
+    QLabel* Label7;
+    QProgressBar* ProgressBarRec;
+    // Status line
+    QFrame* Panel1;
+    QLabel* LabelInfo;
+    // Large buttons
+    QPushButton* BitBtnHaal;   // "Get"
+    QPushButton* BitBtnZend;   // "Send"
+    QPushButton* BitBtnVelumo; // "Overview"
+    QPushButton* BitBtnLog;
+    QPushButton* BitBtnLoad;
+    QPushButton* BitBtnSave;
+    QPushButton* BitBtnGraph;
+    QPushButton* BitBtnExcel;
+    // Menu pages; ScrollBoxes[i] is the scroll box of page i in tab order.
+    PageControl* PageControl1;
+    QList<QWidget*> TabSheets;
+    QList<QScrollArea*> ScrollBoxes;
+    // Floating editing panel, hidden until a value field is entered.
+    QFrame* PanelEdit;
+    QPushButton* ButtonEditPPP; // "+++"
+    QPushButton* ButtonEditPP;
+    QPushButton* ButtonEditP;
+    QPushButton* ButtonEditMMM; // "- - -"
+    QPushButton* ButtonEditMM;
+    QPushButton* ButtonEditM;
+    QPushButton* ButtonXEdit;   // "X"
+    QTimer* Timer1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createPortGroup();
+    void createStatusLine();
+    void createLargeButtons();
+    void createPages();
+    void createEditPanel();
+    void connectCommands();
+
+    bool m_shown = false;
+};
+
+extern TForm1* Form1;
+
+// The text of the task bar button, which differs from the main window's caption.
+inline constexpr char ApplicationTitle[] = "Ventrova XL Control Center v3.02";
+inline constexpr char MainWindowCaption[] = "Ventrova XL Control Center v3.04";

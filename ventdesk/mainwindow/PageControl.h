@@ -1,0 +1,37 @@
+#pragma once
+#include <QWidget>
+
+class QAbstractButton;
+class QButtonGroup;
+class QStackedWidget;
+
+// Pages with button-style tabs that wrap into as many lines as they need, so
+// that all twenty menu pages stay in sight at once (each line as wide as its
+// buttons: ragged right ends).
+class PageControl final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PageControl(QWidget* parent);
+
+    // Adds `page` with a tab captioned `caption`; the first page added is active.
+    int addPage(QWidget* page, const QString& caption);
+    int count() const;
+    QWidget* page(int index) const;
+    QString tabText(int index) const;
+    QAbstractButton* tabButton(int index) const;
+    int currentIndex() const;
+    QWidget* currentPage() const;
+    // Activates page `index` and reports the change as the engineer's click does.
+    void setCurrentIndex(int index);
+
+signals:
+    void currentChanged(int index);
+
+private:
+    void resizeEvent(QResizeEvent* event) override;
+    void layoutTabs();
+
+    QButtonGroup* m_tabs;
+    QStackedWidget* m_pages;
+    QList<QAbstractButton*> m_buttons;
+};

@@ -1,0 +1,33 @@
+#pragma once
+#include <QWidget>
+
+class QLineEdit;
+class QToolButton;
+
+// The up-down arrows bound to a read-only edit that shows the position: the
+// number changes with the arrows only, stops at both ends and never wraps.
+class UpDown final : public QWidget {
+    Q_OBJECT
+public:
+    UpDown(QLineEdit* buddy, int minimum, int maximum, int position, QWidget* parent);
+
+    int position() const { return m_position; }
+    // Moves to `position` within the range and shows it in the buddy edit.
+    void setPosition(int position);
+
+    QToolButton* upButton() const { return m_up; }
+    QToolButton* downButton() const { return m_down; }
+
+signals:
+    void positionChanged(int position);
+
+private:
+    void resizeEvent(QResizeEvent* event) override;
+
+    QLineEdit* m_buddy;
+    QToolButton* m_up;
+    QToolButton* m_down;
+    int m_minimum;
+    int m_maximum;
+    int m_position;
+};
