@@ -1,5 +1,6 @@
 #include "UploaderWindow.h"
 #include "BootProtocol.h"
+#include "ClassicFont.h"
 #include "ComPort.h"
 #include "Dialogs.h"
 #include "HexLoader.h"
@@ -26,11 +27,10 @@ const QByteArray SettingsSection = "Standard";
 constexpr int TimerIntervalMs = 10;
 constexpr int MaxPortNumber = 100;
 
-QFont pixelFont(const QFont& base, int pixels, bool bold)
+QFont boldFont(int pointSize)
 {
-    QFont font = base;
-    font.setPixelSize(pixels);
-    font.setBold(bold);
+    QFont font = ClassicFont(pointSize);
+    font.setBold(true);
     return font;
 }
 
@@ -78,9 +78,7 @@ TForm1::TForm1(SerialLine* port, QWidget* parent)
 {
     ApdComPort1->setParent(this);
     setWindowTitle(WindowTitle);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(ClassicFont(8));
     // 443 x 588 outside, with the frame of a usual desktop.
     setGeometry(245, 113, 427, 549);
     createControls();
@@ -131,7 +129,7 @@ void TForm1::createControls()
     UpDownComNr->setObjectName(QStringLiteral("UpDownComNr"));
     UpDownComNr->setRange(0, MaxPortNumber);
     UpDownComNr->setGeometry(112, 8, 49, 28); // Edit1 at 112 and its arrows at 145
-    UpDownComNr->setFont(pixelFont(font(), 16, true));
+    UpDownComNr->setFont(boldFont(12));
     Edit1 = UpDownComNr->findChild<QLineEdit*>();
     Edit1->setObjectName(QStringLiteral("Edit1"));
     setTextColour(Edit1, QPalette::Text, Qt::darkCyan);
@@ -145,9 +143,9 @@ void TForm1::createControls()
     ButtonLoadFile = button("ButtonLoadFile", QStringLiteral("Re-Load"), {344, 88, 75, 25});
     ButtonLoadFile->hide();
     ButtonDownload = button("ButtonDownload", QStringLiteral("UpLoad to Ventrova XL"), {8, 88, 329, 65});
-    ButtonDownload->setFont(pixelFont(font(), 11, true));
+    ButtonDownload->setFont(boldFont(8));
     BitBtnStop = button("BitBtnStop", QStringLiteral("STOP"), {8, 160, 107, 49});
-    BitBtnStop->setFont(pixelFont(font(), 24, true));
+    BitBtnStop->setFont(boldFont(18));
     setTextColour(BitBtnStop, QPalette::ButtonText, Qt::red);
     Button1 = button("Button1", QStringLiteral("Init"), {256, 160, 75, 25});
     Button2 = button("Button2", QStringLiteral("Get ID"), {344, 160, 75, 25});

@@ -1,3 +1,4 @@
+#include "BootFrames.h"
 #include "BootProtocol.h"
 #include "CoreTests.h"
 #include "FakeSerialLine.h"
@@ -73,20 +74,10 @@ void setImage(int32_t end)
     ImageEnd = end;
 }
 
-QByteArray xorClosed(QByteArray bytes)
-{
-    char sum = 0;
-    for (char c : bytes)
-        sum ^= c;
-    return bytes + sum;
-}
-
 QByteArray expectedBlock(uint32_t offset)
 {
-    const uint32_t address = 0x08000000 + offset;
-    const char addressBytes[] = {char(address >> 24), char(address >> 16), char(address >> 8), char(address)};
-    return QByteArray::fromHex("31CE") + xorClosed(QByteArray(addressBytes, 4))
-        + xorClosed(char(0xFF) + QByteArray(reinterpret_cast<const char*>(HexImage) + offset, 256));
+    return commandFrame(0x31) + addressFrame(0x08000000 + offset)
+        + withXor(char(0xFF) + QByteArray(reinterpret_cast<const char*>(HexImage) + offset, 256));
 }
 
 } // namespace
@@ -144,7 +135,7 @@ void BootProtocolTest::imageOver256Pages_usesBothBytesOfPageNumbers()
     QCOMPARE(list.size(), 2 + 2 * 301 + 1);
     QCOMPARE(list.left(6).toHex(' '), QByteArray("01 2c 00 00 00 01"));
     QCOMPARE(list.mid(2 + 2 * 300, 2).toHex(' '), QByteArray("01 2c"));
-    QCOMPARE(xorClosed(list.chopped(1)), list);
+    QCOMPARE(withXor(list.chopped(1)), list);
 }
 
 void BootProtocolTest::waitingLines_showOnlyWhileTheAckIsOutstanding()

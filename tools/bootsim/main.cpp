@@ -35,7 +35,9 @@ const char* const Description =
     "pseudo-terminal linked as COMn in the ports folder. Product id 0x415, 1 MiB of\n"
     "flash at 0x08000000 in 2 KiB pages. The line is paced like 8E1 at the given baud\n"
     "rate, a page erase takes 22 ms and programming 82 us a double word.\n"
-    "Signals: SIGUSR1 saves the flash (with --save); SIGINT and SIGTERM save and stop.";
+    "Signals: SIGUSR1 saves the flash (with --save); SIGINT and SIGTERM save and stop.\n"
+    "stm32flash reads its line settings back and refuses a pseudo-terminal, which drops\n"
+    "the parity flag; run it with LD_PRELOAD=libkeep_termios.so from the build folder.";
 
 bool parseOptions(const QCoreApplication& app, Options& options)
 {

@@ -1,3 +1,4 @@
+#include "BootFrames.h"
 #include "BootLoader.h"
 #include "TestMain.h"
 
@@ -23,29 +24,9 @@ Fed feed(BootLoader& boot, const QByteArray& bytes)
     return fed;
 }
 
-QByteArray withXor(QByteArray bytes)
-{
-    char sum = 0;
-    for (char c : bytes)
-        sum ^= c;
-    return bytes + sum;
-}
-
-QByteArray command(quint8 c)
-{
-    const char bytes[] = {char(c), char(c ^ 0xFF)};
-    return QByteArray(bytes, 2);
-}
-
-QByteArray address(quint32 a)
-{
-    const char bytes[] = {char(a >> 24), char(a >> 16), char(a >> 8), char(a)};
-    return withXor(QByteArray(bytes, 4));
-}
-
 QByteArray writeBlock(quint32 at, const QByteArray& data)
 {
-    return command(0x31) + address(at) + withXor(char(data.size() - 1) + data);
+    return commandFrame(0x31) + addressFrame(at) + withXor(char(data.size() - 1) + data);
 }
 
 const QByteArray ack(1, char(Ack));
@@ -71,7 +52,7 @@ private slots:
 void BootLoaderTest::beforeSync_onlyTheSyncByteIsAnswered()
 {
     BootLoader boot;
-    QCOMPARE(feed(boot, command(0x02)).answer, QByteArray());
+    QCOMPARE(feed(boot, commandFrame(0x02)).answer, QByteArray());
     QCOMPARE(feed(boot, "\x7F").answer, ack);
     QCOMPARE(feed(boot, "\x7F\x7F").answer, nack); // once synced, 0x7F is a bad command
 }
@@ -80,9 +61,9 @@ void BootLoaderTest::informationCommands_answerAsTheDeviceDescribesItself()
 {
     BootLoader boot;
     feed(boot, "\x7F");
-    QCOMPARE(feed(boot, command(0x00)).answer, QByteArray::fromHex("79" "07" "31" "00010211213144" "79"));
-    QCOMPARE(feed(boot, command(0x01)).answer, QByteArray::fromHex("79" "31" "0000" "79"));
-    QCOMPARE(feed(boot, command(0x02)).answer, QByteArray::fromHex("79" "01" "0415" "79"));
+    QCOMPARE(feed(boot, commandFrame(0x00)).answer, QByteArray::fromHex("79" "07" "31" "00010211213144" "79"));
+    QCOMPARE(feed(boot, commandFrame(0x01)).answer, QByteArray::fromHex("79" "31" "0000" "79"));
+    QCOMPARE(feed(boot, commandFrame(0x02)).answer, QByteArray::fromHex("79" "01" "0415" "79"));
 }
 
 void BootLoaderTest::malformedInput_isRefusedWithNack_andTheNextCommandWorks_data()
@@ -91,20 +72,20 @@ void BootLoaderTest::malformedInput_isRefusedWithNack_andTheNextCommandWorks_dat
     QTest::addColumn<QByteArray>("answer");
     const QByteArray erased(4, char(0xFF));
     QTest::newRow("command without its complement") << QByteArray::fromHex("0200") << nack;
-    QTest::newRow("unsupported command (read protect)") << command(0x82) << nack;
-    QTest::newRow("address checksum wrong") << command(0x11) + QByteArray::fromHex("0800000000") << ack + nack;
-    QTest::newRow("address below the flash") << command(0x31) + address(0x07FFFFFC) << ack + nack;
-    QTest::newRow("address past the flash") << command(0x21) + address(0x08100000) << ack + nack;
-    QTest::newRow("read length without complement") << command(0x11) + address(0x08000000) + "\x0F\x0F"
+    QTest::newRow("unsupported command (read protect)") << commandFrame(0x82) << nack;
+    QTest::newRow("address checksum wrong") << commandFrame(0x11) + QByteArray::fromHex("0800000000") << ack + nack;
+    QTest::newRow("address below the flash") << commandFrame(0x31) + addressFrame(0x07FFFFFC) << ack + nack;
+    QTest::newRow("address past the flash") << commandFrame(0x21) + addressFrame(0x08100000) << ack + nack;
+    QTest::newRow("read length without complement") << commandFrame(0x11) + addressFrame(0x08000000) + "\x0F\x0F"
                                                     << ack + ack + nack;
-    QTest::newRow("read running past the flash") << command(0x11) + address(0x080FFF80) + QByteArray::fromHex("FF00")
+    QTest::newRow("read running past the flash") << commandFrame(0x11) + addressFrame(0x080FFF80) + QByteArray::fromHex("FF00")
                                                  << ack + ack + nack;
-    QTest::newRow("write checksum wrong") << command(0x31) + address(0x08000000) + QByteArray::fromHex("03AABBCCDD00")
+    QTest::newRow("write checksum wrong") << commandFrame(0x31) + addressFrame(0x08000000) + QByteArray::fromHex("03AABBCCDD00")
                                           << ack + ack + nack;
     QTest::newRow("write running past the flash") << writeBlock(0x080FFFFC, erased + erased) << ack + ack + nack;
-    QTest::newRow("erase checksum wrong") << command(0x44) + QByteArray::fromHex("0000000001") << ack + nack;
-    QTest::newRow("erase of page 512") << command(0x44) + withXor(QByteArray::fromHex("00000200")) << ack + nack;
-    QTest::newRow("erase with a reserved count") << command(0x44) + QByteArray::fromHex("FFF0") << ack + nack;
+    QTest::newRow("erase checksum wrong") << commandFrame(0x44) + QByteArray::fromHex("0000000001") << ack + nack;
+    QTest::newRow("erase of page 512") << commandFrame(0x44) + withXor(QByteArray::fromHex("00000200")) << ack + nack;
+    QTest::newRow("erase with a reserved count") << commandFrame(0x44) + QByteArray::fromHex("FFF0") << ack + nack;
 }
 
 void BootLoaderTest::malformedInput_isRefusedWithNack_andTheNextCommandWorks()
@@ -114,7 +95,7 @@ void BootLoaderTest::malformedInput_isRefusedWithNack_andTheNextCommandWorks()
     BootLoader boot;
     feed(boot, "\x7F");
     QCOMPARE(feed(boot, input).answer.toHex(' '), answer.toHex(' '));
-    QCOMPARE(feed(boot, command(0x02)).answer.toHex(' '), QByteArray("79 01 04 15 79"));
+    QCOMPARE(feed(boot, commandFrame(0x02)).answer.toHex(' '), QByteArray("79 01 04 15 79"));
     QVERIFY(std::all_of(boot.flash().begin(), boot.flash().end(), [](uint8_t b) { return b == 0xFF; }));
 }
 
@@ -124,14 +105,14 @@ void BootLoaderTest::writtenData_readsBack_untilThePageIsErasedAgain()
     feed(boot, "\x7F");
     const QByteArray data = QByteArray::fromHex("0102030405060708");
     QCOMPARE(feed(boot, writeBlock(0x08000804, data)).answer, ack + ack + ack);
-    QCOMPARE(feed(boot, command(0x11) + address(0x08000800) + "\x0B\xF4").answer,
+    QCOMPARE(feed(boot, commandFrame(0x11) + addressFrame(0x08000800) + "\x0B\xF4").answer,
              ack + ack + ack + QByteArray(4, char(0xFF)) + data);
     // Programmed flash takes no other data until erased; page 1 holds 0x08000800.
     QCOMPARE(feed(boot, writeBlock(0x08000804, QByteArray(8, 0))).answer, ack + ack + nack);
-    QCOMPARE(feed(boot, command(0x44) + withXor(QByteArray::fromHex("00000001"))).answer, ack + ack);
+    QCOMPARE(feed(boot, commandFrame(0x44) + withXor(QByteArray::fromHex("00000001"))).answer, ack + ack);
     QCOMPARE(feed(boot, writeBlock(0x08000804, QByteArray(8, 0))).answer, ack + ack + ack);
     // Mass erase: count 0xFFFF and its XOR.
-    QCOMPARE(feed(boot, command(0x44) + QByteArray::fromHex("FFFF00")).answer, ack + ack);
+    QCOMPARE(feed(boot, commandFrame(0x44) + QByteArray::fromHex("FFFF00")).answer, ack + ack);
     QCOMPARE(boot.flash()[0x804], 0xFF);
 }
 
@@ -139,7 +120,7 @@ void BootLoaderTest::eraseAndWrite_takeTheFlashTimes()
 {
     BootLoader boot;
     feed(boot, "\x7F");
-    const Fed erase = feed(boot, command(0x44) + withXor(QByteArray::fromHex("0002000000010002")));
+    const Fed erase = feed(boot, commandFrame(0x44) + withXor(QByteArray::fromHex("0002000000010002")));
     QCOMPARE(erase.work, 3 * PageEraseTime);
     const Fed write = feed(boot, writeBlock(0x08000000, QByteArray(256, 0x55)));
     QCOMPARE(write.work, 32 * DoubleWordTime);
@@ -150,7 +131,7 @@ void BootLoaderTest::silentFault_neverAnswers()
     Faults faults;
     faults.silent = true;
     BootLoader boot(faults);
-    QCOMPARE(feed(boot, QByteArray("\x7F") + command(0x02)).answer, QByteArray());
+    QCOMPARE(feed(boot, QByteArray("\x7F") + commandFrame(0x02)).answer, QByteArray());
 }
 
 void BootLoaderTest::nackFaultOption_parsesPointAndOccurrence_data()

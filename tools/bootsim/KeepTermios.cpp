@@ -1,4 +1,4 @@
-// Preloaded into a third-party flasher in the peer tests. Linux pseudo-terminals drop
+// Preloaded into a flasher such as stm32flash. Linux pseudo-terminals drop
 // the parity flag from their settings, and a flasher that reads its settings back then
 // refuses the port. With this library tcgetattr reports what tcsetattr was given on
 // that descriptor, so the flasher runs on a pseudo-terminal; the bytes are the same.
