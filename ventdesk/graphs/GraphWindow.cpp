@@ -1,5 +1,7 @@
 #include "GraphWindow.h"
 
+#include "ClassicFont.h"
+
 #include <QFrame>
 #include <QTabBar>
 #include <QTimer>
@@ -16,7 +18,7 @@ TForm4::TForm4(QWidget* parent)
 {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Graph's"));
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(ClassicFont(8));
     setFixedSize(738, 498); // outer 754 x 537 with the frame
     move(953, 305);
 

@@ -1,5 +1,7 @@
 #include "LogWindow.h"
 
+#include "ClassicFont.h"
+
 bool LoggingActive = false;
 TForm3* Form3 = nullptr;
 
@@ -7,7 +9,7 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Log"));
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(ClassicFont(8));
     setMinimumSize(870, 640);
 }
 

@@ -50,6 +50,9 @@ void TForm1::connectCommands()
     connect(BitBtnVelumo, &QPushButton::clicked, this, &TForm1::BitBtnVelumoClick);
     connect(BitBtnLog, &QPushButton::clicked, this, &TForm1::BitBtnLogClick);
     connect(BitBtnGraph, &QPushButton::clicked, this, &TForm1::BitBtnGraphClick);
+    connect(BitBtnSave, &QPushButton::clicked, this, &TForm1::BitBtnSaveClick);
+    connect(BitBtnLoad, &QPushButton::clicked, this, &TForm1::BitBtnLoadClick);
+    connect(BitBtnExcel, &QPushButton::clicked, this, &TForm1::BitBtnExcelClick);
     connect(PageControl1, &PageControl::currentChanged, this, &TForm1::PageControl1Change);
     for (QPushButton* step : {ButtonEditPPP, ButtonEditPP, ButtonEditP, ButtonEditMMM, ButtonEditMM, ButtonEditM})
         connect(step, &QPushButton::clicked, this, [step] { ButtonEditPPMMClick(step); });

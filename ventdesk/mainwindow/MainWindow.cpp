@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "ClassicFont.h"
 #include "EditPanel.h"
 #include "MenuPages.h"
 #include "ParameterPages.h"
@@ -72,7 +73,7 @@ TForm1::TForm1(QWidget* parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QLatin1String(MainWindowCaption));
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(ClassicFont(8));
     setFixedSize(712, 615);
     move(632, 204);
 

@@ -36,6 +36,9 @@ public:
     void BitBtnLogClick();
     void BitBtnGraphClick();
     void PageControl1Change();
+    void BitBtnSaveClick();
+    void BitBtnLoadClick();
+    void BitBtnExcelClick();
 
     // The serial port and the device link.
     void EditComNrChange();

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QScrollArea>
 
+#include <algorithm>
+
 RowControl RowControls[RowControlSlots];
 
 namespace {
@@ -37,8 +39,11 @@ QLineEdit* createValueField(QWidget* column, int top)
 
 QLabel* createCaption(QWidget* column, int top, int tableRow)
 {
-    auto* label = new QLabel(RowCaption(tableRow), column);
+    auto* label = new QLabel(column);
     label->setGeometry(CaptionLeft, top, RowWidth, RowHeight);
+    label->setText(RowCaption(tableRow));
+    // As wide as its text, so that long names are not cut at 200 pixels.
+    label->resize(std::max(RowWidth, label->sizeHint().width()), RowHeight);
     label->show();
     return label;
 }

@@ -1,5 +1,7 @@
 #include "OverviewWindow.h"
 
+#include "ClassicFont.h"
+
 TForm2* Form2 = nullptr;
 
 TForm2::TForm2(QWidget* parent)
@@ -8,7 +10,7 @@ TForm2::TForm2(QWidget* parent)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Overview"));
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(ClassicFont(8));
     setFixedSize(901, 579);
     move(567, 26);
 }

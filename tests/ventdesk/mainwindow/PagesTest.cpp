@@ -29,6 +29,8 @@ private slots:
             QCOMPARE(RowControls[slot].id, row.id);
             QVERIFY(RowControls[slot].valueEdit->isReadOnly());
             QVERIFY(RowControls[slot].valueEdit->font().bold());
+            // The caption, as wide as its text, ends before its value field.
+            QVERIFY2(RowControls[slot].captionLabel->geometry().right() < 300, row.name);
         }
     }
 
@@ -62,7 +64,9 @@ private slots:
         QCOMPARE(labels.first()->text(), firstCaption);
         QCOMPARE(labels.last()->text(), lastCaption);
         for (int n = 0; n < rows; ++n) {
-            QCOMPARE(labels[n]->geometry(), QRect(5, 10 + 20 * n, 200, 20));
+            QCOMPARE(labels[n]->pos(), QPoint(5, 10 + 20 * n));
+            QCOMPARE(labels[n]->height(), 20);
+            QVERIFY(labels[n]->width() >= 200);
             auto* field = qobject_cast<QLineEdit*>(column->childAt(300 + 10, 10 + 20 * n + 10));
             QVERIFY(field);
             QCOMPARE(field->geometry(), QRect(300, 10 + 20 * n, 200, 20));

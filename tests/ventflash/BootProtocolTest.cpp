@@ -1,0 +1,244 @@
+#include "BootFrames.h"
+#include "BootProtocol.h"
+#include "CoreTests.h"
+#include "FakeSerialLine.h"
+#include "HexLoader.h"
+#include "RecordedLog.h"
+
+#include <QTest>
+#include <cstring>
+
+namespace {
+
+const QByteArray Ack(1, char(0x79));
+const QByteArray Nack(1, char(0x1F));
+const QString TimeOut = QStringLiteral("!! Time out, no respons. !!");
+
+// The exchange as the window runs it: every batch of received bytes is read and
+// followed by one step.
+struct Exchange {
+    Exchange()
+    {
+        line.setPortNumber(1);
+        line.open();
+        QObject::connect(&line, &SerialLine::dataAvailable, [this](int count) {
+            ReceiveBootBytes(line, count, received);
+            step();
+        });
+    }
+
+    void step()
+    {
+        StepBootExchange(line, action);
+        ++steps;
+    }
+
+    bool idle() const { return SyncState == 0 && EraseState == 0 && WriteState == 0; }
+
+    // Steps until the host has sent something, then answers it with `reply`; `count` times.
+    void answer(int count, const QByteArray& reply = Ack)
+    {
+        for (int answered = 0; answered < count;) {
+            const QByteArray sent = line.takeWritten();
+            if (sent.isEmpty()) {
+                QVERIFY2(steps < 100000, "the host stopped sending");
+                step();
+                continue;
+            }
+            wire += sent;
+            ++answered;
+            line.inject(reply);
+        }
+    }
+
+    // Answers everything with ACK until the upload is over.
+    void runToEnd()
+    {
+        while (!idle() && steps < 100000)
+            answer(1);
+        wire += line.takeWritten();
+    }
+
+    FakeSerialLine line;
+    RecordedLog action;
+    RecordedLog received;
+    QByteArray wire;
+    int steps = 0;
+};
+
+void setImage(int32_t end)
+{
+    std::memset(HexImage, 0xFF, sizeof HexImage);
+    for (int32_t i = 0; i < end; ++i)
+        HexImage[i] = uint8_t(i * 7 + 3);
+    ImageEnd = end;
+}
+
+QByteArray expectedBlock(uint32_t offset)
+{
+    return commandFrame(0x31) + addressFrame(0x08000000 + offset)
+        + withXor(char(0xFF) + QByteArray(reinterpret_cast<const char*>(HexImage) + offset, 256));
+}
+
+} // namespace
+
+void BootProtocolTest::init()
+{
+    StopUpload();
+    TimeoutTicks = SyncBudget;
+    setImage(0x0300);
+}
+
+void BootProtocolTest::upload_sendsExactBytes_andLogsEachBlock_data()
+{
+    QTest::addColumn<int>("imageEnd");
+    QTest::addColumn<QByteArray>("pageList");
+    QTest::addColumn<int>("blocks");
+    QTest::newRow("end 0x0300: one page, four blocks, the last one blank") << 0x0300 << QByteArray::fromHex("0000000000") << 4;
+    QTest::newRow("end 0x0100: a blank second block") << 0x0100 << QByteArray::fromHex("0000000000") << 2;
+    QTest::newRow("end 0x0800: pages 0 and 1, nine blocks") << 0x0800 << QByteArray::fromHex("00010000000100") << 9;
+    QTest::newRow("end 0x1000: three pages") << 0x1000 << QByteArray::fromHex("0002000000010002" "01") << 17;
+}
+
+void BootProtocolTest::upload_sendsExactBytes_andLogsEachBlock()
+{
+    QFETCH(int, imageEnd);
+    QFETCH(QByteArray, pageList);
+    QFETCH(int, blocks);
+    setImage(imageEnd);
+    const uint32_t done = DoneCount;
+    Exchange exchange;
+    StartUpload();
+    exchange.runToEnd();
+
+    QByteArray expected = QByteArray::fromHex("7F44BB") + pageList;
+    QStringList log{QStringLiteral("Baud command OK!"), QStringLiteral("Erase done ack.")};
+    for (int block = 0; block < blocks; ++block) {
+        expected += expectedBlock(256 * block);
+        log << QStringLiteral("Write done adres:%1").arg(256 * (block + 1));
+    }
+    log << QString() << QStringLiteral("PROGRAMMING READY ");
+    QCOMPARE(exchange.wire.toHex(' '), expected.toHex(' '));
+    QCOMPARE(exchange.action.lines, log);
+    QCOMPARE(DoneCount, done + 1);
+    QCOMPARE(exchange.received.lines.first(), QStringLiteral("kar = 121"));
+}
+
+void BootProtocolTest::imageOver256Pages_usesBothBytesOfPageNumbers()
+{
+    setImage(300 * 2048 - 1); // 301 pages: N = 300 goes out as 01 2C
+    Exchange exchange;
+    StartUpload();
+    exchange.answer(2);
+    exchange.wire += exchange.line.takeWritten();
+    const QByteArray list = exchange.wire.mid(3);
+    QCOMPARE(list.size(), 2 + 2 * 301 + 1);
+    QCOMPARE(list.left(6).toHex(' '), QByteArray("01 2c 00 00 00 01"));
+    QCOMPARE(list.mid(2 + 2 * 300, 2).toHex(' '), QByteArray("01 2c"));
+    QCOMPARE(withXor(list.chopped(1)), list);
+}
+
+void BootProtocolTest::waitingLines_showOnlyWhileTheAckIsOutstanding()
+{
+    Exchange exchange;
+    StartUpload();
+    exchange.step();
+    QCOMPARE(exchange.action.lines.last(), QStringLiteral("Sending baud command..."));
+    exchange.answer(2); // sync, erase command
+    QCOMPARE(exchange.action.lines.last(), QStringLiteral("Erase commando, waiting on ack.."));
+    exchange.answer(3); // erase, write command, address
+    QCOMPARE(exchange.action.lines.mid(1),
+             QStringList({QStringLiteral("Erase done ack."), QStringLiteral("Write adres, waiting on ack: 0"),
+                          QStringLiteral("Write data, waiting on ack..")}));
+}
+
+void BootProtocolTest::nack_isWaitedOut_untilTheBudgetEnds_data()
+{
+    // Steps from the one that handles the NACK to the one that reports the time-out,
+    // both included; the budget was set by the step that took the previous ACK (or
+    // sent the page list).
+    QTest::addColumn<int>("acksFirst");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<QString>("waitingLine");
+    QTest::newRow("sync byte") << 0 << 40 << "Sending baud command...";
+    QTest::newRow("erase command") << 1 << 100 << "Baud command OK!";
+    QTest::newRow("page list") << 2 << 201 << "Erase commando, waiting on ack..";
+    QTest::newRow("first write command") << 3 << 100 << "Erase done ack.";
+    QTest::newRow("first address") << 4 << 99 << "Write adres, waiting on ack: 0";
+    QTest::newRow("first data block") << 5 << 98 << "Write data, waiting on ack..";
+    QTest::newRow("second write command") << 6 << 40 << "Write done adres:256";
+}
+
+void BootProtocolTest::nack_isWaitedOut_untilTheBudgetEnds()
+{
+    QFETCH(int, acksFirst);
+    QFETCH(int, steps);
+    QFETCH(QString, waitingLine);
+    Exchange exchange;
+    StartUpload();
+    exchange.answer(acksFirst);
+    exchange.answer(1, Nack);
+    exchange.steps = 1;
+    while (!exchange.action.lines.contains(TimeOut) && exchange.steps < 1000)
+        exchange.step();
+    QCOMPARE(exchange.steps, steps);
+    QVERIFY(exchange.idle());
+    QCOMPARE(exchange.line.takeWritten(), QByteArray());
+    QCOMPARE(exchange.action.lines.mid(exchange.action.lines.size() - 2), QStringList({waitingLine, TimeOut}));
+    QCOMPARE(exchange.received.lines.last(), QStringLiteral("kar = 31"));
+}
+
+void BootProtocolTest::silentDevice_timesOutAtStep41_havingSentOnlyTheSyncByte()
+{
+    Exchange exchange;
+    StartUpload();
+    for (int i = 0; i < 40; ++i)
+        exchange.step();
+    QVERIFY(!exchange.action.lines.contains(TimeOut));
+    exchange.step();
+    QCOMPARE(exchange.action.lines, QStringList({QStringLiteral("Sending baud command..."), TimeOut}));
+    QCOMPARE(exchange.line.takeWritten(), QByteArray("\x7F"));
+    for (int i = 0; i < 100; ++i) // idle steps renew the budget: no second time-out
+        exchange.step();
+    QCOMPARE(exchange.action.lines.count(TimeOut), 1);
+}
+
+void BootProtocolTest::twoBytesInOneEvent_hideTheAck()
+{
+    Exchange exchange;
+    StartUpload();
+    exchange.step();
+    exchange.line.inject(QByteArray::fromHex("7900"));
+    QCOMPARE(SyncState, 2);
+    QCOMPARE(exchange.received.lines, QStringList({QStringLiteral("kar = 121"), QStringLiteral("kar = 0")}));
+    exchange.line.inject(Ack);
+    QCOMPARE(SyncState, 0);
+}
+
+void BootProtocolTest::stopThenStart_sendsTheSyncByteFirst()
+{
+    Exchange exchange;
+    StartUpload();
+    exchange.answer(4); // in the middle of the first block: its address has gone out
+    exchange.line.takeWritten();
+    StopUpload();
+    for (int i = 0; i < 50; ++i)
+        exchange.step();
+    QCOMPARE(exchange.line.takeWritten(), QByteArray());
+    QVERIFY(!exchange.action.lines.contains(TimeOut));
+
+    StartUpload();
+    exchange.step();
+    QCOMPARE(exchange.line.takeWritten(), QByteArray("\x7F"));
+}
+
+void BootProtocolTest::closedPort_sendsNothing_andTimesOut()
+{
+    Exchange exchange;
+    exchange.line.close();
+    StartUpload();
+    for (int i = 0; i < 41; ++i)
+        exchange.step();
+    QCOMPARE(exchange.line.takeWritten(), QByteArray());
+    QCOMPARE(exchange.action.lines.last(), TimeOut);
+}

@@ -1,0 +1,61 @@
+#include "CoreTests.h"
+#include "IniFile.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+} // namespace
+
+void IniFileTest::init() { QVERIFY(m_dir.isValid()); }
+
+void IniFileTest::values_readAsWrittenByTheEarlierProgram()
+{
+    const QString path = m_dir.filePath(QStringLiteral("default.ini"));
+    writeAll(path, "[Standard]\r\nComport=5\r\nFileName=C:\\fw\\unit, v2.hex\r\n");
+    IniFile ini;
+    QVERIFY(ini.load(path));
+    QCOMPARE(ini.value("standard", "COMPORT"), QByteArray("5"));
+    QCOMPARE(ini.value("Standard", "FileName"), QByteArray("C:\\fw\\unit, v2.hex"));
+    QCOMPARE(ini.value("Standard", "Missing", "none"), QByteArray("none"));
+    QCOMPARE(ini.value("Other", "Comport", "none"), QByteArray("none"));
+}
+
+void IniFileTest::setValue_keepsOtherSectionsAndKeys()
+{
+    const QString path = m_dir.filePath(QStringLiteral("default.ini"));
+    writeAll(path, "; kept\n[Standard]\nComport=2\nExtra=1\n\n[Other]\nComport=9\n");
+    IniFile ini;
+    QVERIFY(ini.load(path));
+    ini.setValue("Standard", "Comport", "5");
+    ini.setValue("Standard", "FileName", "C:\\fw\\unit.hex");
+    ini.setValue("New", "Key", "x");
+    QVERIFY(ini.save(path));
+    QCOMPARE(readAll(path), QByteArray("; kept\r\n[Standard]\r\nComport=5\r\nExtra=1\r\nFileName=C:\\fw\\unit.hex\r\n\r\n"
+                                       "[Other]\r\nComport=9\r\n[New]\r\nKey=x\r\n"));
+}
+
+void IniFileTest::missingOrUnwritableFile_isReported()
+{
+    IniFile ini;
+    QVERIFY(!ini.load(m_dir.filePath(QStringLiteral("missing.ini"))));
+    ini.setValue("Standard", "Comport", "3");
+    QVERIFY(!ini.save(m_dir.filePath(QStringLiteral("no/such/folder/default.ini"))));
+    const QString fresh = m_dir.filePath(QStringLiteral("fresh.ini"));
+    QVERIFY(ini.save(fresh));
+    QCOMPARE(readAll(fresh), QByteArray("[Standard]\r\nComport=3\r\n"));
+}

@@ -1,0 +1,306 @@
+#include "BootProtocol.h"
+#include "FakeSerialLine.h"
+#include "ScriptedDialogs.h"
+#include "TestMain.h"
+#include "UploaderWindow.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+const QByteArray ValidHex = ":0400000001020304F2\r\n:00000001FF\r\n";
+
+QStringList memoLines(const QPlainTextEdit* memo)
+{
+    const QString text = memo->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class UploaderWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void window_showsItsControlsAtTheirPlaces_hiddenOnesHidden();
+    void firstRun_withoutSettings_showsPort0AndNoFile_andLeavesThePortClosed();
+    void typedPort3_opensAt19200EvenParity_atTheNextTick();
+    void failedPort_isNotRetried_untilAnotherNumberIsChosen();
+    void settings_writtenOnClose_areShownAndOpenedAtTheNextStart();
+    void unwritableSettings_areIgnoredSilently();
+    void upload_refusals_sendNothing_data();
+    void upload_refusals_sendNothing();
+    void fileButton_loadsTheChosenFile_cancelKeepsTheName();
+    void upload_sendsTheSyncByte_ackShowsInBothLogs_stopSilencesIt();
+
+private:
+    QString writeHex(const QString& name, const QByteArray& text);
+    void newWindow();
+    template <typename T>
+    T* child(const char* name) const
+    {
+        return m_window->findChild<T*>(QLatin1String(name));
+    }
+    void tick() { m_window->Timer1Timer(); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<TForm1> m_window;
+    FakeSerialLine* m_port = nullptr; // owned by the window
+};
+
+void UploaderWindowTest::init()
+{
+    ActivePort = 0;
+    StopUpload();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    newWindow();
+}
+
+void UploaderWindowTest::cleanup()
+{
+    m_window.reset();
+    m_dialogs.reset();
+}
+
+// A window as at program start; its timer is stopped so that the test runs every step.
+void UploaderWindowTest::newWindow()
+{
+    ActivePort = 0;
+    m_port = new FakeSerialLine;
+    m_window = std::make_unique<TForm1>(m_port);
+    m_window->setSettingsPath(m_dir->filePath(QStringLiteral("default.ini")));
+    child<QTimer>("Timer1")->stop();
+}
+
+QString UploaderWindowTest::writeHex(const QString& name, const QByteArray& text)
+{
+    const QString path = m_dir->filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(text);
+    return path;
+}
+
+void UploaderWindowTest::window_showsItsControlsAtTheirPlaces_hiddenOnesHidden()
+{
+    m_window->show();
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Ventrova XL Uploader v2.00"));
+    QCOMPARE(child<QPushButton>("ButtonDownload")->geometry(), QRect(8, 88, 329, 65));
+    QCOMPARE(child<QPushButton>("BitBtnStop")->text(), QStringLiteral("STOP"));
+    QCOMPARE(child<QPlainTextEdit>("Memo1")->geometry(), QRect(8, 232, 273, 305));
+    QCOMPARE(child<QPlainTextEdit>("Memo2")->geometry(), QRect(288, 232, 129, 305));
+    QCOMPARE(child<QSpinBox>("UpDownComNr")->maximum(), 100);
+    for (const char* hidden : {"Label5", "ButtonLoadFile", "Button1", "Button2", "Button3"})
+        QVERIFY2(!m_window->findChild<QWidget*>(QLatin1String(hidden))->isVisible(), hidden);
+    for (const char* shown : {"Label3", "Edit1", "Label4", "EditFileName", "Button5", "ButtonDownload", "BitBtnStop",
+                              "Label1", "Label2", "Memo1", "Memo2"})
+        QVERIFY2(m_window->findChild<QWidget*>(QLatin1String(shown))->isVisible(), shown);
+}
+
+void UploaderWindowTest::firstRun_withoutSettings_showsPort0AndNoFile_andLeavesThePortClosed()
+{
+    QCOMPARE(child<QLineEdit>("EditFileName")->text(), QStringLiteral("None"));
+    m_window->show();
+    QCOMPARE(child<QLineEdit>("Edit1")->text(), QStringLiteral("0"));
+    QCOMPARE(child<QLineEdit>("EditFileName")->text(), QString());
+    tick();
+    QCOMPARE(m_port->openCount, 0);
+    QVERIFY(!m_port->isOpen());
+}
+
+void UploaderWindowTest::typedPort3_opensAt19200EvenParity_atTheNextTick()
+{
+    m_window->show();
+    QLineEdit* edit = child<QLineEdit>("Edit1");
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("3"));
+    QCOMPARE(child<QSpinBox>("UpDownComNr")->value(), 3);
+    QCOMPARE(m_port->openCount, 0);
+    tick();
+    QVERIFY(m_port->isOpen());
+    QCOMPARE(m_port->portNumberSet, 3);
+    QCOMPARE(m_port->baudSet, 19200);
+    QCOMPARE(m_port->paritySet, SerialLine::Parity::Even);
+    tick();
+    QCOMPARE(m_port->openCount, 1);
+}
+
+void UploaderWindowTest::failedPort_isNotRetried_untilAnotherNumberIsChosen()
+{
+    m_window->show();
+    m_port->failOpen = true;
+    child<QSpinBox>("UpDownComNr")->setValue(4);
+    tick();
+    tick();
+    QCOMPARE(m_port->openCount, 1);
+    QVERIFY(m_dialogs->errors.isEmpty());
+
+    child<QLineEdit>("EditFileName")->setText(writeHex(QStringLiteral("valid.hex"), ValidHex));
+    child<QPushButton>("ButtonDownload")->click();
+    QCOMPARE(memoLines(child<QPlainTextEdit>("Memo1")).last(), QStringLiteral("!! Comport not opened. !!"));
+
+    m_port->failOpen = false;
+    child<QSpinBox>("UpDownComNr")->setValue(5);
+    tick();
+    QCOMPARE(m_port->openCount, 2);
+    QVERIFY(m_port->isOpen());
+}
+
+void UploaderWindowTest::settings_writtenOnClose_areShownAndOpenedAtTheNextStart()
+{
+    m_window->show();
+    child<QSpinBox>("UpDownComNr")->setValue(5);
+    child<QLineEdit>("EditFileName")->setText(QStringLiteral("C:\\fw\\unit.hex"));
+    m_window->close();
+    QFile settings(m_window->settingsPath());
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QCOMPARE(settings.readAll(), QByteArray("[Standard]\r\nComport=5\r\nFileName=C:\\fw\\unit.hex\r\n"));
+
+    newWindow();
+    m_window->show();
+    QCOMPARE(child<QLineEdit>("Edit1")->text(), QStringLiteral("5"));
+    QCOMPARE(child<QLineEdit>("EditFileName")->text(), QStringLiteral("C:\\fw\\unit.hex"));
+    tick();
+    QVERIFY(m_port->isOpen());
+    QCOMPARE(m_port->portNumberSet, 5);
+}
+
+void UploaderWindowTest::unwritableSettings_areIgnoredSilently()
+{
+    m_window->setSettingsPath(m_dir->filePath(QStringLiteral("missing/folder/default.ini")));
+    m_window->show();
+    child<QSpinBox>("UpDownComNr")->setValue(7);
+    m_window->close();
+    QVERIFY(m_dialogs->errors.isEmpty());
+    QVERIFY(!QFile::exists(m_window->settingsPath()));
+}
+
+void UploaderWindowTest::upload_refusals_sendNothing_data()
+{
+    QTest::addColumn<QByteArray>("fileText"); // null: the file box stays empty
+    QTest::addColumn<bool>("portOpen");
+    QTest::addColumn<QStringList>("results"); // Memo1 after the "Read file " line
+    QTest::addColumn<QString>("error");
+
+    // Ten one-byte records; the tenth carries 0x56 under the checksum of 0x55.
+    QByteArray tenthBad;
+    for (int i = 0; i < 10; ++i) {
+        const int address = 16 * i;
+        const int checksum = (0x100 - (1 + address + 0x55)) & 0xFF;
+        tenthBad += QStringLiteral(":01%100%2%3\r\n")
+                        .arg(address, 4, 16, QLatin1Char('0'))
+                        .arg(i == 9 ? 0x56 : 0x55, 2, 16)
+                        .arg(checksum, 2, 16, QLatin1Char('0'))
+                        .toUpper()
+                        .toLatin1();
+    }
+    tenthBad += ":00000001FF\r\n";
+
+    const QString nothing = QStringLiteral("!! Nothing to download. !!");
+    QTest::newRow("empty file box: the system's reason, nothing logged")
+        << QByteArray() << true << QStringList() << "No file name specified";
+    QTest::newRow("only an end record")
+        << QByteArray(":00000001FF\r\n") << true
+        << QStringList({"Read 1 lines, Last adress 0x0000.", "Number 2k page's = 1", nothing}) << QString();
+    QTest::newRow("checksum error in the tenth record")
+        << tenthBad << true << QStringList({"!! File Not valid !!", nothing}) << QString();
+    QTest::newRow("valid file, closed port")
+        << ValidHex << false
+        << QStringList({"Read 2 lines, Last adress 0x0004.", "Number 2k page's = 1", "!! Comport not opened. !!"})
+        << QString();
+}
+
+void UploaderWindowTest::upload_refusals_sendNothing()
+{
+    QFETCH(QByteArray, fileText);
+    QFETCH(bool, portOpen);
+    QFETCH(QStringList, results);
+    QFETCH(QString, error);
+    m_window->show();
+    if (portOpen) {
+        child<QSpinBox>("UpDownComNr")->setValue(1);
+        tick();
+        QVERIFY(m_port->isOpen());
+    }
+    const QString path = fileText.isNull() ? QString() : writeHex(QStringLiteral("case.hex"), fileText);
+    child<QLineEdit>("EditFileName")->setText(path);
+    child<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("earlier line"));
+    child<QPlainTextEdit>("Memo2")->setPlainText(QStringLiteral("kar = 121"));
+    const uint32_t started = StartCount;
+
+    child<QPushButton>("ButtonDownload")->click();
+    for (int i = 0; i < 5; ++i)
+        tick();
+
+    const QStringList expected = path.isEmpty() ? QStringList() : QStringList{"Read file " + path} + results;
+    QCOMPARE(memoLines(child<QPlainTextEdit>("Memo1")), expected);
+    QCOMPARE(memoLines(child<QPlainTextEdit>("Memo2")), QStringList());
+    QCOMPARE(m_port->takeWritten(), QByteArray());
+    QCOMPARE(StartCount, started);
+    QCOMPARE(m_dialogs->errors.size(), error.isEmpty() ? 0 : 1);
+    if (!error.isEmpty())
+        QVERIFY2(m_dialogs->errors.first().endsWith(error), qPrintable(m_dialogs->errors.first()));
+}
+
+void UploaderWindowTest::fileButton_loadsTheChosenFile_cancelKeepsTheName()
+{
+    m_window->show();
+    const QString path = writeHex(QStringLiteral("chosen.hex"), ValidHex);
+    m_dialogs->fileChoices.push_back(path);
+    child<QPushButton>("Button5")->click();
+    QCOMPARE(m_dialogs->fileDialogs.back().filter, QStringLiteral("Hex file bestanden|*.hex"));
+    QCOMPARE(child<QLineEdit>("EditFileName")->text(), path);
+    const QStringList loaded = memoLines(child<QPlainTextEdit>("Memo1"));
+    QCOMPARE(loaded.first(), "Read file " + path);
+    QCOMPARE(loaded.size(), 3);
+
+    child<QPushButton>("Button5")->click(); // cancelled: no choice scripted
+    QCOMPARE(child<QLineEdit>("EditFileName")->text(), path);
+    QCOMPARE(memoLines(child<QPlainTextEdit>("Memo1")), loaded);
+}
+
+void UploaderWindowTest::upload_sendsTheSyncByte_ackShowsInBothLogs_stopSilencesIt()
+{
+    m_window->show();
+    child<QSpinBox>("UpDownComNr")->setValue(2);
+    tick();
+    child<QLineEdit>("EditFileName")->setText(writeHex(QStringLiteral("valid.hex"), ValidHex));
+    const uint32_t started = StartCount;
+    child<QPushButton>("ButtonDownload")->click();
+    QCOMPARE(StartCount, started + 1);
+    tick();
+    QCOMPARE(m_port->takeWritten(), QByteArray("\x7F"));
+    QCOMPARE(child<QLabel>("Label5")->text(), QStringLiteral("Prg: %1;%2").arg(StartCount).arg(DoneCount));
+    QCOMPARE(memoLines(child<QPlainTextEdit>("Memo1")).last(), QStringLiteral("Sending baud command..."));
+
+    m_port->inject(QByteArray("\x79")); // the receive event runs a step of its own
+    QCOMPARE(memoLines(child<QPlainTextEdit>("Memo2")), QStringList{QStringLiteral("kar = 121")});
+    const QStringList action = memoLines(child<QPlainTextEdit>("Memo1"));
+    QCOMPARE(action.last(), QStringLiteral("Baud command OK!"));
+    QVERIFY(!action.contains(QStringLiteral("Sending baud command...")));
+    tick();
+    QCOMPARE(m_port->takeWritten(), QByteArray("\x44\xBB"));
+
+    child<QPushButton>("BitBtnStop")->click();
+    for (int i = 0; i < 150; ++i)
+        tick();
+    QCOMPARE(m_port->takeWritten(), QByteArray());
+    QCOMPARE(memoLines(child<QPlainTextEdit>("Memo1")), action);
+}
+
+int main(int argc, char** argv) { return runTestClasses<UploaderWindowTest>(argc, argv); }
+
+#include "UploaderWindowTest.moc"

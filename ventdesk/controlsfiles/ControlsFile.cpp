@@ -1,0 +1,57 @@
+#include "ControlsFile.h"
+
+#include "SafeWrite.h"
+
+#include <QFile>
+#include <QtEndian>
+#include <cstring>
+
+namespace {
+
+uint32_t checkWord(const int32_t* values)
+{
+    uint32_t sum = ControlsCheckBase;
+    for (int i = 0; i < ControlsFileValues; ++i)
+        sum += static_cast<uint32_t>(values[i]); // wraps modulo 2^32, as the file defines
+    return sum;
+}
+
+} // namespace
+
+QByteArray EncodeControls(const int32_t* values)
+{
+    QByteArray bytes(ControlsFileSize, '\0');
+    uchar* out = reinterpret_cast<uchar*>(bytes.data());
+    for (int i = 0; i < ControlsFileValues; ++i)
+        qToLittleEndian<int32_t>(values[i], out + 4 * i);
+    qToLittleEndian<uint32_t>(checkWord(values), out + 4 * ControlsFileValues);
+    return bytes;
+}
+
+bool DecodeControls(const QByteArray& bytes, int32_t* values)
+{
+    if (bytes.size() < ControlsFileSize)
+        return false;
+    const uchar* in = reinterpret_cast<const uchar*>(bytes.constData());
+    int32_t read[ControlsFileValues];
+    for (int i = 0; i < ControlsFileValues; ++i)
+        read[i] = qFromLittleEndian<int32_t>(in + 4 * i);
+    if (qFromLittleEndian<uint32_t>(in + 4 * ControlsFileValues) != checkWord(read))
+        return false;
+    std::memcpy(values, read, sizeof read);
+    return true;
+}
+
+bool SaveControlsFile(const QString& path, const int32_t* values)
+{
+    return WriteFileSafely(path, EncodeControls(values));
+}
+
+ControlsLoad LoadControlsFile(const QString& path, int32_t* values)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ControlsLoad::CannotRead;
+    const QByteArray bytes = file.read(ControlsFileSize);
+    return DecodeControls(bytes, values) ? ControlsLoad::Loaded : ControlsLoad::NotInFormat;
+}

@@ -1,0 +1,68 @@
+// The main window's file commands: Save and Load of the controls, EXCEL export.
+#include "MainWindow.h"
+
+#include "ControlsFile.h"
+#include "Dialogs.h"
+#include "EditPanel.h"
+#include "ParameterPages.h"
+#include "SpreadsheetExport.h"
+#include "ValueStore.h"
+
+namespace {
+
+void showFileError(QWidget* parent, const char* text)
+{
+    dialogs().showError(parent, QStringLiteral("ERROR"), QLatin1String(text));
+}
+
+// The page rows in slot order with their working values.
+std::vector<ExportRow> pageRows()
+{
+    std::vector<ExportRow> rows;
+    for (const RowControl& control : RowControls)
+        if (control.id > 0 && control.id < ParamIdCount)
+            rows.push_back({control.tableRow, ParamValues[control.id]});
+    return rows;
+}
+
+} // namespace
+
+void TForm1::BitBtnSaveClick()
+{
+    ButtonXEditClick(this);
+    const QString path = dialogs().chooseSaveFile(this, {QStringLiteral("Save controls:"), {}, {}, true});
+    if (path.isEmpty())
+        return;
+    if (!SaveControlsFile(path, ControlValues))
+        showFileError(this, "Cannot write to file.");
+}
+
+void TForm1::BitBtnLoadClick()
+{
+    ButtonXEditClick(this);
+    const QString path = dialogs().chooseOpenFile(this, {QStringLiteral("Get controls:"), {}, {}, false});
+    if (path.isEmpty())
+        return;
+    switch (LoadControlsFile(path, ControlValues)) {
+    case ControlsLoad::CannotRead:
+        showFileError(this, "Cannot read file.");
+        return;
+    case ControlsLoad::NotInFormat:
+        showFileError(this, "File not in correct format!");
+        return;
+    case ControlsLoad::Loaded:
+        RefreshAllRows();
+        return;
+    }
+}
+
+void TForm1::BitBtnExcelClick()
+{
+    ButtonXEditClick(this);
+    const QString path = dialogs().chooseSaveFile(
+        this, {QStringLiteral("Save controls to Excel:"), QStringLiteral("CSV Excel|*.CSV"), QStringLiteral("CSV"), true});
+    if (path.isEmpty())
+        return;
+    if (!WriteSpreadsheet(path, pageRows()))
+        showFileError(this, "Cannot write to file.");
+}

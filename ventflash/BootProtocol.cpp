@@ -1,0 +1,184 @@
+#include "BootProtocol.h"
+#include "HexLoader.h"
+#include "LineLog.h"
+#include "SerialLine.h"
+
+int SyncState = 0;
+int EraseState = 0;
+int WriteState = 0;
+int32_t WriteOffset = 0;
+uint32_t LastRxByte = 0;
+uint32_t TimeoutTicks = SyncBudget;
+uint32_t TxChecksum = 0;
+uint32_t StartCount = 0;
+uint32_t DoneCount = 0;
+
+void SetChecksum(uint32_t value) { TxChecksum = value; }
+
+void SendByte(SerialLine& port, uint32_t byte)
+{
+    TxChecksum ^= byte;
+    port.putChar(static_cast<quint8>(byte & 0xFF)); // a closed port sends nothing
+}
+
+void SendChecksum(SerialLine& port) { SendByte(port, TxChecksum & 0xFF); }
+
+void SendAddress(SerialLine& port, uint32_t address)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        SendByte(port, address >> shift);
+}
+
+void StartUpload()
+{
+    SyncState = EraseState = WriteState = 1;
+    WriteOffset = 0;
+    TimeoutTicks = SyncBudget;
+    ++StartCount;
+}
+
+void StopUpload() { SyncState = EraseState = WriteState = 0; }
+
+void ReceiveBootBytes(SerialLine& port, int count, LineLog& received)
+{
+    for (int i = 0; i < count; ++i) {
+        const int byte = port.getChar();
+        if (byte < 0)
+            break;
+        LastRxByte = static_cast<uint32_t>(byte);
+        received.append(QStringLiteral("kar = %1").arg(byte));
+    }
+}
+
+namespace {
+
+bool acked() { return LastRxByte == BootAck; }
+
+// A command byte and its complement.
+void sendCommand(SerialLine& port, uint8_t command)
+{
+    LastRxByte = 0;
+    SetChecksum(0xFF);
+    SendByte(port, command);
+    SendChecksum(port);
+}
+
+void stepSync(SerialLine& port, LineLog& action)
+{
+    if (SyncState == 1) {
+        LastRxByte = 0;
+        SendByte(port, BootSync);
+        action.append(QStringLiteral("Sending baud command..."));
+        SyncState = 2;
+    } else if (acked()) {
+        action.deleteLastLine();
+        action.append(QStringLiteral("Baud command OK!"));
+        TimeoutTicks = PhaseBudget;
+        SyncState = 0;
+    }
+}
+
+// Pages 0 to N: N, then every page number, two bytes each, high byte first; then the XOR.
+void sendPageList(SerialLine& port)
+{
+    const uint32_t last = static_cast<uint32_t>(ErasePageCount(ImageEnd) - 1);
+    SetChecksum(0);
+    SendByte(port, last >> 8);
+    SendByte(port, last);
+    for (uint32_t page = 0; page <= last; ++page) {
+        SendByte(port, page >> 8);
+        SendByte(port, page);
+    }
+    SendChecksum(port);
+}
+
+void stepErase(SerialLine& port, LineLog& action)
+{
+    if (EraseState == 1) {
+        sendCommand(port, BootExtendedErase);
+        EraseState = 2;
+    } else if (!acked()) {
+        return;
+    } else if (EraseState == 2) {
+        action.append(QStringLiteral("Erase commando, waiting on ack.."));
+        LastRxByte = 0;
+        sendPageList(port);
+        TimeoutTicks = EraseBudget;
+        EraseState = 3;
+    } else {
+        action.deleteLastLine();
+        action.append(QStringLiteral("Erase done ack."));
+        TimeoutTicks = PhaseBudget;
+        EraseState = 0;
+    }
+}
+
+void sendBlock(SerialLine& port)
+{
+    SetChecksum(0);
+    SendByte(port, WriteBlockSize - 1);
+    for (int32_t i = 0; i < WriteBlockSize; ++i)
+        SendByte(port, HexImage[WriteOffset + i]);
+    SendChecksum(port);
+}
+
+void blockDone(LineLog& action)
+{
+    WriteOffset += WriteBlockSize;
+    action.deleteLastLine();
+    action.deleteLastLine();
+    action.append(QStringLiteral("Write done adres:%1").arg(WriteOffset));
+    TimeoutTicks = BlockBudget;
+    if (WriteOffset > ImageEnd) {
+        action.append(QString());
+        action.append(QStringLiteral("PROGRAMMING READY "));
+        ++DoneCount;
+        WriteState = 0;
+    } else {
+        WriteState = 1;
+    }
+}
+
+void stepWrite(SerialLine& port, LineLog& action)
+{
+    if (WriteState == 1) {
+        sendCommand(port, BootWriteMemory);
+        WriteState = 2;
+    } else if (!acked()) {
+        return;
+    } else if (WriteState == 2) {
+        action.append(QStringLiteral("Write adres, waiting on ack: %1").arg(WriteOffset));
+        LastRxByte = 0;
+        SetChecksum(0);
+        SendAddress(port, FlashBase + static_cast<uint32_t>(WriteOffset));
+        SendChecksum(port);
+        WriteState = 3;
+    } else if (WriteState == 3) {
+        action.append(QStringLiteral("Write data, waiting on ack.."));
+        LastRxByte = 0;
+        sendBlock(port);
+        WriteState = 4;
+    } else {
+        blockDone(action);
+    }
+}
+
+} // namespace
+
+void StepBootExchange(SerialLine& port, LineLog& action)
+{
+    if (TimeoutTicks != 0) {
+        --TimeoutTicks;
+    } else {
+        StopUpload();
+        action.append(QStringLiteral("!! Time out, no respons. !!"));
+    }
+    if (SyncState != 0)
+        stepSync(port, action);
+    else if (EraseState != 0)
+        stepErase(port, action);
+    else if (WriteState != 0)
+        stepWrite(port, action);
+    else
+        TimeoutTicks = SyncBudget;
+}

@@ -1,0 +1,160 @@
+#include "HexLoader.h"
+#include "LineLog.h"
+
+#include <QFile>
+#include <cstring>
+
+uint8_t HexImage[HexImageSize];
+int32_t ImageEnd = 0;
+int32_t UpperAddress = 0;
+uint32_t LoadStatus = LoadReading;
+uint32_t RecordSum = 0;
+
+namespace {
+
+// Digits are not validated, so a digit pair is worth -2992 (two bytes 0x80) to
+// 1224 (two bytes 0x7F): a data record starting just below HexImageLimit with such a
+// byte count still ends inside the image, and so does the block that covers ImageEnd.
+constexpr int32_t MaxPairValue = (0x7F - 0x37) * 16 + (0x7F - 0x37);
+static_assert(HexImageLimit + MaxPairValue + 256 <= HexImageSize);
+
+QFile* hexFile = nullptr;       // open only during LoadHexFile
+char readBuffer[HexReadChunk];
+int32_t readFill = 0;
+int32_t readPos = 0;
+int8_t currentChar = 0;         // taken as a signed 8-bit code, as the digits decode it
+
+// '0'..'9' and 'A'..'F' give 0..15; anything else gives a value outside that range.
+int digitValue(int8_t code) { return code <= 0x39 ? code - 0x30 : code - 0x37; }
+
+} // namespace
+
+bool ReadHexChar()
+{
+    if (readPos >= readFill) {
+        const qint64 got = hexFile ? hexFile->read(readBuffer, HexReadChunk) : 0;
+        if (got <= 0) {
+            LoadStatus = LoadFileEnded;
+            return false;
+        }
+        readFill = static_cast<int32_t>(got);
+        readPos = 0;
+    }
+    currentChar = static_cast<int8_t>(readBuffer[readPos++]);
+    return true;
+}
+
+int ReadHexByte()
+{
+    ReadHexChar();
+    const int high = digitValue(currentChar);
+    ReadHexChar();
+    const int value = high * 16 + digitValue(currentChar);
+    RecordSum += static_cast<uint32_t>(value);
+    return value;
+}
+
+int ReadHexWord()
+{
+    const int high = ReadHexByte();
+    return high * 256 + ReadHexByte();
+}
+
+bool SeekRecordStart()
+{
+    currentChar = 0;
+    while (currentChar != ':') {
+        if (!ReadHexChar())
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// False when the record lies beyond the flash; its data and checksum are then not read.
+bool parseDataRecord(int count, int address)
+{
+    const int32_t offset = address + UpperAddress;
+    if (offset >= HexImageLimit) {
+        LoadStatus = LoadBeyondFlash;
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        const int value = ReadHexByte();
+        if (offset >= 0) // only malformed digits give a negative offset
+            HexImage[offset + i] = static_cast<uint8_t>(value & 0xFF);
+    }
+    if (offset >= 0 && offset + count > ImageEnd)
+        ImageEnd = offset + count;
+    ReadHexByte();
+    return true;
+}
+
+} // namespace
+
+void ParseHexRecord()
+{
+    RecordSum = 0;
+    const int count = ReadHexByte();
+    const int address = ReadHexWord();
+    const int type = ReadHexByte();
+    switch (type) {
+    case 0:
+        if (!parseDataRecord(count, address))
+            return;
+        break;
+    case 1:
+        LoadStatus = LoadValid;
+        ReadHexByte();
+        break;
+    case 4:
+        UpperAddress = (ReadHexWord() & 0xFF) * 0x10000;
+        ReadHexByte();
+        break;
+    default: // segment and start addresses are not used
+        for (int i = 0; i < count; ++i)
+            ReadHexByte();
+        ReadHexByte();
+        break;
+    }
+    if ((RecordSum & 0xFF) != 0)
+        LoadStatus = LoadBadChecksum;
+}
+
+int32_t ErasePageCount(int32_t imageEnd) { return (imageEnd + 1) / FlashPageSize + 1; }
+
+bool LoadHexFile(const QString& path, LineLog& log, QString* error)
+{
+    LoadStatus = LoadReading;
+    ImageEnd = 0;
+    UpperAddress = 0;
+    readFill = 0;
+    readPos = 0;
+    std::memset(HexImage, 0xFF, sizeof HexImage);
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    hexFile = &file;
+    log.append(QStringLiteral("Read file ") + path);
+    qint64 records = 0; // the pass that meets the end of the file counts too
+    while (LoadStatus == LoadReading) {
+        if (SeekRecordStart())
+            ParseHexRecord();
+        ++records;
+    }
+    hexFile = nullptr;
+
+    if (LoadStatus == LoadValid) {
+        const QString end = QString::number(ImageEnd, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+        log.append(QStringLiteral("Read %1 lines, Last adress 0x%2.").arg(records).arg(end));
+        log.append(QStringLiteral("Number 2k page's = %1").arg(ErasePageCount(ImageEnd)));
+    } else {
+        log.append(QStringLiteral("!! File Not valid !!"));
+    }
+    return true;
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+
+class LineLog;
+
+// The flash image that ventflash programs, read from an Intel HEX file.
+// Offset 0 of the image is flash address 0x08000000. Only the GUI thread touches it.
+
+constexpr int32_t HexImageSize = 0x200000;     // 2 MiB
+constexpr int32_t HexImageLimit = 0x1F0000;    // a data record must start below this offset
+constexpr int32_t HexReadChunk = 1024;         // bytes read from the file at a time
+constexpr int32_t FlashPageSize = 2048;        // erase unit of the microcontroller
+
+// LoadStatus codes: 0 while reading; reading stops at any other value.
+constexpr uint32_t LoadReading = 0;
+constexpr uint32_t LoadValid = 1;              // end-of-file record read
+constexpr uint32_t LoadBeyondFlash = 16;       // a data record at offset HexImageLimit or above
+constexpr uint32_t LoadFileEnded = 17;         // the file ended before its end record
+constexpr uint32_t LoadBadChecksum = 255;      // a record's sum is not 0
+
+extern uint8_t HexImage[HexImageSize];         // 0xFF wherever no data record wrote
+extern int32_t ImageEnd;                       // one past the highest stored byte; 0: nothing stored
+extern int32_t UpperAddress;                   // from the last extended linear address record
+extern uint32_t LoadStatus;
+extern uint32_t RecordSum;                     // sum of the values read in the current record
+
+// The five reading steps of a load; they read the file that LoadHexFile has open.
+bool ReadHexChar();       // next character; false (LoadStatus 17) at the end of the file
+int ReadHexByte();        // two digits, first one high; added to RecordSum
+int ReadHexWord();        // two ReadHexByte values, first one high
+bool SeekRecordStart();   // skips to the next ':'; false at the end of the file
+void ParseHexRecord();    // one record, entered with ':' as the current character
+
+// Reads the HEX file at `path` into HexImage, ImageEnd and LoadStatus and reports the
+// result in `log`. When the file cannot be opened, the image is left empty, nothing is
+// logged, false is returned and `error` holds the system's reason.
+bool LoadHexFile(const QString& path, LineLog& log, QString* error);
+
+// The pages the erase covers for an image ending at `imageEnd` (one more than the
+// image needs when imageEnd is a multiple of 2048, or one less than such a multiple).
+int32_t ErasePageCount(int32_t imageEnd);

@@ -1,0 +1,264 @@
+#include "UploaderWindow.h"
+#include "BootProtocol.h"
+#include "ClassicFont.h"
+#include "ComPort.h"
+#include "Dialogs.h"
+#include "HexLoader.h"
+#include "IniFile.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTextBlock>
+#include <QTimer>
+
+int16_t ActivePort = 0;
+
+namespace {
+
+const QString WindowTitle = QStringLiteral("Ventrova XL Uploader v2.00");
+const QByteArray SettingsSection = "Standard";
+constexpr int TimerIntervalMs = 10;
+constexpr int MaxPortNumber = 100;
+
+QFont boldFont(int pointSize)
+{
+    QFont font = ClassicFont(pointSize);
+    font.setBold(true);
+    return font;
+}
+
+void setTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+void CheckPortChoice(SerialLine& port, int16_t position)
+{
+    if (position == ActivePort)
+        return;
+    ActivePort = position;
+    port.close();
+    if (!port.setBaudRate(UploadBaudRate) || !port.setParity(SerialLine::Parity::Even))
+        return;
+    port.setPortNumber(ActivePort);
+    port.open();
+}
+
+void MemoLog::append(const QString& line) { m_memo->appendPlainText(line); }
+
+void MemoLog::deleteLastLine()
+{
+    QTextDocument* document = m_memo->document();
+    if (document->blockCount() <= 1) {
+        m_memo->clear();
+        return;
+    }
+    // From the end of the line before the last one to the end of the text.
+    QTextCursor cursor(document);
+    cursor.setPosition(document->lastBlock().position() - 1);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+TForm1::TForm1(SerialLine* port, QWidget* parent)
+    : QWidget(parent),
+      ApdComPort1(port ? port : new ComPort),
+      m_settingsPath(QCoreApplication::applicationDirPath() + QStringLiteral("/default.ini"))
+{
+    ApdComPort1->setParent(this);
+    setWindowTitle(WindowTitle);
+    setFont(ClassicFont(8));
+    // 443 x 588 outside, with the frame of a usual desktop.
+    setGeometry(245, 113, 427, 549);
+    createControls();
+    m_actionLog = MemoLog(Memo1);
+    m_receiveLog = MemoLog(Memo2);
+
+    connect(ApdComPort1, &SerialLine::dataAvailable, this, &TForm1::ApdComPort1TriggerAvail);
+    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    connect(ButtonLoadFile, &QPushButton::clicked, this, &TForm1::ButtonLoadFileClick);
+    connect(ButtonDownload, &QPushButton::clicked, this, &TForm1::ButtonDownloadClick);
+    connect(BitBtnStop, &QPushButton::clicked, this, &TForm1::BitBtnStopClick);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer1->setInterval(TimerIntervalMs);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    Timer1->start();
+}
+
+void TForm1::createControls()
+{
+    auto label = [this](const char* name, const QString& text, int left, int top) {
+        auto* widget = new QLabel(text, this);
+        widget->setObjectName(QLatin1String(name));
+        widget->move(left, top);
+        widget->adjustSize();
+        return widget;
+    };
+    auto button = [this](const char* name, const QString& text, QRect place) {
+        auto* widget = new QPushButton(text, this);
+        widget->setObjectName(QLatin1String(name));
+        widget->setGeometry(place);
+        return widget;
+    };
+    auto memo = [this](const char* name, QRect place) {
+        auto* widget = new QPlainTextEdit(this);
+        widget->setObjectName(QLatin1String(name));
+        widget->setGeometry(place);
+        return widget;
+    };
+
+    Label3 = label("Label3", QStringLiteral("Communication port"), 9, 13);
+    UpDownComNr = new QSpinBox(this);
+    UpDownComNr->setObjectName(QStringLiteral("UpDownComNr"));
+    UpDownComNr->setRange(0, MaxPortNumber);
+    UpDownComNr->setGeometry(112, 8, 49, 28); // Edit1 at 112 and its arrows at 145
+    UpDownComNr->setFont(boldFont(12));
+    Edit1 = UpDownComNr->findChild<QLineEdit*>();
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    setTextColour(Edit1, QPalette::Text, Qt::darkCyan);
+    Label5 = label("Label5", QStringLiteral("Prg: 0;0"), 328, 8);
+    Label5->hide();
+    Label4 = label("Label4", QStringLiteral("Filename (*.hex)"), 8, 40);
+    EditFileName = new QLineEdit(QStringLiteral("None"), this);
+    EditFileName->setObjectName(QStringLiteral("EditFileName"));
+    EditFileName->setGeometry(8, 56, 329, 21);
+    Button5 = button("Button5", QStringLiteral("FileName"), {344, 55, 75, 25});
+    ButtonLoadFile = button("ButtonLoadFile", QStringLiteral("Re-Load"), {344, 88, 75, 25});
+    ButtonLoadFile->hide();
+    ButtonDownload = button("ButtonDownload", QStringLiteral("UpLoad to Ventrova XL"), {8, 88, 329, 65});
+    ButtonDownload->setFont(boldFont(8));
+    BitBtnStop = button("BitBtnStop", QStringLiteral("STOP"), {8, 160, 107, 49});
+    BitBtnStop->setFont(boldFont(18));
+    setTextColour(BitBtnStop, QPalette::ButtonText, Qt::red);
+    Button1 = button("Button1", QStringLiteral("Init"), {256, 160, 75, 25});
+    Button2 = button("Button2", QStringLiteral("Get ID"), {344, 160, 75, 25});
+    Button3 = button("Button3", QStringLiteral("Write"), {344, 200, 75, 25});
+    for (QPushButton* hidden : {Button1, Button2, Button3})
+        hidden->hide();
+    Label2 = label("Label2", QStringLiteral("Action"), 8, 216);
+    Label1 = label("Label1", QStringLiteral("Receiving"), 288, 216);
+    Memo1 = memo("Memo1", {8, 232, 273, 305});
+    Memo2 = memo("Memo2", {288, 232, 129, 305});
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous())
+        FormShow();
+    QWidget::showEvent(event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    QWidget::closeEvent(event);
+}
+
+// A missing or unreadable file leaves the defaults: port 0, an empty file box.
+void TForm1::FormShow()
+{
+    IniFile settings;
+    settings.load(m_settingsPath);
+    bool ok = false;
+    const int port = settings.value(SettingsSection, "Comport").toInt(&ok);
+    UpDownComNr->setValue(ok ? port : 0);
+    EditFileName->setText(QFile::decodeName(settings.value(SettingsSection, "FileName")));
+}
+
+// Failures to write are not reported: the settings are a convenience.
+void TForm1::FormClose()
+{
+    IniFile settings;
+    settings.load(m_settingsPath);
+    settings.setValue(SettingsSection, "Comport", QByteArray::number(UpDownComNr->value()));
+    settings.setValue(SettingsSection, "FileName", QFile::encodeName(EditFileName->text()));
+    settings.save(m_settingsPath);
+}
+
+void TForm1::Timer1Timer()
+{
+    Label5->setText(QStringLiteral("Prg: %1;%2").arg(StartCount).arg(DoneCount));
+    CheckPortChoice(*ApdComPort1, static_cast<int16_t>(UpDownComNr->value()));
+    StepBootExchange(*ApdComPort1, m_actionLog);
+}
+
+void TForm1::ApdComPort1TriggerAvail(int count)
+{
+    ReceiveBootBytes(*ApdComPort1, count, m_receiveLog);
+    Timer1Timer();
+}
+
+bool TForm1::loadImage()
+{
+    const QString name = EditFileName->text();
+    QString reason;
+    if (LoadHexFile(name, m_actionLog, &reason))
+        return true;
+    dialogs().showError(this, WindowTitle, QStringLiteral("Cannot open file \"%1\". %2").arg(name, reason));
+    return false;
+}
+
+void TForm1::ButtonLoadFileClick() { loadImage(); }
+
+void TForm1::Button5Click()
+{
+    FileDialogOptions options;
+    options.filter = QStringLiteral("Hex file bestanden|*.hex");
+    const QString path = dialogs().chooseOpenFile(this, options);
+    if (path.isEmpty())
+        return;
+    EditFileName->setText(QFileInfo(path).absoluteFilePath());
+    loadImage();
+}
+
+void TForm1::ButtonDownloadClick()
+{
+    Memo1->clear();
+    Memo2->clear();
+    if (!loadImage())
+        return;
+    if (LoadStatus != LoadValid || ImageEnd == 0) {
+        m_actionLog.append(QStringLiteral("!! Nothing to download. !!"));
+        return;
+    }
+    if (!ApdComPort1->isOpen()) {
+        m_actionLog.append(QStringLiteral("!! Comport not opened. !!"));
+        return;
+    }
+    StartUpload();
+}
+
+void TForm1::BitBtnStopClick() { StopUpload(); }
+
+void TForm1::Button1Click() { SendByte(*ApdComPort1, BootSync); }
+
+void TForm1::Button2Click()
+{
+    SetChecksum(0xFF);
+    SendByte(*ApdComPort1, 0x00); // Get, with its complement
+    SendChecksum(*ApdComPort1);
+}
+
+void TForm1::Button3Click()
+{
+    loadImage();
+    EraseState = WriteState = 1;
+    WriteOffset = 0;
+}

@@ -1,0 +1,93 @@
+#pragma once
+#include "LineLog.h"
+
+#include <QWidget>
+#include <cstdint>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTimer;
+class SerialLine;
+
+constexpr int UploadBaudRate = 19200;
+
+// The port number the serial port was last set up for; 0 at program start.
+extern int16_t ActivePort;
+
+// Sets the port up for `position` when it differs from ActivePort: close, 19,200 baud,
+// even parity, port number, open. The first refusal ends the sequence with the port
+// closed, and the same number is not tried again until another one was chosen.
+void CheckPortChoice(SerialLine& port, int16_t position);
+
+// A memo as a LineLog.
+class MemoLog final : public LineLog {
+public:
+    explicit MemoLog(QPlainTextEdit* memo) : m_memo(memo) {}
+    void append(const QString& line) override;
+    void deleteLastLine() override;
+
+private:
+    QPlainTextEdit* m_memo;
+};
+
+// The uploader's only window: port and file choice, upload and STOP, the action log
+// (Memo1) and the receive log (Memo2). Port number and file name are kept in
+// "default.ini" beside the program.
+class TForm1 final : public QWidget {
+    Q_OBJECT
+public:
+    // Uses `port` (taking ownership) in place of the PC's serial port when given.
+    explicit TForm1(SerialLine* port = nullptr, QWidget* parent = nullptr);
+
+    QString settingsPath() const { return m_settingsPath; }
+    void setSettingsPath(const QString& path) { m_settingsPath = path; }
+
+public slots:
+    void Timer1Timer();
+    void ApdComPort1TriggerAvail(int count);
+    void Button5Click();
+    void ButtonLoadFileClick();
+    void ButtonDownloadClick();
+    void BitBtnStopClick();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void FormShow();
+    void FormClose();
+    // The load of the file named in EditFileName; false (after the error box) when it
+    // cannot be opened.
+    bool loadImage();
+
+    QLabel* Label3;
+    QSpinBox* UpDownComNr; // its text box is Edit1
+    QLineEdit* Edit1;
+    QLabel* Label5;
+    QLabel* Label4;
+    QLineEdit* EditFileName;
+    QPushButton* Button5;
+    QPushButton* ButtonLoadFile;
+    QPushButton* ButtonDownload;
+    QPushButton* BitBtnStop;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QLabel* Label2;
+    QLabel* Label1;
+    QPlainTextEdit* Memo1;
+    QPlainTextEdit* Memo2;
+    QTimer* Timer1;
+    SerialLine* ApdComPort1;
+    MemoLog m_actionLog{nullptr};
+    MemoLog m_receiveLog{nullptr};
+    QString m_settingsPath;
+};
