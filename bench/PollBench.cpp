@@ -13,18 +13,22 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
-#include <ctime>
+#include <sys/resource.h>
 
 namespace {
 
 // One exchange on the wire: a 3-byte request and a 403-byte reply, 10 bits a byte at 9600 baud.
 constexpr double ExchangeWireSeconds = (3 + 403) * 10 / 9600.0;
 
-double cpuSeconds()
+struct CpuTime {
+    double user = 0, system = 0;
+};
+
+CpuTime cpuTime()
 {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec + now.tv_nsec / 1e9;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return {usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6, usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6};
 }
 
 // Requests that ventsim has answered so far, from its --verbose output.
@@ -76,11 +80,13 @@ int main(int argc, char** argv)
     runFor(3); // the link settles into its rhythm
 
     const int pollsBefore = counter.polls();
-    const double cpuBefore = cpuSeconds();
+    const CpuTime cpuBefore = cpuTime();
     QElapsedTimer wall;
     wall.start();
     runFor(seconds);
-    const double cpu = cpuSeconds() - cpuBefore;
+    const CpuTime cpuAfter = cpuTime();
+    const double user = cpuAfter.user - cpuBefore.user;
+    const double system = cpuAfter.system - cpuBefore.system;
     const double elapsed = wall.elapsed() / 1000.0;
     const int polls = counter.polls() - pollsBefore;
 
@@ -96,7 +102,8 @@ int main(int argc, char** argv)
     std::printf("  %.1f polls a minute, poll period %.3f s\n", 60 / period, period);
     std::printf("  poll period / wire time of one exchange (%.3f s): %.2f\n", ExchangeWireSeconds,
                 period / ExchangeWireSeconds);
-    std::printf("  CPU time of ventdesk: %.2f ms a poll (%.1f %% of one core)\n", 1000 * cpu / polls,
-                100 * cpu / elapsed);
+    std::printf("  CPU time of ventdesk: %.2f ms a poll (user %.2f ms, system %.2f ms; %.1f %% of one core)\n",
+                1000 * (user + system) / polls, 1000 * user / polls, 1000 * system / polls,
+                100 * (user + system) / elapsed);
     return 0;
 }
