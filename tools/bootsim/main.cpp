@@ -135,7 +135,7 @@ public:
             m_toHost.pop_front();
         }
         if (hostPresent && !due.empty())
-            terminal.write(due.data(), due.size());
+            terminal.write(due.data(), int(due.size())); // what finds no room is lost, as on an overrun UART
     }
 
     // Time until the next byte arrives somewhere; -1 when the line is quiet.
@@ -217,16 +217,17 @@ int main(int argc, char** argv)
         return 2;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
-    PseudoTerminal terminal;
+    // The hang-up of the device end is how bootsim knows whether a host has the port open.
+    PseudoTerminal terminal(PseudoTerminal::HostEnd::LeftToHost);
     QString error;
-    if (!terminal.open(options.port, &error)) {
+    if (!terminal.open(&error) || !terminal.linkAsPort(options.port, &error)) {
         std::fprintf(stderr, "bootsim: %s\n", qPrintable(error));
         return 1;
     }
     sigset_t waitMask;
     installSignals(&waitMask);
     std::printf("bootsim: COM%d -> %s, product id 0x%03X, %d baud 8E1%s\n", options.port,
-                qPrintable(terminal.devicePath()), ProductId, options.baud,
+                qPrintable(terminal.hostPath()), ProductId, options.baud,
                 options.speed > 0 ? "" : ", not paced");
 
     BootLoader boot(options.faults);
@@ -249,8 +250,8 @@ int main(int argc, char** argv)
         hostPresent = present;
         if (events & POLLIN) {
             now = Clock::now();
-            const size_t got = terminal.read(buffer, sizeof buffer);
-            for (size_t i = 0; i < got; ++i)
+            const int got = terminal.read(buffer, int(sizeof buffer));
+            for (int i = 0; i < got; ++i)
                 line.fromHost(buffer[i], now);
         }
     }

@@ -45,6 +45,11 @@ bool PseudoTerminal::open(QString* error)
     tcgetattr(m_host, &settings);
     cfmakeraw(&settings);
     tcsetattr(m_host, TCSANOW, &settings);
+    // The settings stay while this end is open, whoever holds the host end.
+    if (m_hostEnd == HostEnd::LeftToHost) {
+        ::close(m_host);
+        m_host = -1;
+    }
     return true;
 }
 
@@ -57,9 +62,9 @@ bool PseudoTerminal::linkAsPort(int port, QString* error)
         *error = QStringLiteral("%1 exists and is not a link; not replacing it").arg(link);
         return false;
     }
-    // A link to a real device is the engineer's; one to a pseudo-terminal, or to nothing
-    // any more, was left by a simulator.
-    if (existing.isSymLink() && existing.exists() && !existing.symLinkTarget().startsWith(QStringLiteral("/dev/pts/"))) {
+    // A link to a pseudo-terminal was left by a simulator. Any other is the engineer's,
+    // even when its device is unplugged just now.
+    if (existing.isSymLink() && !existing.symLinkTarget().startsWith(QStringLiteral("/dev/pts/"))) {
         *error = QStringLiteral("%1 links to %2; not replacing it").arg(link, existing.symLinkTarget());
         return false;
     }
@@ -95,6 +100,12 @@ int PseudoTerminal::read(uint8_t* buffer, int size)
 
 int PseudoTerminal::write(const uint8_t* bytes, int count)
 {
-    const ssize_t sent = ::write(m_device, bytes, static_cast<size_t>(count));
-    return sent > 0 ? static_cast<int>(sent) : 0;
+    int total = 0;
+    while (total < count) {
+        const ssize_t sent = ::write(m_device, bytes + total, static_cast<size_t>(count - total));
+        if (sent <= 0)
+            break;
+        total += static_cast<int>(sent);
+    }
+    return total;
 }

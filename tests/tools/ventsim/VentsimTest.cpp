@@ -223,15 +223,18 @@ void VentsimTest::link_isRemovedOnStop_andAFileIsNeverReplaced()
     QVERIFY(QFileInfo(linkOf(Port)).exists());
     cleanup();
 
-    // A file that is no link, or a link to a device, may be the engineer's: it stays.
+    // A file that is no link, or a link to a device (plugged in or not), may be the
+    // engineer's: it stays.
     QTemporaryFile device; // stands in for /dev/ttyUSB0
     QVERIFY(device.open());
+    const QString unplugged = device.fileName() + QStringLiteral(".unplugged");
     QVERIFY(QFile::link(device.fileName(), linkOf(Port + 1)));
+    QVERIFY(QFile::link(unplugged, linkOf(Port + 2)));
     QFile file(linkOf(Port));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("mine");
     file.close();
-    for (int port : {Port, Port + 1}) {
+    for (int port : {Port, Port + 1, Port + 2}) {
         VentsimProcess refused({"--port", QString::number(port)});
         QVERIFY(refused.process.waitForFinished(5000));
         QCOMPARE(refused.process.exitCode(), 1);
@@ -240,8 +243,10 @@ void VentsimTest::link_isRemovedOnStop_andAFileIsNeverReplaced()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("mine"));
     QCOMPARE(QFileInfo(linkOf(Port + 1)).symLinkTarget(), device.fileName());
+    QCOMPARE(QFileInfo(linkOf(Port + 2)).symLinkTarget(), unplugged);
     file.remove();
     QFile::remove(linkOf(Port + 1));
+    QFile::remove(linkOf(Port + 2));
 }
 
 int main(int argc, char** argv) { return runTestClasses<VentsimTest>(argc, argv); }
