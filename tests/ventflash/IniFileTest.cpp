@@ -1,25 +1,9 @@
 #include "CoreTests.h"
 #include "IniFile.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QTest>
-
-namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& text)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
-
-} // namespace
 
 void IniFileTest::init() { QVERIFY(m_dir.isValid()); }
 

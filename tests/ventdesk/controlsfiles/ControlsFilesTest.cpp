@@ -5,6 +5,7 @@
 #include "PageControl.h"
 #include "ScriptedDialogs.h"
 #include "SpreadsheetExport.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 
 #include <QDir>
@@ -18,19 +19,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // While alive, no file of this process may grow past `bytes`: writes beyond fail
 // as on a full disk, even for root.
