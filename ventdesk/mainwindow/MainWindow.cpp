@@ -1,15 +1,15 @@
 #include "MainWindow.h"
 
 #include "ClassicFont.h"
-#include "EditPanel.h"
-#include "MenuPages.h"
-#include "ParameterPages.h"
-#include "PageControl.h"
-#include "UpDown.h"
-#include "Dialogs.h"
-#include "LogWindow.h"
 #include "DeviceLink.h"
+#include "Dialogs.h"
+#include "EditPanel.h"
+#include "LogWindow.h"
+#include "MenuPages.h"
+#include "PageControl.h"
+#include "ParameterPages.h"
 #include "SerialLine.h"
+#include "UpDown.h"
 #include "ValueStore.h"
 
 #include <QCloseEvent>

@@ -40,11 +40,7 @@ QWidget* PageControl::page(int index) const { return m_pages->widget(index); }
 
 QString PageControl::tabText(int index) const { return m_buttons.value(index) ? m_buttons[index]->text() : QString(); }
 
-QAbstractButton* PageControl::tabButton(int index) const { return m_buttons.value(index); }
-
 int PageControl::currentIndex() const { return m_pages->currentIndex(); }
-
-QWidget* PageControl::currentPage() const { return m_pages->currentWidget(); }
 
 void PageControl::setCurrentIndex(int index)
 {

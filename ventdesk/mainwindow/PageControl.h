@@ -18,9 +18,7 @@ public:
     int count() const;
     QWidget* page(int index) const;
     QString tabText(int index) const;
-    QAbstractButton* tabButton(int index) const;
     int currentIndex() const;
-    QWidget* currentPage() const;
     // Activates page `index` and reports the change as the engineer's click does.
     void setCurrentIndex(int index);
 
