@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   cmake make g++ pkg-config
-  qt6-base-dev qt6-serialport-dev qt6-charts-dev libgl-dev
+  qt6-base-dev qt6-serialport-dev qt6-svg-dev libgl-dev
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth          # a real X display for screenshots and the run script on headless machines
   binutils            # objcopy: reference HEX decoder in the uploader's tests
