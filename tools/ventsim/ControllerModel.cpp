@@ -80,7 +80,7 @@ ControllerModel::ControllerModel(const QDateTime& hostNow)
 {
     for (int i = 0; ParamTable[i].menu != -1; ++i) {
         const ParamRow& row = ParamTable[i];
-        if (row.id < FrameValueCount)
+        if (row.id < ValuesPerBlock)
             m_controls[row.id] = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(row.defaultValue)));
     }
     c(83) = 5; // a failure history to look at and to reset: E05, E12, E03
@@ -97,7 +97,7 @@ void ControllerModel::writeControls(const FrameValues& values) { m_controls = va
 QList<int> ControllerModel::writeProcessSettings(const uint8_t* frame, QList<int>* ignored)
 {
     QList<int> set;
-    for (int k = 0; k < FrameValueCount; ++k) {
+    for (int k = 0; k < ValuesPerBlock; ++k) {
         if (CarriesUnchangedMarker(frame, k))
             continue;
         const int id = ProcessIdBase + k;

@@ -33,7 +33,7 @@ QString frameName(uint8_t code)
 FrameValues decode(const uint8_t* frame)
 {
     FrameValues values{};
-    for (int k = 0; k < FrameValueCount; ++k)
+    for (int k = 0; k < ValuesPerBlock; ++k)
         values[k] = FrameValue(frame, k);
     return values;
 }
@@ -109,7 +109,7 @@ void Simulator::answer(const QByteArray& request)
         FrameValues values = decode(bytes);
         const FrameValues before = m_model.controls();
         const int k = m_options.wrongEcho;
-        if (k >= 0 && k < FrameValueCount) // the controller mangles one value
+        if (k >= 0 && k < ValuesPerBlock) // the controller mangles one value
             values[k] = static_cast<int16_t>(static_cast<uint16_t>(values[k] + 1));
         m_model.writeControls(values);
         report(QStringLiteral("<- ControlsWrite: %1").arg(describeControlsWrite(before, m_model.controls())));
@@ -121,7 +121,7 @@ void Simulator::answer(const QByteArray& request)
         QStringList set;
         for (int id : m_model.writeProcessSettings(bytes, &ignored))
             set << QStringLiteral("%1=%2").arg(id).arg(FrameValue(bytes, id - ControllerModel::ProcessIdBase));
-        const int markers = FrameValueCount - static_cast<int>(set.size() + ignored.size());
+        const int markers = ValuesPerBlock - static_cast<int>(set.size() + ignored.size());
         QString line = QStringLiteral("<- ControlsWrite2: %1; %2 unchanged (9F45)")
                            .arg(set.isEmpty() ? QStringLiteral("nothing set") : set.join(' ')).arg(markers);
         for (int id : ignored)
@@ -184,7 +184,7 @@ void Simulator::advanceModel()
 QString Simulator::describeControlsWrite(const FrameValues& before, const FrameValues& after) const
 {
     QStringList changes;
-    for (int k = 0; k < FrameValueCount; ++k)
+    for (int k = 0; k < ValuesPerBlock; ++k)
         if (before[k] != after[k])
             changes << QStringLiteral("%1: %2 -> %3").arg(k).arg(before[k]).arg(after[k]);
     return changes.isEmpty() ? QStringLiteral("no value changed") : changes.join(QStringLiteral(", "));

@@ -87,7 +87,7 @@ int main(int argc, char** argv)
     options.strayBytes = number(parser, "stray", 0, 1000, &ok);
     options.faultEvery = number(parser, "every", 1, 1000000, &ok);
     if (parser.isSet("wrong-echo"))
-        options.wrongEcho = number(parser, "wrong-echo", 0, FrameValueCount - 1, &ok);
+        options.wrongEcho = number(parser, "wrong-echo", 0, ValuesPerBlock - 1, &ok);
     if (!ok)
         return 2;
 

@@ -11,7 +11,7 @@ namespace {
 uint32_t checkWord(const int32_t* values)
 {
     uint32_t sum = ControlsCheckBase;
-    for (int i = 0; i < ControlsFileValues; ++i)
+    for (int i = 0; i < ValuesPerBlock; ++i)
         sum += static_cast<uint32_t>(values[i]); // wraps modulo 2^32, as the file defines
     return sum;
 }
@@ -22,9 +22,9 @@ QByteArray EncodeControls(const int32_t* values)
 {
     QByteArray bytes(ControlsFileSize, '\0');
     uchar* out = reinterpret_cast<uchar*>(bytes.data());
-    for (int i = 0; i < ControlsFileValues; ++i)
+    for (int i = 0; i < ValuesPerBlock; ++i)
         qToLittleEndian<int32_t>(values[i], out + 4 * i);
-    qToLittleEndian<uint32_t>(checkWord(values), out + 4 * ControlsFileValues);
+    qToLittleEndian<uint32_t>(checkWord(values), out + 4 * ValuesPerBlock);
     return bytes;
 }
 
@@ -33,10 +33,10 @@ bool DecodeControls(const QByteArray& bytes, int32_t* values)
     if (bytes.size() < ControlsFileSize)
         return false;
     const uchar* in = reinterpret_cast<const uchar*>(bytes.constData());
-    int32_t read[ControlsFileValues];
-    for (int i = 0; i < ControlsFileValues; ++i)
+    int32_t read[ValuesPerBlock];
+    for (int i = 0; i < ValuesPerBlock; ++i)
         read[i] = qFromLittleEndian<int32_t>(in + 4 * i);
-    if (qFromLittleEndian<uint32_t>(in + 4 * ControlsFileValues) != checkWord(read))
+    if (qFromLittleEndian<uint32_t>(in + 4 * ValuesPerBlock) != checkWord(read))
         return false;
     std::memcpy(values, read, sizeof read);
     return true;

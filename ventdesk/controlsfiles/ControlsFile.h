@@ -1,4 +1,6 @@
 #pragma once
+#include "ValueStore.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -7,8 +9,7 @@
 // 32-bit words, then a check word: ControlsCheckBase plus the sum of the values,
 // modulo 2^32. 804 bytes, no header; bytes after them are never read.
 
-constexpr int ControlsFileValues = 200;
-constexpr int ControlsFileSize = ControlsFileValues * 4 + 4;
+constexpr int ControlsFileSize = ValuesPerBlock * 4 + 4;
 // Fixed for every file ever written: changing it makes old files unreadable.
 constexpr uint32_t ControlsCheckBase = 0x5658C7A3;
 

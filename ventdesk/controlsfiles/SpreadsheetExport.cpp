@@ -1,19 +1,23 @@
 #include "SpreadsheetExport.h"
 
 #include "FormatValue.h"
+#include "PageRows.h"
 #include "ParamTable.h"
 #include "SafeWrite.h"
+#include "ValueStore.h"
 
 #include <cstdio>
 
-QByteArray SpreadsheetText(const std::vector<ExportRow>& rows)
+QByteArray SpreadsheetText()
 {
     QByteArray text;
-    for (const ExportRow& exported : rows) {
-        const ParamRow& row = ParamTable[exported.tableRow];
+    for (const PageRow& page : PageRows()) {
+        if (page.id <= 0)
+            continue;
+        const ParamRow& row = ParamTable[page.tableRow];
         char code[32];
         std::snprintf(code, sizeof code, "\"M%02d-%02d\",", row.menu, row.item);
-        FormatValue(exported.tableRow, exported.value);
+        FormatValue(page.tableRow, ParamValues[page.id]);
         text += code;
         text += '"' + QByteArray(row.name) + "\",";
         text += '"' + QByteArray(FormatBuffer) + "\"\r\n";
@@ -21,7 +25,7 @@ QByteArray SpreadsheetText(const std::vector<ExportRow>& rows)
     return text;
 }
 
-bool WriteSpreadsheet(const QString& path, const std::vector<ExportRow>& rows)
+bool WriteSpreadsheet(const QString& path)
 {
-    return WriteFileSafely(path, SpreadsheetText(rows));
+    return WriteFileSafely(path, SpreadsheetText());
 }

@@ -1,17 +1,11 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
-#include <cstdint>
-#include <vector>
 
-// One exported page row: its ParamTable row and its working value.
-struct ExportRow {
-    int tableRow;
-    int32_t value;
-};
+// The sheet of every page row with its working value: per row "Mmm-ii","name",
+// "value text" and CR LF, in code page 1252 bytes, nothing escaped (no text of the
+// table holds a double quote). Rows of id 0 are left out, as they always were.
+QByteArray SpreadsheetText();
 
-// The sheet: per row "Mmm-ii","name","value text" and CR LF, in code page 1252
-// bytes, nothing escaped (no text of the table holds a double quote).
-QByteArray SpreadsheetText(const std::vector<ExportRow>& rows);
-
-bool WriteSpreadsheet(const QString& path, const std::vector<ExportRow>& rows);
+// Writes the sheet as a whole or not at all; false when the file could not be written.
+bool WriteSpreadsheet(const QString& path);

@@ -12,6 +12,10 @@ public:
     explicit TForm4(QWidget* parent = nullptr);
     ~TForm4() override;
 
+    // Shows the window on the graph of `menu` when it has one, else on the tab it had;
+    // the tab is redrawn at once either way.
+    void showGraphFor(int menu);
+
     // A tab was picked (or set from outside): the next timed redraw comes a full period later.
     void TabControl1Change(QObject* sender);
 
@@ -21,3 +25,6 @@ public:
 };
 
 extern TForm4* Form4;
+
+// True when the menu page `menu` has a graph: M02, M10, M60 and M70.
+bool HasGraphFor(int menu);

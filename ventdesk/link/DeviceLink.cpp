@@ -11,8 +11,6 @@ int32_t LinkTimeout = 0;
 
 namespace {
 
-constexpr int ProcessFrameFirstId = ProcessBlockStart; // value k of a process frame is id 256 + k
-
 void send(SerialLine& port, const uint8_t* bytes, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -27,7 +25,7 @@ void send(SerialLine& port, const Bytes& frame)
 
 bool blockDiffers(int firstId)
 {
-    for (int id = firstId; id < firstId + FrameValueCount; ++id)
+    for (int id = firstId; id < firstId + ValuesPerBlock; ++id)
         if (ParamValues[id] != DeviceValues[id])
             return true;
     return false;
@@ -37,8 +35,8 @@ bool blockDiffers(int firstId)
 Frame buildControlsWrite2()
 {
     FrameValues values;
-    for (int k = 0; k < FrameValueCount; ++k) {
-        const int id = ProcessFrameFirstId + k;
+    for (int k = 0; k < ValuesPerBlock; ++k) {
+        const int id = ProcessBlockStart + k;
         values[k] = ChangedFlags[id] == 1 ? ParamValues[id] : UnchangedMarker;
         ChangedFlags[id] = 0;
     }
@@ -48,7 +46,7 @@ Frame buildControlsWrite2()
 Frame buildControlsWrite()
 {
     FrameValues values;
-    for (int k = 0; k < FrameValueCount; ++k)
+    for (int k = 0; k < ValuesPerBlock; ++k)
         values[k] = ParamValues[k];
     return BuildFrame(ControlsWriteCode, values);
 }
@@ -64,7 +62,7 @@ void watchConnection(LinkView& view)
     view.enableTransfer(false);
     if (ValuesStale == 0) { // the pages turn stale once per loss
         ValuesStale = 1;
-        view.refreshAllRows();
+        view.valuesTurnedStale();
     }
 }
 
@@ -90,7 +88,7 @@ void sendRequest(SerialLine& port, LinkView& view)
         LinkState = SendControls2;
         break;
     case SendControls2:
-        if (blockDiffers(ProcessFrameFirstId)) {
+        if (blockDiffers(ProcessBlockStart)) {
             view.showStatus(WritingControls2Text, StatusFuchsia);
             send(port, buildControlsWrite2());
         } else {
@@ -117,8 +115,8 @@ void requestWhenDue(SerialLine& port, LinkView& view)
 
 void storeProcessReply(LinkView& view)
 {
-    for (int k = 0; k < FrameValueCount; ++k) {
-        const int id = ProcessFrameFirstId + k;
+    for (int k = 0; k < ValuesPerBlock; ++k) {
+        const int id = ProcessBlockStart + k;
         DeviceValues[id] = FrameValue(RxBuffer, k);
         if (ChangedFlags[id] == 0)
             ParamValues[id] = DeviceValues[id];
@@ -126,25 +124,24 @@ void storeProcessReply(LinkView& view)
             ChangedFlags[id] = 0; // the device now holds the engineer's setting
     }
     view.showStatus(ProcessReceivedText, StatusBlack);
-    view.refreshAllRows();
-    view.refreshOverview();
+    view.processBlockReceived();
 }
 
 void storeControlsReply(LinkView& view)
 {
-    for (int k = 0; k < FrameValueCount; ++k) {
+    for (int k = 0; k < ValuesPerBlock; ++k) {
         ParamValues[k] = FrameValue(RxBuffer, k);
         DeviceValues[k] = ParamValues[k];
     }
     view.showStatus(ControlsReceivedText, StatusBlack);
     ValuesStale = 0;
-    view.refreshAllRows();
+    view.controlBlockReceived();
 }
 
 // Confirms the written values up to the first one the controller does not echo.
 void checkWriteEcho(LinkView& view)
 {
-    for (int k = 0; k < FrameValueCount; ++k) {
+    for (int k = 0; k < ValuesPerBlock; ++k) {
         if (FrameValue(RxBuffer, k) != ParamValues[k]) {
             view.showStatus(WrongDataText, StatusRed);
             return;
@@ -174,6 +171,15 @@ void examineFrame(LinkView& view)
 }
 
 } // namespace
+
+void ResetDeviceLink()
+{
+    PollCountdown = 0;
+    LinkTimeout = 0;
+    LinkState = Poll;
+    RxCount = 0;
+    RxQuiet = 0;
+}
 
 void DeviceLink(SerialLine& port, LinkView& view)
 {

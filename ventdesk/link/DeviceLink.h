@@ -32,7 +32,8 @@ constexpr const char* ProcessReceivedText = "Process received from Ventrova XL";
 constexpr const char* ControlsReceivedText = "Controls received from Ventrova XL";
 constexpr const char* WrongDataText = "!Wrong data in Ventrova XL!";
 
-// What the tick shows and calls in the main window.
+// What the tick shows, and the events it reports; the main window passes the
+// events on to whatever shows the values.
 class LinkView {
 public:
     virtual ~LinkView() = default;
@@ -40,9 +41,14 @@ public:
     virtual void showReceived(int count) = 0;      // ProgressBarRec
     virtual void showStatus(const char* text, StatusColour colour) = 0; // LabelInfo
     virtual void enableTransfer(bool enabled) = 0; // "Get" and "Send"
-    virtual void refreshAllRows() = 0;
-    virtual void refreshOverview() = 0;
+    virtual void processBlockReceived() = 0; // a ProcessReply was stored
+    virtual void controlBlockReceived() = 0; // a ControlsReply was stored
+    virtual void valuesTurnedStale() = 0;    // the connection was lost; ValuesStale is 1
 };
+
+// Puts the link's state back as at start: nothing received, the first request due
+// at the next tick, the connection counted as lost, LinkState Poll.
+void ResetDeviceLink();
 
 // One tick. Sends only while `port` is open, each frame whole within the tick.
 void DeviceLink(SerialLine& port, LinkView& view);

@@ -36,7 +36,7 @@ Frame BuildFrame(FrameCode code, const FrameValues& values)
 {
     Frame frame{};
     frame[0] = code;
-    for (int k = 0; k < FrameValueCount; ++k) {
+    for (int k = 0; k < ValuesPerBlock; ++k) {
         // Conversion to unsigned keeps the low 16 bits of any value, negative or wide.
         const auto bits = static_cast<uint16_t>(static_cast<uint32_t>(values[k]));
         frame[2 + 2 * k] = static_cast<uint8_t>(bits >> 8);

@@ -1,4 +1,6 @@
 #pragma once
+#include "ValueStore.h"
+
 #include <array>
 #include <cstdint>
 
@@ -8,7 +10,7 @@
 
 constexpr int RequestLength = 3;
 constexpr int FrameLength = 403;     // 10 bit times a byte: about 0.42 s at 9600 baud
-constexpr int FrameValueCount = 200; // control ids 0..199, or process ids 256..455
+// A data frame carries ValuesPerBlock values: control ids 0..199, or process ids 256..455.
 
 // The closing byte makes ChecksumStart plus the sum of all bytes a multiple of 256.
 constexpr uint8_t ChecksumStart = 0xAD;
@@ -27,7 +29,7 @@ enum FrameCode : uint8_t {
 
 using Request = std::array<uint8_t, RequestLength>;
 using Frame = std::array<uint8_t, FrameLength>;
-using FrameValues = std::array<int32_t, FrameValueCount>;
+using FrameValues = std::array<int32_t, ValuesPerBlock>;
 
 // The closing byte for the `count` bytes before it.
 uint8_t ChecksumFor(const uint8_t* bytes, int count);

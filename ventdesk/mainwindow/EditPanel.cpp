@@ -15,8 +15,6 @@ QLineEdit* HighlightedEdit = nullptr;
 
 namespace {
 
-constexpr int32_t TimeOfDay = -2;
-constexpr int32_t Date = -3;
 constexpr int PanelAboveField = 7;
 
 const QColor Aqua(0x00, 0xFF, 0xFF);
@@ -50,17 +48,6 @@ bool isEditable(int slot)
     return row.minValue < row.maxValue;
 }
 
-int baseStepOf(const QObject* sender)
-{
-    if (sender == Form1->ButtonEditPPP) return 100;
-    if (sender == Form1->ButtonEditPP) return 10;
-    if (sender == Form1->ButtonEditP) return 1;
-    if (sender == Form1->ButtonEditMMM) return -100;
-    if (sender == Form1->ButtonEditMM) return -10;
-    if (sender == Form1->ButtonEditM) return -1;
-    return 0;
-}
-
 int adjustedStep(int32_t format, int baseStep)
 {
     if (format == TimeOfDay && (baseStep == 100 || baseStep == -100))
@@ -85,7 +72,7 @@ int32_t SteppedValue(const ParamRow& row, int32_t current, int baseStep)
 {
     int64_t highest = row.maxValue;
     int64_t lowest = row.minValue;
-    if (row.id < ControlFrameIds) { // the frame carries 16 bits; more would arrive wrapped
+    if (row.id < ValuesPerBlock) { // the frame carries 16 bits; more would arrive wrapped
         highest = std::min<int64_t>(highest, INT16_MAX);
         lowest = std::max<int64_t>(lowest, INT16_MIN);
     }
@@ -117,13 +104,13 @@ void Edit1Enter(QObject* sender)
     setBackground(field, Aqua);
 }
 
-void ButtonEditPPMMClick(QObject* sender)
+void ButtonEditPPMMClick(int baseStep)
 {
     if (EditSelection == -1)
         return;
     const RowControl& control = RowControls[EditSelection];
     const int32_t id = control.id;
-    ParamValues[id] = SteppedValue(ParamTable[control.tableRow], ParamValues[id], baseStepOf(sender));
+    ParamValues[id] = SteppedValue(ParamTable[control.tableRow], ParamValues[id], baseStep);
     if (id >= ProcessBlockStart)
         ChangedFlags[id] = ParamValues[id] != DeviceValues[id] ? 1 : 0;
     RefreshRow(EditSelection);

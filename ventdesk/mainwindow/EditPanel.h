@@ -27,8 +27,9 @@ constexpr int EditPanelRight = 605;
 // A value field was entered: opens or moves the panel for an editable row,
 // closes it for a read-only one.
 void Edit1Enter(QObject* sender);
-// One of the six step buttons: steps the selected value and rewrites its row.
-void ButtonEditPPMMClick(QObject* sender);
+// One of the six step buttons, of base step +-1, +-10 or +-100: steps the selected
+// value and rewrites its row.
+void ButtonEditPPMMClick(int baseStep);
 // Closes the panel; the value and its colours stay as they are.
 void ButtonXEditClick(QObject* sender);
 

@@ -15,16 +15,6 @@ void showFileError(QWidget* parent, const char* text)
     dialogs().showError(parent, QStringLiteral("ERROR"), QLatin1String(text));
 }
 
-// The page rows in slot order with their working values.
-std::vector<ExportRow> pageRows()
-{
-    std::vector<ExportRow> rows;
-    for (const RowControl& control : RowControls)
-        if (control.id > 0 && control.id < ParamIdCount)
-            rows.push_back({control.tableRow, ParamValues[control.id]});
-    return rows;
-}
-
 } // namespace
 
 void TForm1::BitBtnSaveClick()
@@ -63,6 +53,6 @@ void TForm1::BitBtnExcelClick()
         this, {QStringLiteral("Save controls to Excel:"), QStringLiteral("CSV Excel|*.CSV"), QStringLiteral("CSV"), true});
     if (path.isEmpty())
         return;
-    if (!WriteSpreadsheet(path, pageRows()))
+    if (!WriteSpreadsheet(path))
         showFileError(this, "Cannot write to file.");
 }

@@ -12,33 +12,21 @@
 #include "ValueStore.h"
 
 #include <QPushButton>
-#include <QSignalBlocker>
-#include <QTabBar>
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace {
-
-// The menu pages that have a graph, and the graph's tab in the Graph window.
-struct GraphPage {
-    int menu;
-    int graphTab;
-};
-constexpr GraphPage GraphPages[] = {{2, 0}, {10, 1}, {60, 2}, {70, 3}};
-
-const GraphPage* graphPageOf(int page)
-{
-    if (page < 0 || page >= MenuPageCount)
-        return nullptr;
-    const int menu = MenuPages[page].menu;
-    const auto* found = std::find_if(std::begin(GraphPages), std::end(GraphPages),
-                                     [menu](const GraphPage& g) { return g.menu == menu; });
-    return found == std::end(GraphPages) ? nullptr : found;
-}
 
 void toggle(QWidget* window)
 {
     window->setVisible(!window->isVisible());
+}
+
+int currentMenu(const PageControl* pages)
+{
+    const int page = pages->currentIndex();
+    return page >= 0 && page < MenuPageCount ? MenuPages[page].menu : -1;
 }
 
 } // namespace
@@ -54,8 +42,10 @@ void TForm1::connectCommands()
     connect(BitBtnLoad, &QPushButton::clicked, this, &TForm1::BitBtnLoadClick);
     connect(BitBtnExcel, &QPushButton::clicked, this, &TForm1::BitBtnExcelClick);
     connect(PageControl1, &PageControl::currentChanged, this, &TForm1::PageControl1Change);
-    for (QPushButton* step : {ButtonEditPPP, ButtonEditPP, ButtonEditP, ButtonEditMMM, ButtonEditMM, ButtonEditM})
-        connect(step, &QPushButton::clicked, this, [step] { ButtonEditPPMMClick(step); });
+    const std::pair<QPushButton*, int> steps[] = {{ButtonEditPPP, 100}, {ButtonEditPP, 10}, {ButtonEditP, 1},
+                                                  {ButtonEditMMM, -100}, {ButtonEditMM, -10}, {ButtonEditM, -1}};
+    for (const auto& [button, baseStep] : steps)
+        connect(button, &QPushButton::clicked, this, [baseStep] { ButtonEditPPMMClick(baseStep); });
     connect(ButtonXEdit, &QPushButton::clicked, this, [this] { ButtonXEditClick(ButtonXEdit); });
 }
 
@@ -83,17 +73,6 @@ void TForm1::BitBtnVelumoClick() { toggle(Form2); }
 
 void TForm1::BitBtnLogClick() { toggle(Form3); }
 
-void TForm1::BitBtnGraphClick()
-{
-    if (const GraphPage* graph = graphPageOf(PageControl1->currentIndex())) {
-        const QSignalBlocker quiet(Form4->TabControl1); // the change is reported below, once
-        Form4->TabControl1->setCurrentIndex(graph->graphTab);
-    }
-    Form4->show();
-    Form4->TabControl1Change(this);
-}
+void TForm1::BitBtnGraphClick() { Form4->showGraphFor(currentMenu(PageControl1)); }
 
-void TForm1::PageControl1Change()
-{
-    BitBtnGraph->setVisible(graphPageOf(PageControl1->currentIndex()) != nullptr);
-}
+void TForm1::PageControl1Change() { BitBtnGraph->setVisible(HasGraphFor(currentMenu(PageControl1))); }

@@ -1,10 +1,9 @@
 #include "ParameterPages.h"
 
-#include "Cp1252.h"
 #include "EditPanel.h"
-#include "FormatValue.h"
 #include "MainWindow.h"
 #include "MenuPages.h"
+#include "PageRows.h"
 #include "ParamTable.h"
 #include "ValueStore.h"
 
@@ -48,12 +47,6 @@ QLabel* createCaption(QWidget* column, int top, int tableRow)
     return label;
 }
 
-QString formattedText(int tableRow, int32_t value)
-{
-    FormatValue(tableRow, value);
-    return Cp1252::toUnicode(FormatBuffer);
-}
-
 // The scroll box content grows with its column so that long pages scroll.
 void fitColumns(const int (&menuTop)[MenuNumbers])
 {
@@ -66,24 +59,6 @@ void fitColumns(const int (&menuTop)[MenuNumbers])
 
 } // namespace
 
-QString RowCaption(int tableRow)
-{
-    const ParamRow& row = ParamTable[tableRow];
-    return QStringLiteral("M%1.%2   %3")
-        .arg(row.menu, 2, 10, QLatin1Char('0'))
-        .arg(row.item, 2, 10, QLatin1Char('0'))
-        .arg(Cp1252::toUnicode(row.name));
-}
-
-QColor RowColour(int32_t value, int32_t deviceValue, int32_t stale, int32_t id)
-{
-    if (value == deviceValue)
-        return stale ? QColor(0x80, 0x80, 0x80) : QColor(0x00, 0x00, 0x00);
-    if (stale)
-        return QColor(192, 112, 112);
-    return id < ControlFrameIds ? QColor(0xFF, 0x00, 0x00) : QColor(0xFF, 0x00, 0xFF);
-}
-
 void BuildParameterPages()
 {
     int menuTop[MenuNumbers];
@@ -93,16 +68,13 @@ void BuildParameterPages()
         slot = RowControl{};
 
     int slot = 0;
-    for (int i = 0; ParamTable[i].menu != -1 && slot < RowControlSlots; ++i) {
-        const ParamRow& row = ParamTable[i];
-        const int page = PageOfMenu(row.menu);
-        if (page < 0 || row.item == 0)
-            continue;
-        QWidget* column = Form1->ScrollBoxes[page]->widget();
-        int& top = menuTop[row.menu];
-        RowControls[slot] = {createCaption(column, top, i), createValueField(column, top), row.id, i};
+    for (const PageRow& row : PageRows()) {
+        if (slot == RowControlSlots)
+            break;
+        QWidget* column = Form1->ScrollBoxes[row.page]->widget();
+        int& top = menuTop[ParamTable[row.tableRow].menu];
+        RowControls[slot++] = {createCaption(column, top, row.tableRow), createValueField(column, top), row.id, row.tableRow};
         top += RowHeight;
-        ++slot;
     }
     fitColumns(menuTop);
     RefreshAllRows();
@@ -114,7 +86,7 @@ void RefreshRow(int slot)
     if (control.id < 0 || control.id >= ParamIdCount || !control.valueEdit)
         return;
     const int32_t value = ParamValues[control.id];
-    control.valueEdit->setText(formattedText(control.tableRow, value));
+    control.valueEdit->setText(RowText(control.tableRow, value));
     QPalette palette = control.valueEdit->palette();
     palette.setColor(QPalette::Text, RowColour(value, DeviceValues[control.id], ValuesStale, control.id));
     control.valueEdit->setPalette(palette);
@@ -124,15 +96,4 @@ void RefreshAllRows()
 {
     for (int slot = 0; slot < RowControlSlots; ++slot)
         RefreshRow(slot);
-}
-
-QString RowValueText(int id)
-{
-    for (const RowControl& control : RowControls) {
-        if (control.id == -1)
-            break;
-        if (control.id == id)
-            return formattedText(control.tableRow, ParamValues[id]);
-    }
-    return QStringLiteral("?");
 }

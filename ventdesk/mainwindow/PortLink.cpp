@@ -40,8 +40,13 @@ public:
         m_form.BitBtnHaal->setEnabled(enabled);
         m_form.BitBtnZend->setEnabled(enabled);
     }
-    void refreshAllRows() override { RefreshAllRows(); }
-    void refreshOverview() override { RefreshOverview(); }
+    void processBlockReceived() override
+    {
+        RefreshAllRows();
+        RefreshOverview();
+    }
+    void controlBlockReceived() override { RefreshAllRows(); }
+    void valuesTurnedStale() override { RefreshAllRows(); }
 
     // A count beyond the bar's range shows as a full bar (QProgressBar would ignore it).
     static void showReceiveCount(QProgressBar* bar, int count) { bar->setValue(std::min(count, bar->maximum())); }

@@ -10,10 +10,6 @@ const int DaysPerMonth[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}
 
 namespace {
 
-constexpr int32_t TimeOfDay = -2;
-constexpr int32_t Date = -3;
-constexpr int32_t ChoiceList = -1;
-
 constexpr int DaysPerFourYears = 3 * 365 + 366;
 
 bool isLeap(int64_t year) { return year % 4 == 0; }

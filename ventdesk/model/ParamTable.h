@@ -20,5 +20,9 @@ struct ParamRow {
 extern const ParamRow ParamTable[];
 extern const int ParamTableRows; // including the end row
 
-// Control ids that travel in frames; wider values arrive as their low 16 bits.
-constexpr int ControlFrameIds = 200;
+// Format codes below zero; zero and above give the number of decimals.
+enum FormatCode : int32_t {
+    ChoiceList = -1, // unitOrList holds the choices, "#"-separated
+    TimeOfDay = -2,  // minutes since midnight
+    Date = -3,       // days since 1 January 2012
+};

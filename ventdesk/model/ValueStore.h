@@ -6,6 +6,9 @@
 
 constexpr int ParamIdCount = 512;
 constexpr int ProcessBlockStart = 256; // ids 256..511; 0..255 is the control block
+// The first 200 ids of each block travel to and from the controller (ids 0..199 and
+// 256..455), and the controls file keeps ids 0..199.
+constexpr int ValuesPerBlock = 200;
 
 // Working values: what the pages show, the editing panel changes and the link sends.
 extern int32_t ParamValues[ParamIdCount];

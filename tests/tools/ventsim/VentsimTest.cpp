@@ -109,7 +109,7 @@ void VentsimTest::answers_fromTheLiveModelAndKeepsWhatIsWritten()
     QCOMPARE(valueOf(reply, 1), 5000); // factory "Supply air 1"
 
     FrameValues controls{};
-    for (int k = 0; k < FrameValueCount; ++k)
+    for (int k = 0; k < ValuesPerBlock; ++k)
         controls[k] = valueOf(reply, k);
     controls[1] = 5010;
     controls[12] = -1234;
@@ -173,7 +173,7 @@ void VentsimTest::wrongEcho_differsAtTheChosenValue()
     write[FrameLength - 1] = char(ChecksumFor(data(write), FrameLength - 1));
     const QByteArray echo = exchange(write);
     QVERIFY(checksumHolds(echo));
-    for (int k = 0; k < FrameValueCount; ++k)
+    for (int k = 0; k < ValuesPerBlock; ++k)
         QCOMPARE(valueOf(echo, k), valueOf(controls, k) + (k == 5 ? 1 : 0));
 }
 

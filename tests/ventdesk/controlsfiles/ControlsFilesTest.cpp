@@ -51,19 +51,19 @@ class ControlsCodecTest : public QObject {
 private slots:
     void roundTrip_restoresEveryValueBitForBit()
     {
-        int32_t values[ControlsFileValues];
-        for (int i = 0; i < ControlsFileValues; ++i)
+        int32_t values[ValuesPerBlock];
+        for (int i = 0; i < ValuesPerBlock; ++i)
             values[i] = static_cast<int32_t>(0x9E3779B9u * static_cast<uint32_t>(i + 1)); // negatives too
         values[0] = INT32_MIN;
         values[199] = INT32_MAX;
-        int32_t back[ControlsFileValues] = {};
+        int32_t back[ValuesPerBlock] = {};
         QVERIFY(DecodeControls(EncodeControls(values), back));
         QVERIFY(std::equal(std::begin(values), std::end(values), std::begin(back)));
     }
 
     void allZero_isZeroBytesAndTheCheckBase()
     {
-        const int32_t zero[ControlsFileValues] = {};
+        const int32_t zero[ValuesPerBlock] = {};
         const QByteArray bytes = EncodeControls(zero);
         QCOMPARE(bytes.size(), 804);
         QCOMPARE(bytes.left(800), QByteArray(800, '\0'));
@@ -72,7 +72,7 @@ private slots:
 
     void littleEndianLayout()
     {
-        int32_t values[ControlsFileValues] = {};
+        int32_t values[ValuesPerBlock] = {};
         values[1] = -2;
         const QByteArray bytes = EncodeControls(values);
         QCOMPARE(bytes.mid(4, 4), QByteArray("\xFE\xFF\xFF\xFF", 4));
@@ -82,8 +82,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("accepted");
-        int32_t values[ControlsFileValues];
-        for (int i = 0; i < ControlsFileValues; ++i)
+        int32_t values[ValuesPerBlock];
+        for (int i = 0; i < ValuesPerBlock; ++i)
             values[i] = i * 3 - 100;
         const QByteArray good = EncodeControls(values);
         QByteArray changed = good;
@@ -104,7 +104,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, accepted);
-        int32_t values[ControlsFileValues];
+        int32_t values[ValuesPerBlock];
         std::fill(std::begin(values), std::end(values), 7);
         QCOMPARE(DecodeControls(bytes, values), accepted);
         if (!accepted)
@@ -167,7 +167,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("error");
-        int32_t values[ControlsFileValues] = {};
+        int32_t values[ValuesPerBlock] = {};
         values[5] = 1;
         QByteArray tampered = EncodeControls(values);
         tampered[4 * 5] = 2;

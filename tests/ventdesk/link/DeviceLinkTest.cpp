@@ -18,7 +18,7 @@ QByteArray frame(FrameCode code, const FrameValues& values) { return toBytes(Bui
 FrameValues ramp(int start, int step = 1)
 {
     FrameValues values{};
-    for (int k = 0; k < FrameValueCount; ++k)
+    for (int k = 0; k < ValuesPerBlock; ++k)
         values[k] = start + step * k;
     return values;
 }
@@ -61,11 +61,7 @@ void DeviceLinkTest::init()
     std::fill(std::begin(DeviceValues), std::end(DeviceValues), 0);
     std::fill(std::begin(ChangedFlags), std::end(ChangedFlags), 0);
     ValuesStale = 1;
-    LinkState = Poll;
-    PollCountdown = 0;
-    LinkTimeout = 0;
-    RxCount = 0;
-    RxQuiet = 0;
+    ResetDeviceLink();
     view = RecordingView();
     connect(&line, &SerialLine::dataAvailable, this, [this](int count) { ReceiveBytes(line, count); });
     line.setPortNumber(1);
@@ -122,10 +118,9 @@ void DeviceLinkTest::polling_examinesAReplyAfterAQuietTickAndAsksAgainOneTickLat
     QCOMPARE(view.status, QString(ProcessReceivedText));
     QCOMPARE(view.colour, StatusBlack);
     QVERIFY(view.transferEnabled);
-    QCOMPARE(view.rowRefreshes, 1);
-    QCOMPARE(view.overviewRefreshes, 1);
+    QCOMPARE(view.events, QStringList{QStringLiteral("process block")});
     QCOMPARE(LinkTimeout, LinkTimeoutTicks);
-    for (int k = 0; k < FrameValueCount; ++k) {
+    for (int k = 0; k < ValuesPerBlock; ++k) {
         QCOMPARE(DeviceValues[256 + k], values[k]);
         QCOMPARE(ParamValues[256 + k], values[k]);
     }
@@ -208,11 +203,11 @@ void DeviceLinkTest::get_requestsControlsAtOnceAndFillsTheControlBlock()
     QCOMPARE(LinkState, int32_t(Poll));
 
     ParamValues[3] = 99; // a change not sent is overwritten
-    const int rowRefreshes = view.rowRefreshes;
+    const qsizetype eventsBefore = view.events.size();
     const FrameValues controls = ramp(-300, 3);
     inject(frame(ControlsReply, controls));
     tick(2);
-    for (int k = 0; k < FrameValueCount; ++k) {
+    for (int k = 0; k < ValuesPerBlock; ++k) {
         QCOMPARE(ParamValues[k], controls[k]);
         QCOMPARE(DeviceValues[k], controls[k]);
     }
@@ -220,8 +215,7 @@ void DeviceLinkTest::get_requestsControlsAtOnceAndFillsTheControlBlock()
     QCOMPARE(view.status, QString(ControlsReceivedText));
     QCOMPARE(view.colour, StatusBlack);
     QVERIFY(view.transferEnabled);
-    QCOMPARE(view.rowRefreshes, rowRefreshes + 1);
-    QCOMPARE(view.overviewRefreshes, 1); // only process replies refresh the Overview
+    QCOMPARE(view.events.mid(eventsBefore), QStringList{QStringLiteral("control block")});
 }
 
 void DeviceLinkTest::sendWithNothingChanged_writesNothingAndPollsOnTheThirdTick()
@@ -265,7 +259,7 @@ void DeviceLinkTest::writeEcho_confirmsValuesUpToTheFirstDifference()
 
     answerNextPoll(frame(ProcessReply, ramp(0)));
     const FrameValues working = ramp(7, 10);
-    for (int k = 0; k < FrameValueCount; ++k) {
+    for (int k = 0; k < ValuesPerBlock; ++k) {
         ParamValues[k] = working[k];
         DeviceValues[k] = -k; // what the device held before
     }
@@ -283,17 +277,17 @@ void DeviceLinkTest::writeEcho_confirmsValuesUpToTheFirstDifference()
     FrameValues echo = working;
     if (differingAt >= 0)
         echo[differingAt] += 1;
-    const int rowRefreshes = view.rowRefreshes;
+    const qsizetype eventsBefore = view.events.size();
     inject(frame(WriteEcho, echo));
     tick(2);
-    for (int k = 0; k < FrameValueCount; ++k) {
+    for (int k = 0; k < ValuesPerBlock; ++k) {
         const bool confirmed = differingAt < 0 || k < differingAt;
         QCOMPARE(DeviceValues[k], confirmed ? working[k] : -k);
     }
     QCOMPARE(view.status, status);
     QCOMPARE(view.colour, differingAt < 0 ? StatusFuchsia : StatusRed);
     QCOMPARE(ValuesStale, stale);
-    QCOMPARE(view.rowRefreshes, rowRefreshes); // redrawn at the next process reply
+    QCOMPARE(view.events.size(), eventsBefore); // redrawn at the next process reply
     QVERIFY(!view.transferEnabled);            // the echo came in state SendControls2
 
     tick(); // no process-block setting differs: nothing, and no pause
@@ -338,7 +332,7 @@ void DeviceLinkTest::controlsWrite2_sendsFlaggedSettingsBesideMarkersAndClearsFl
     QCOMPARE(uint8_t(written[0]), uint8_t(0x22));
     QCOMPARE(uint8_t(written[1]), uint8_t(0));
     QVERIFY(sumsToMultipleOf256(written));
-    for (int k = 0; k < FrameValueCount; ++k) {
+    for (int k = 0; k < ValuesPerBlock; ++k) {
         const int id = 256 + k;
         const QByteArray expected = id == 366 ? QByteArray("\x02\xD0")
                                   : id == 431 ? QByteArray("\x00\x01", 2)
@@ -443,7 +437,7 @@ void DeviceLinkTest::flood_holdsTheCountAt799AndFormsNoFrame()
     tick();
     QCOMPARE(RxCount, 0);
     QVERIFY(LinkTimeout < LinkTimeoutTicks);
-    QCOMPARE(view.rowRefreshes, 0);
+    QVERIFY(view.events.isEmpty());
     tick();
     QCOMPARE(line.takeWritten(), ProcessRequestBytes);
 }
@@ -471,7 +465,7 @@ void DeviceLinkTest::goodChecksumButWrongLengthOrType_isOnlyASignOfLife()
     QCOMPARE(LinkTimeout, LinkTimeoutTicks);
     QVERIFY(view.transferEnabled);
     QCOMPARE(view.status, QString(ReadingProcessText));
-    QCOMPARE(view.rowRefreshes, 0);
+    QVERIFY(view.events.isEmpty());
     QCOMPARE(DeviceValues[256], 0);
     QCOMPARE(ParamValues[257], 0);
     tick();
@@ -484,7 +478,7 @@ void DeviceLinkTest::lostConnection_turnsPagesStaleOnceUntilAControlsReply()
     view.statusCalls.clear();
     tick(20);
     QCOMPARE(ValuesStale, 1);
-    QCOMPARE(view.rowRefreshes, 1); // once per loss...
+    QCOMPARE(view.events, QStringList{QStringLiteral("stale")}); // once per loss...
     // ...while the red text is rewritten on every tick that finds the link lost: 1 and 12 to 16
     QCOMPARE(view.statusCalls.count(NoConnectionText), 6);
 
@@ -494,11 +488,11 @@ void DeviceLinkTest::lostConnection_turnsPagesStaleOnceUntilAControlsReply()
     answerNextPoll(frame(ControlsReply, ramp(0)));
     QCOMPARE(ValuesStale, 0);
 
-    const int rowRefreshes = view.rowRefreshes;
+    const qsizetype staleBefore = view.events.count(QStringLiteral("stale"));
     for (int t = 0; t < 60 && ValuesStale == 0; ++t)
         tick();
     QCOMPARE(ValuesStale, 1);
-    QCOMPARE(view.rowRefreshes, rowRefreshes + 1);
+    QCOMPARE(view.events.count(QStringLiteral("stale")), staleBefore + 1);
     tick(20);
-    QCOMPARE(view.rowRefreshes, rowRefreshes + 1);
+    QCOMPARE(view.events.count(QStringLiteral("stale")), staleBefore + 1);
 }

@@ -44,7 +44,7 @@ void FramesTest::values_travelAsLow16BitsHighByteFirst()
     QFETCH(int, value);
     QFETCH(QByteArray, wire);
     QFETCH(int, readBack);
-    for (int k : {0, 77, FrameValueCount - 1}) {
+    for (int k : {0, 77, ValuesPerBlock - 1}) {
         FrameValues values{};
         values[k] = value;
         const Frame frame = BuildFrame(ControlsWriteCode, values);
@@ -56,7 +56,7 @@ void FramesTest::values_travelAsLow16BitsHighByteFirst()
 void FramesTest::checksum_holdsForBuiltFramesAndFailsOnAnyChangedByte()
 {
     FrameValues values{};
-    for (int k = 0; k < FrameValueCount; ++k)
+    for (int k = 0; k < ValuesPerBlock; ++k)
         values[k] = k * 331 - 20000;
     for (FrameCode code : {ProcessReply, ControlsReply, WriteEcho, ControlsWriteCode, ControlsWrite2Code}) {
         Frame frame = BuildFrame(code, values);
@@ -80,8 +80,7 @@ void FramesTest::receive_gathersPiecesInOrderAndStopsWhenThePortRunsDry()
 {
     FakeSerialLine line;
     connect(&line, &SerialLine::dataAvailable, &line, [&line](int count) { ReceiveBytes(line, count); });
-    RxCount = 0;
-    RxQuiet = 0;
+    ResetDeviceLink();
     line.inject("abc");
     QCOMPARE(RxQuiet, 1);
     RxQuiet = 0;
@@ -93,5 +92,5 @@ void FramesTest::receive_gathersPiecesInOrderAndStopsWhenThePortRunsDry()
     ReceiveBytes(line, 10); // more than the port still holds: it closed meanwhile
     QCOMPARE(RxCount, 5);
     QCOMPARE(RxQuiet, 0);
-    RxCount = 0;
+    ResetDeviceLink();
 }

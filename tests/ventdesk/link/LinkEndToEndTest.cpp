@@ -23,16 +23,6 @@
 
 namespace {
 
-// The link as the program starts it.
-void resetLink()
-{
-    LinkState = Poll;
-    PollCountdown = 0;
-    LinkTimeout = 0;
-    RxCount = 0;
-    RxQuiet = 0;
-}
-
 QColor statusColour() { return Form1->LabelInfo->palette().color(QPalette::WindowText); }
 
 // Enters a value field as a click does and presses one step button of the editing panel.
@@ -61,7 +51,7 @@ private slots:
         // Ports 1 and 3 name missing devices (without links they would be /dev/ttyS0 and S2).
         for (const char* port : {"/COM1", "/COM3"})
             QVERIFY(QFile::link("/nonexistent/ttyUSB0", ComPort::portsFolder() + port));
-        resetLink();
+        ResetDeviceLink();
         startWindows();
     }
     void cleanup()
@@ -116,7 +106,7 @@ private slots:
     {
         sim = std::make_unique<VentsimProcess>(QStringList{"--verbose", "--byte-time", "100"});
         QVERIFY(sim->waitReady());
-        resetLink();
+        ResetDeviceLink();
         startWindows(); // port 1, where ventsim is, opens at start
         Form1->Timer1->start();
     }

@@ -31,8 +31,9 @@ public:
     void showReceived(int count) override { received = count; }
     void showStatus(const char* text, StatusColour colour) override;
     void enableTransfer(bool enabled) override { transferEnabled = enabled; }
-    void refreshAllRows() override { ++rowRefreshes; }
-    void refreshOverview() override { ++overviewRefreshes; }
+    void processBlockReceived() override { events << QStringLiteral("process block"); }
+    void controlBlockReceived() override { events << QStringLiteral("control block"); }
+    void valuesTurnedStale() override { events << QStringLiteral("stale"); }
 
     bool portOpen = false;
     int received = -1;
@@ -40,8 +41,7 @@ public:
     StatusColour colour = 0;
     QStringList statusCalls; // every text shown, in order
     bool transferEnabled = false;
-    int rowRefreshes = 0;
-    int overviewRefreshes = 0;
+    QStringList events; // the events reported, in order
 };
 
 class DeviceLinkTest : public QObject {

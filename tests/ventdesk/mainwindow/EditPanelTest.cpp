@@ -166,7 +166,7 @@ private slots:
 
     void stepWithThePanelClosed_changesNothing()
     {
-        ButtonEditPPMMClick(Form1->ButtonEditPPP);
+        ButtonEditPPMMClick(100);
         for (int32_t value : ParamValues)
             QCOMPARE(value, 0);
     }

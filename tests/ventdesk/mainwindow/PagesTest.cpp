@@ -119,7 +119,6 @@ private slots:
         RefreshAllRows();
         const QLineEdit* field = fieldNamed(id == 1 ? "Supply air 1" : "Real time");
         QCOMPARE(textColour(field), colour);
-        QCOMPARE(RowColour(value, device, stale, id), colour);
     }
 
     void atStart_everyValueIsGrey()
@@ -136,16 +135,6 @@ private slots:
         QCOMPARE(fieldNamed("Press Supply filter")->text(), QStringLiteral("123 Pa"));
         QCOMPARE(fieldNamed("Press supply filter")->text(), QStringLiteral("123 Pa"));
         QCOMPARE(fieldNamed("Temp NTC1 (ODA)")->text(), QStringLiteral("-0.5 \u00B0C"));
-    }
-
-    void rowValueText_formatsThroughTheFirstRow_orGivesQuestionMark()
-    {
-        ParamValues[365] = 77;
-        ParamValues[104] = 2;
-        QCOMPARE(RowValueText(365), QStringLiteral("77 Pa"));
-        QCOMPARE(RowValueText(104), QStringLiteral("2.Supply"));
-        QCOMPARE(RowValueText(293), QStringLiteral("?"));
-        QCOMPARE(RowValueText(425), QStringLiteral("?")); // menu 30 has no page
     }
 };
 

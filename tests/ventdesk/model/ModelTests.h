@@ -22,3 +22,10 @@ private slots:
     void processSettings_areTheOnlyEditableProcessRows();
     void texts_useCodePage1252();
 };
+
+class PageRowsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void pageRows_areTheTableRowsOfPagedMenusInOrder();
+    void rowValueText_formatsThroughTheFirstRow_orGivesQuestionMark();
+};
