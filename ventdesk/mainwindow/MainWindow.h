@@ -102,3 +102,5 @@ extern TForm1* Form1;
 // The text of the task bar button, which differs from the main window's caption.
 inline constexpr char ApplicationTitle[] = "Ventrova XL Control Center v3.02";
 inline constexpr char MainWindowCaption[] = "Ventrova XL Control Center v3.04";
+// "Send" refuses a changed control block that was never read nor loaded.
+inline constexpr char SendBeforeGetText[] = "Read the settings with Get before sending.";

@@ -53,9 +53,9 @@ private slots:
     {
         int32_t values[ValuesPerBlock];
         for (int i = 0; i < ValuesPerBlock; ++i)
-            values[i] = static_cast<int32_t>(0x9E3779B9u * static_cast<uint32_t>(i + 1)); // negatives too
-        values[0] = INT32_MIN;
-        values[199] = INT32_MAX;
+            values[i] = static_cast<int16_t>(0x9E37u * static_cast<uint32_t>(i + 1)); // negatives too
+        values[0] = INT16_MIN;
+        values[199] = INT16_MAX;
         int32_t back[ValuesPerBlock] = {};
         QVERIFY(DecodeControls(EncodeControls(values), back));
         QVERIFY(std::equal(std::begin(values), std::end(values), std::begin(back)));
@@ -98,6 +98,15 @@ private slots:
         QTest::newRow("one byte short") << good.left(803) << false;
         QTest::newRow("empty") << QByteArray() << false;
         QTest::newRow("check word broken") << good.left(800) + QByteArray(4, '\0') << false;
+        values[9] = -32768;
+        values[10] = 32767;
+        QTest::newRow("the 16-bit extremes") << EncodeControls(values) << true;
+        values[10] = 32768;
+        QTest::newRow("a value a frame cannot carry") << EncodeControls(values) << false;
+        values[10] = 70000;
+        QTest::newRow("70000, which would arrive as 4464") << EncodeControls(values) << false;
+        values[10] = -32769;
+        QTest::newRow("below -32768") << EncodeControls(values) << false;
     }
 
     void decode()
@@ -138,7 +147,7 @@ private slots:
         const QString path = dir().filePath(QStringLiteral("unit.ctl"));
         ParamValues[1] = 5000;
         ParamValues[150] = -77; // no page shows id 150
-        ParamValues[12] = 100000; // beyond a frame's range, as an old file may hold
+        ParamValues[12] = 32767; // the most a frame carries
         script.fileChoices = {path};
         Form1->BitBtnSave->click();
         QCOMPARE(EditSelection, -1);
@@ -155,12 +164,30 @@ private slots:
         QCOMPARE(script.fileDialogs.back().title, QStringLiteral("Get controls:"));
         QCOMPARE(ParamValues[1], 5000);
         QCOMPARE(ParamValues[150], -77);
-        QCOMPARE(ParamValues[12], 100000); // taken as it is, outside the row's limits
+        QCOMPARE(ParamValues[12], 32767);
         QCOMPARE(ParamValues[300], 9);
         QCOMPARE(fieldNamed("Supply air 1")->text(), QStringLiteral("5000 m3/h"));
-        QCOMPARE(fieldNamed("Supply Air P-zone")->text(), QStringLiteral("100000 m3/h"));
+        QCOMPARE(fieldNamed("Supply Air P-zone")->text(), QStringLiteral("32767 m3/h"));
         QCOMPARE(textColour(fieldNamed("Supply air 1")), QColor(192, 112, 112)); // changed, not confirmed
         QCOMPARE(DeviceValues[1], 0);
+    }
+
+    void load_whileAGetIsPending_cancelsTheGet_andAllowsSend()
+    {
+        ScriptedDialogs script;
+        const QString path = dir().filePath(QStringLiteral("unit.ctl"));
+        int32_t values[ValuesPerBlock] = {};
+        values[1] = 4200;
+        writeAll(path, EncodeControls(values));
+        Form1->BitBtnHaal->setEnabled(true);
+        Form1->BitBtnHaal->click();
+        QCOMPARE(LinkState, int32_t{GetControls});
+        script.fileChoices = {path};
+        Form1->BitBtnLoad->click();
+        QCOMPARE(LinkState, int32_t{Poll});
+        QCOMPARE(DiscardControlsReply, 1); // should the request be out already
+        QCOMPARE(ParamValues[1], 4200);
+        QCOMPARE(ControlBlockKnown, 1);
     }
 
     void load_refusesAFileThatIsNotAControlsFile_data()
@@ -173,6 +200,8 @@ private slots:
         tampered[4 * 5] = 2;
         QTest::newRow("a value changed") << tampered << "ERROR: File not in correct format!";
         QTest::newRow("too short") << EncodeControls(values).left(803) << "ERROR: File not in correct format!";
+        values[7] = 70000; // the check word holds, but no frame can carry the value
+        QTest::newRow("a value beyond 16 bits") << EncodeControls(values) << "ERROR: File not in correct format!";
         QTest::newRow("missing") << QByteArray() << "ERROR: Cannot read file.";
     }
 

@@ -67,6 +67,9 @@ private slots:
     void goodChecksumButWrongLengthOrType_isOnlyASignOfLife_data();
     void goodChecksumButWrongLengthOrType_isOnlyASignOfLife();
     void lostConnection_turnsPagesStaleOnceUntilAControlsReply();
+    void sendBeforeTheControlBlockWasRead_writesOnlyFlaggedProcessSettings();
+    void cancelledGet_keepsTheControlBlock_data();
+    void cancelledGet_keepsTheControlBlock();
 
 private:
     void tick(int count = 1);

@@ -47,6 +47,38 @@ private slots:
         QVERIFY(!Form1->PanelEdit->isVisible());
     }
 
+    void send_refusesAControlBlockThatWasNeverRead_data()
+    {
+        QTest::addColumn<int>("known");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a control stepped, the rest never read") << 0 << 1 << true;
+        QTest::newRow("a control stepped after Get or Load") << 1 << 1 << false;
+        QTest::newRow("only a clock setting changed") << 0 << 366 << false;
+    }
+
+    void send_refusesAControlBlockThatWasNeverRead()
+    {
+        QFETCH(int, known);
+        QFETCH(int, id);
+        QFETCH(bool, refused);
+        ControlBlockKnown = known;
+        ParamValues[id] = 500;
+        ScriptedDialogs script;
+        script.answers = {true};
+        Form1->BitBtnZend->click();
+        if (refused) {
+            QCOMPARE(script.errors, QStringList{"Warning: Read the settings with Get before sending."});
+            QVERIFY(script.questions.isEmpty());
+            QCOMPARE(LinkState, int32_t{Poll});
+            QVERIFY(Form1->BitBtnHaal->isEnabled() && Form1->BitBtnZend->isEnabled());
+        } else {
+            QVERIFY(script.errors.isEmpty());
+            QCOMPARE(script.questions.size(), 1);
+            QCOMPARE(LinkState, int32_t{SendControls});
+        }
+    }
+
     void get_clearsEveryFlag_closesThePanel_andHandsOverToTheLink()
     {
         std::fill(std::begin(ChangedFlags), std::end(ChangedFlags), 1);

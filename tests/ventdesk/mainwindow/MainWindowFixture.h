@@ -1,5 +1,6 @@
 #pragma once
 #include "AppStart.h"
+#include "DeviceLink.h"
 #include "LinkState.h"
 #include "LogWindow.h"
 #include "MainWindow.h"
@@ -22,7 +23,8 @@ inline void startWindows()
     std::fill(std::begin(DeviceValues), std::end(DeviceValues), 0);
     std::fill(std::begin(ChangedFlags), std::end(ChangedFlags), 0);
     ValuesStale = 0;
-    LinkState = Poll;
+    ControlBlockKnown = 0;
+    ResetDeviceLink();
     CreateForms();
     Form1->show();
     QApplication::setActiveWindow(Form1); // so that fields take the focus as by a click
