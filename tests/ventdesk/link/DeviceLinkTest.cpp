@@ -13,7 +13,7 @@ namespace {
 const QByteArray ProcessRequestBytes("\x0C\x00\x47", 3);
 const QByteArray ControlsRequestBytes("\x16\x00\x3D", 3);
 
-QByteArray frame(FrameCode code, const FrameValues& values) { return toBytes(BuildFrame(code, values)); }
+QByteArray frame(FrameCode code, const FrameValues& values) { return frameBytes(code, values); }
 
 FrameValues ramp(int start, int step = 1)
 {
@@ -23,14 +23,6 @@ FrameValues ramp(int start, int step = 1)
     return values;
 }
 
-// `body` closed by the byte that makes its checksum hold.
-QByteArray withChecksum(QByteArray body)
-{
-    body.append(static_cast<char>(ChecksumFor(reinterpret_cast<const uint8_t*>(body.constData()),
-                                              static_cast<int>(body.size()))));
-    return body;
-}
-
 // The sum rule over a whole frame, counted independently of the frame functions.
 bool sumsToMultipleOf256(const QByteArray& bytes)
 {
@@ -38,11 +30,6 @@ bool sumsToMultipleOf256(const QByteArray& bytes)
     for (char c : bytes)
         sum += static_cast<uint8_t>(c);
     return sum % 256 == 0;
-}
-
-int wireValue(const QByteArray& frame, int k)
-{
-    return FrameValue(reinterpret_cast<const uint8_t*>(frame.constData()), k);
 }
 
 } // namespace

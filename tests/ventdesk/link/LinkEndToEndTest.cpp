@@ -28,14 +28,8 @@ QColor statusColour() { return Form1->LabelInfo->palette().color(QPalette::Windo
 // Enters a value field as a click does and presses one step button of the editing panel.
 void step(const char* name, const QString& caption)
 {
-    QLineEdit* field = fieldNamed(name);
-    for (int page = 0; page < MenuPageCount; ++page)
-        if (Form1->PageControl1->page(page)->isAncestorOf(field))
-            Form1->PageControl1->setCurrentIndex(page);
-    field->setFocus(Qt::MouseFocusReason);
-    for (QPushButton* button : Form1->PanelEdit->findChildren<QPushButton*>())
-        if (button->text() == caption)
-            button->click();
+    enterField(fieldNamed(name));
+    stepButton(caption)->click();
 }
 
 

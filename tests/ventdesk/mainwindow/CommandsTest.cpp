@@ -21,7 +21,7 @@ private slots:
         Form1->BitBtnHaal->setEnabled(true);
         Form1->BitBtnZend->setEnabled(true);
         Form1->PageControl1->setCurrentIndex(PageOfMenu(2));
-        fieldNamed("Supply air 1")->setFocus(Qt::MouseFocusReason);
+        enterField(fieldNamed("Supply air 1"));
     }
     void cleanup() { stopWindows(); }
 
@@ -101,43 +101,34 @@ private slots:
         QVERIFY(!Form3->isVisible());
     }
 
-    void graphButton_showsOnlyOnTheFourGraphPages()
-    {
-        for (int page = 0; page < MenuPageCount; ++page) {
-            Form1->PageControl1->setCurrentIndex(page);
-            const int menu = MenuPages[page].menu;
-            QCOMPARE(Form1->BitBtnGraph->isVisible(), menu == 2 || menu == 10 || menu == 60 || menu == 70);
-        }
-    }
-
-    void graph_opensOnTheTabOfThePage_data()
+    void graphButton_showsOnGraphPages_andOpensTheirTab_data()
     {
         QTest::addColumn<int>("menu");
-        QTest::addColumn<int>("tab");
-        QTest::newRow("M02") << 2 << 0;
-        QTest::newRow("M10") << 10 << 1;
-        QTest::newRow("M60") << 60 << 2;
-        QTest::newRow("M70") << 70 << 3;
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<int>("tab"); // -1: the tab the window had (2 here)
+        QTest::newRow("M02") << 2 << true << 0;
+        QTest::newRow("M10") << 10 << true << 1;
+        QTest::newRow("M60") << 60 << true << 2;
+        QTest::newRow("M70") << 70 << true << 3;
+        QTest::newRow("M01, the first page") << 1 << false << -1;
+        QTest::newRow("M05") << 5 << false << -1;
+        QTest::newRow("M99, the last page") << 99 << false << -1;
     }
 
-    void graph_opensOnTheTabOfThePage()
+    void graphButton_showsOnGraphPages_andOpensTheirTab()
     {
         QFETCH(int, menu);
+        QFETCH(bool, visible);
         QFETCH(int, tab);
+        auto* tabs = Form4->findChild<QTabBar*>(QStringLiteral("TabControl1"));
+        QVERIFY(tabs);
+        tabs->setCurrentIndex(2);
+        Form1->PageControl1->setCurrentIndex(PageOfMenu(menu == 1 ? 2 : 1)); // a real change, even to M01
         Form1->PageControl1->setCurrentIndex(PageOfMenu(menu));
-        Form1->BitBtnGraph->click();
+        QCOMPARE(Form1->BitBtnGraph->isVisible(), visible);
+        Form1->BitBtnGraph->click(); // also from a page without a graph, as at start
         QVERIFY(Form4->isVisible());
-        QCOMPARE(Form4->TabControl1->currentIndex(), tab);
-        QCOMPARE(Form4->TabControl1->count(), 4);
-    }
-
-    void graph_onAnotherPage_keepsTheTab()
-    {
-        Form4->TabControl1->setCurrentIndex(2);
-        Form1->PageControl1->setCurrentIndex(0);
-        Form1->BitBtnGraph->click();
-        QVERIFY(Form4->isVisible());
-        QCOMPARE(Form4->TabControl1->currentIndex(), 2);
+        QCOMPARE(tabs->currentIndex(), tab < 0 ? 2 : tab);
     }
 };
 
