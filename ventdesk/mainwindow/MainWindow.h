@@ -44,6 +44,9 @@ public:
     void EditComNrChange();
     void ApdComPort1TriggerAvail(int count);
     void Timer1Timer();
+    // Every 2 s: opens the chosen port again while it is closed (a USB adapter plugged
+    // back in, a controller started later); leaves an open port alone.
+    void TimerReopenTimer();
 
     // "Communication port"
     QGroupBox* GroupBox1;
@@ -78,6 +81,7 @@ public:
     QPushButton* ButtonEditM;
     QPushButton* ButtonXEdit;   // "X"
     QTimer* Timer1;
+    QTimer* TimerReopen;
     SerialLine* ApdComPort1; // 9600 baud, 8N1
 
 protected:
