@@ -1,6 +1,7 @@
 // Poll rate of ventdesk against ventsim at 9600-baud pacing, and the CPU time that
 // ventdesk spends per poll (ticks, receiving, decoding, redrawing the pages).
-// Runs the real main window on the offscreen platform for a while.
+// Runs the real main window for a while: on the display when there is one (run it under
+// xvfb-run for a real X server), else on the offscreen platform.
 // Usage: bench_poll [seconds]   (default 30)
 #include "AppStart.h"
 #include "MainWindow.h"
@@ -61,7 +62,8 @@ int main(int argc, char** argv)
     const double seconds = argc > 1 ? std::max(5.0, std::atof(argv[1])) : 30;
     QTemporaryDir config; // the simulator's link goes here, not into the engineer's ports folder
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
     QProcess sim;

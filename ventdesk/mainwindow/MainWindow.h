@@ -99,6 +99,7 @@ private:
 
     bool m_shown = false;
     std::unique_ptr<LinkView> m_linkView;
+    QTimer* m_receiveBarDue = nullptr; // the receive bar's next update after bytes came
 };
 
 extern TForm1* Form1;

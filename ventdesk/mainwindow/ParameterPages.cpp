@@ -85,11 +85,18 @@ void RefreshRow(int slot)
     const RowControl& control = RowControls[slot];
     if (control.id < 0 || control.id >= ParamIdCount || !control.valueEdit)
         return;
+    // Every reply rewrites every row: touch only what changed, since each text or
+    // palette set costs a layout and a repaint of the field.
     const int32_t value = ParamValues[control.id];
-    control.valueEdit->setText(RowText(control.tableRow, value));
-    QPalette palette = control.valueEdit->palette();
-    palette.setColor(QPalette::Text, RowColour(value, DeviceValues[control.id], ValuesStale, control.id));
-    control.valueEdit->setPalette(palette);
+    const QString text = RowText(control.tableRow, value);
+    if (control.valueEdit->text() != text)
+        control.valueEdit->setText(text);
+    const QColor colour = RowColour(value, DeviceValues[control.id], ValuesStale, control.id);
+    if (control.valueEdit->palette().color(QPalette::Text) != colour) {
+        QPalette palette = control.valueEdit->palette();
+        palette.setColor(QPalette::Text, colour);
+        control.valueEdit->setPalette(palette);
+    }
 }
 
 void RefreshAllRows()

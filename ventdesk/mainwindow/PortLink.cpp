@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int ReopenPeriodMs = 2000; // often enough to find a plugged-in adapter, rare enough to cost nothing
+constexpr int ReceiveBarPeriodMs = 20;
 
 // What DeviceLink shows and calls, on the main window's widgets.
 class MainWindowLinkView final : public LinkView {
@@ -67,6 +68,11 @@ void TForm1::createDeviceLink()
     connect(ApdComPort1, &SerialLine::dataAvailable, this, &TForm1::ApdComPort1TriggerAvail);
     connect(EditComNr, &QLineEdit::textChanged, this, &TForm1::EditComNrChange);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    m_receiveBarDue = new QTimer(this);
+    m_receiveBarDue->setSingleShot(true);
+    m_receiveBarDue->setInterval(ReceiveBarPeriodMs);
+    connect(m_receiveBarDue, &QTimer::timeout, this,
+            [this] { MainWindowLinkView::showReceiveCount(ProgressBarRec, RxCount); });
     TimerReopen = new QTimer(this);
     TimerReopen->setObjectName(QStringLiteral("TimerReopen"));
     TimerReopen->setInterval(ReopenPeriodMs);
@@ -83,10 +89,13 @@ void TForm1::EditComNrChange()
     ApdComPort1->open();
 }
 
+// Bytes come in small pieces (one a millisecond from a paced line), and each new
+// position repaints the bar at once: the bar follows at most every 20 ms.
 void TForm1::ApdComPort1TriggerAvail(int count)
 {
     ReceiveBytes(*ApdComPort1, count);
-    MainWindowLinkView::showReceiveCount(ProgressBarRec, RxCount);
+    if (!m_receiveBarDue->isActive())
+        m_receiveBarDue->start();
 }
 
 void TForm1::Timer1Timer() { DeviceLink(*ApdComPort1, *m_linkView); }

@@ -116,7 +116,7 @@ private slots:
         QTRY_COMPARE(Form1->ProgressBarRec->value(), 100);
         QCOMPARE(pty.write(reinterpret_cast<const uint8_t*>(bytes.constData()), 300), 300);
         QTRY_COMPARE(RxCount, 400);
-        QCOMPARE(Form1->ProgressBarRec->value(), 220);
+        QTRY_COMPARE(Form1->ProgressBarRec->value(), 220); // within 20 ms of the last piece
     }
 
 private:
