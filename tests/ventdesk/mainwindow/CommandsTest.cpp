@@ -95,17 +95,17 @@ private slots:
         Form1->PageControl1->setCurrentIndex(PageOfMenu(menu));
         Form1->BitBtnGraph->click();
         QVERIFY(Form4->isVisible());
-        QCOMPARE(Form4->TabControl1->currentIndex(), tab);
-        QCOMPARE(Form4->TabControl1->count(), 4);
+        QCOMPARE(Form4->findChild<QTabBar*>("TabControl1")->currentIndex(), tab);
+        QCOMPARE(Form4->findChild<QTabBar*>("TabControl1")->count(), 4);
     }
 
     void graph_onAnotherPage_keepsTheTab()
     {
-        Form4->TabControl1->setCurrentIndex(2);
+        Form4->findChild<QTabBar*>("TabControl1")->setCurrentIndex(2);
         Form1->PageControl1->setCurrentIndex(0);
         Form1->BitBtnGraph->click();
         QVERIFY(Form4->isVisible());
-        QCOMPARE(Form4->TabControl1->currentIndex(), 2);
+        QCOMPARE(Form4->findChild<QTabBar*>("TabControl1")->currentIndex(), 2);
     }
 };
 
