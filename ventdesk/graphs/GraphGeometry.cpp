@@ -114,7 +114,7 @@ int64_t FilterPressureY(int64_t pressure, int divisor) { return 400 - pressure /
 int64_t FilterHysteresisY(int64_t pressure, int64_t hysteresis, int divisor)
 {
     const double lowered = (double(pressure) - double(pressure * hysteresis) * 0.01) / divisor;
-    return 400 - static_cast<int64_t>(lowered); // truncated toward zero
+    return static_cast<int64_t>(400 - lowered); // truncated toward zero
 }
 
 int64_t FilterFlowX(int64_t flowNow, int64_t flow1, int64_t flow2)
