@@ -63,16 +63,53 @@ void drawScales(GraphCanvas& canvas, const QString& levelTitle, int levels)
         canvas.textOut(20 + minute / 3, 425, QStringLiteral("%1:00").arg(minute / 60));
 }
 
+bool operator==(const BarStyle& a, const BarStyle& b) { return a.colour == b.colour && a.level == b.level; }
+
+// Bars of columns first..last - 1 alike, all at once: the same pixels as column by column.
+void drawBarRun(GraphCanvas& canvas, int64_t baseline, int64_t first, int64_t last, const BarStyle& bar)
+{
+    const QColor brush = canvas.brush;
+    canvas.brush = bar.colour;
+    canvas.fillRect(first, baseline - 10 * bar.level, last, baseline + 1);
+    canvas.brush = brush;
+}
+
+// Every minute of the week as a bar in its pixel column, three minutes a column in
+// minute order. A column whose three minutes are alike joins its neighbours of the same
+// bar, and a minute like the one before it in its column adds nothing, so both are left
+// out of the painting (not out of the evaluation).
 void drawBars(GraphCanvas& canvas, BarStyleOf styleOf)
 {
     for (int day = 0; day < 7; ++day) {
         const int64_t baseline = ClockRowBaseline(day);
-        for (int minute = 0; minute < MinutesPerDay; ++minute) {
-            const BarStyle bar = styleOf(ClockSpeedAt(day * MinutesPerDay + minute));
+        int64_t runStart = -1;
+        BarStyle runBar{};
+        for (int minute = 0; minute < MinutesPerDay; minute += 3) {
             const int64_t x = ClockMinuteX(minute);
-            canvas.pen = bar.colour;
-            canvas.line(x, baseline, x, baseline - 10 * bar.level - 1);
+            const BarStyle bars[3] = {styleOf(ClockSpeedAt(day * MinutesPerDay + minute)),
+                                      styleOf(ClockSpeedAt(day * MinutesPerDay + minute + 1)),
+                                      styleOf(ClockSpeedAt(day * MinutesPerDay + minute + 2))};
+            const bool alike = bars[0] == bars[1] && bars[1] == bars[2];
+            if (runStart >= 0 && !(alike && bars[0] == runBar)) {
+                drawBarRun(canvas, baseline, runStart, x, runBar);
+                runStart = -1;
+            }
+            if (alike) {
+                if (runStart < 0) {
+                    runStart = x;
+                    runBar = bars[0];
+                }
+                continue;
+            }
+            for (int i = 0; i < 3; ++i) {
+                if (i > 0 && bars[i] == bars[i - 1])
+                    continue;
+                canvas.pen = bars[i].colour;
+                canvas.line(x, baseline, x, baseline - 10 * bars[i].level - 1);
+            }
         }
+        if (runStart >= 0)
+            drawBarRun(canvas, baseline, runStart, ClockMinuteX(MinutesPerDay), runBar);
     }
 }
 

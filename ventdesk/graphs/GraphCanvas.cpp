@@ -93,7 +93,12 @@ void GraphCanvas::lineTo(int64_t x, int64_t y)
     const int64_t dy = y - from.y;
     if (dx == 0 && dy == 0)
         return;
-    if (std::abs(dx) >= std::abs(dy))
+    // Level and upright lines, most of every graph, as one rectangle.
+    if (dy == 0)
+        fillPixels(dx > 0 ? from.x : x + 1, y, dx > 0 ? x : from.x + 1, y + 1, pen);
+    else if (dx == 0)
+        fillPixels(x, dy > 0 ? from.y : y + 1, x + 1, dy > 0 ? y : from.y + 1, pen);
+    else if (std::abs(dx) >= std::abs(dy))
         walkLine(from.x, from.y, dx, dy, m_width, [this](int64_t first, int64_t last, int64_t row) {
             fillPixels(std::min(first, last), row, std::max(first, last) + 1, row + 1, pen);
         });

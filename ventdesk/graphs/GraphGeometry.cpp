@@ -72,18 +72,31 @@ bool clockAppliesOn(int32_t dayCode, int day)
 
 int ClockSpeedAt(int minuteOfWeek)
 {
+    struct Clock {
+        int64_t minute;
+        int32_t dayCode;
+        int32_t speedCode;
+    };
+    Clock clocks[6];
+    for (int j = 0; j < 6; ++j)
+        clocks[j] = {ParamValues[117 + j], ParamValues[123 + j], ParamValues[129 + j]};
+
     int32_t result = 0;
     int64_t best = MinutesPerWeek;
     int day = minuteOfWeek / MinutesPerDay;
     for (int daysBack = 0; daysBack < 7; ++daysBack) {
-        for (int clock = 1; clock <= 6; ++clock) {
-            if (!clockAppliesOn(ParamValues[122 + clock], day))
+        for (const Clock& clock : clocks) {
+            if (!clockAppliesOn(clock.dayCode, day))
                 continue;
-            const int64_t start = int64_t{ParamValues[116 + clock]} + int64_t{day} * MinutesPerDay;
-            const int64_t age = (minuteOfWeek - start + 2 * MinutesPerWeek) % MinutesPerWeek;
+            int64_t age = minuteOfWeek - (clock.minute + int64_t{day} * MinutesPerDay) + 2 * MinutesPerWeek;
+            // The remainder by a week; a switching time within the day needs no division.
+            if (age >= MinutesPerWeek && age < 3 * MinutesPerWeek)
+                age -= age < 2 * MinutesPerWeek ? MinutesPerWeek : 2 * MinutesPerWeek;
+            else
+                age %= MinutesPerWeek;
             if (age <= best) { // on a tie the later clock counts
                 best = age;
-                result = ParamValues[128 + clock];
+                result = clock.speedCode;
             }
         }
         day = (day + 6) % 7;

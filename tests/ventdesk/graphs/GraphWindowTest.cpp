@@ -100,11 +100,12 @@ private slots:
     void tabChange_redrawsAtOnceAndDelaysTheNextTick()
     {
         window->show();
-        QTest::qWait(150);
-        QVERIFY(timerOf(window.get())->remainingTime() < 1900);
+        QTest::qWait(500); // the timer is coarse: it may fire up to 100 ms early
+        const int before = timerOf(window.get())->remainingTime();
         tabsOf(window.get())->setCurrentIndex(3);
+        const int after = timerOf(window.get())->remainingTime(); // read first: drawing below takes time
+        QVERIFY2(before <= 1600 && after >= 1850, qPrintable(QStringLiteral("%1 ms, then %2 ms").arg(before).arg(after)));
         QCOMPARE(shown(window.get()), graphOfTab(3));
-        QVERIFY(timerOf(window.get())->remainingTime() > 1900);
     }
 
     void clockTab_chartFollowsTheFlowControlMode()
