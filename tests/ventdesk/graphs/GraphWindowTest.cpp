@@ -1,19 +1,15 @@
 // The Graph window as the program runs it: first show, the 2 s redraw, tab changes,
-// copy and save of the picture, and the main window's Graph button.
+// copy and save of the picture. The main window's Graph button: mainwindow/CommandsTest.
 #include "GoldenImages.h"
 #include "GraphValues.h"
 #include "GraphWindow.h"
 #include "Graphs.h"
-#include "MainWindowFixture.h"
-#include "MenuPages.h"
-#include "PageControl.h"
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QLabel>
-#include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <memory>
@@ -168,36 +164,6 @@ private:
     std::unique_ptr<TForm4> window;
 };
 
-// The Graph window as the main window opens it.
-class GraphButtonTest final : public QObject {
-    Q_OBJECT
-private slots:
-    void initTestCase() { useFixedButtonFace(); }
-    void init() { startWindows(); }
-    void cleanup() { stopWindows(); }
-
-    void graphButton_drawsTheGraphOfThePage_data()
-    {
-        QTest::addColumn<int>("menu");
-        QTest::addColumn<int>("tab");
-        QTest::newRow("M02") << 2 << 0;
-        QTest::newRow("M10") << 10 << 1;
-        QTest::newRow("M60") << 60 << 2;
-        QTest::newRow("M70") << 70 << 3;
-    }
-    void graphButton_drawsTheGraphOfThePage()
-    {
-        QFETCH(int, menu);
-        QFETCH(int, tab);
-        setFactoryValues();
-        Form1->PageControl1->setCurrentIndex(PageOfMenu(menu));
-        Form1->BitBtnGraph->click();
-        QVERIFY(Form4->isVisible());
-        QCOMPARE(tabsOf(Form4)->currentIndex(), tab);
-        QCOMPARE(shown(Form4), graphOfTab(tab));
-    }
-};
-
 #include "GraphWindowTest.moc"
 
-int main(int argc, char** argv) { return runTestClasses<GraphWindowTest, GraphButtonTest>(argc, argv); }
+int main(int argc, char** argv) { return runTestClasses<GraphWindowTest>(argc, argv); }

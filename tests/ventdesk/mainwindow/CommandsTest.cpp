@@ -1,5 +1,6 @@
 #include "EditPanel.h"
 #include "GraphWindow.h"
+#include "Graphs.h"
 #include "MainWindowFixture.h"
 #include "MenuPages.h"
 #include "OverviewWindow.h"
@@ -7,9 +8,12 @@
 #include "ScriptedDialogs.h"
 
 #include <QFrame>
+#include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <memory>
 
 class CommandsTest : public QObject {
     Q_OBJECT
@@ -97,6 +101,9 @@ private slots:
         QVERIFY(Form4->isVisible());
         QCOMPARE(Form4->findChild<QTabBar*>("TabControl1")->currentIndex(), tab);
         QCOMPARE(Form4->findChild<QTabBar*>("TabControl1")->count(), 4);
+        QImage graph(GraphWidth, GraphHeight, QImage::Format_RGB32); // the tab's graph is drawn at once
+        DrawGraphOfTab(*std::make_unique<QPainter>(&graph), tab);
+        QCOMPARE(Form4->findChild<QLabel*>("Image1")->pixmap().toImage().convertToFormat(QImage::Format_RGB32), graph);
     }
 
     void graph_onAnotherPage_keepsTheTab()
