@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 
 namespace {
