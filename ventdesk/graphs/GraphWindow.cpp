@@ -1,8 +1,20 @@
 #include "GraphWindow.h"
 
 #include "ClassicFont.h"
+#include "Dialogs.h"
+#include "GraphCanvas.h"
+#include "Graphs.h"
+#include "SafeWrite.h"
 
+#include <QAction>
+#include <QBuffer>
+#include <QClipboard>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTimer>
@@ -55,8 +67,24 @@ TForm4::TForm4(QWidget* parent)
         TabControl1->addTab(QLatin1String(tab.caption));
     connect(TabControl1, &QTabBar::currentChanged, this, [this] { TabControl1Change(TabControl1); });
 
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(16, 32, GraphWidth, GraphHeight);
+    Image1->setAccessibleName(QStringLiteral("Graph"));
+    Image1->setFocusPolicy(Qt::StrongFocus); // so that the menu key opens its menu
+    Image1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* copy = new QAction(QStringLiteral("Copy graph"), Image1);
+    copy->setShortcut(QKeySequence::Copy);
+    connect(copy, &QAction::triggered, this, &TForm4::copyGraph);
+    auto* save = new QAction(QStringLiteral("Save graph as PNG\u2026"), Image1);
+    save->setShortcut(QKeySequence::Save);
+    connect(save, &QAction::triggered, this, &TForm4::saveGraph);
+    Image1->addActions({copy, save});
+
     Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(RedrawPeriodMs);
+    connect(Timer1, &QTimer::timeout, this, &TForm4::Timer1Timer);
     Timer1->start();
 }
 
@@ -78,5 +106,59 @@ void TForm4::showGraphFor(int menu)
 
 void TForm4::TabControl1Change(QObject*)
 {
-    Timer1->start(); // restarts the period
+    Timer1->stop();
+    redraw();
+    Timer1->start();
+}
+
+void TForm4::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) // not when the window comes back from being minimised
+        FormShow();
+}
+
+void TForm4::FormShow()
+{
+    if (m_bitmap.isNull()) {
+        m_bitmap = QImage(GraphWidth, GraphHeight, QImage::Format_RGB32);
+        m_bitmap.fill(GraphColour::ButtonFace());
+        Image1->setPixmap(QPixmap::fromImage(m_bitmap));
+    }
+    Timer1->stop();
+    redraw();
+    Timer1->start();
+}
+
+void TForm4::Timer1Timer()
+{
+    if (isVisible())
+        redraw();
+}
+
+void TForm4::redraw()
+{
+    if (m_bitmap.isNull())
+        return; // nothing to draw on before the first show
+    {
+        QPainter painter(&m_bitmap);
+        DrawGraphOfTab(painter, TabControl1->currentIndex());
+    }
+    Image1->setPixmap(QPixmap::fromImage(m_bitmap));
+}
+
+void TForm4::copyGraph() { QGuiApplication::clipboard()->setImage(m_bitmap); }
+
+void TForm4::saveGraph()
+{
+    const QString path = dialogs().chooseSaveFile(
+        this, {QStringLiteral("Save graph as PNG"), QStringLiteral("PNG image|*.png"), QStringLiteral("png"), true});
+    if (path.isEmpty())
+        return;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    m_bitmap.save(&buffer, "PNG");
+    if (!WriteFileSafely(path, png))
+        dialogs().showError(this, QStringLiteral("ERROR"), QStringLiteral("Cannot write to file."));
 }

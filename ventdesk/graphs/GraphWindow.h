@@ -1,11 +1,14 @@
 #pragma once
+#include <QImage>
 #include <QWidget>
 
+class QLabel;
 class QTabBar;
 class QTimer;
 
-// The Graph window: four diagnostic graphs drawn from the values. Created hidden
-// at start; closing it only hides it.
+// The Graph window: four diagnostic graphs drawn from the values, the current one
+// redrawn every 2 s while the window is visible. Created hidden at start; closing it
+// only hides it. The picture's context menu copies it or saves it as a PNG file.
 class TForm4 final : public QWidget {
     Q_OBJECT
 public:
@@ -13,15 +16,29 @@ public:
     ~TForm4() override;
 
     // Shows the window on the graph of `menu` when it has one, else on the tab it had;
-    // the tab is redrawn at once either way.
+    // the tab is drawn at once either way.
     void showGraphFor(int menu);
 
-    // A tab was picked (or set from outside): the next timed redraw comes a full period later.
+    // A tab was picked (or set from outside): redraws at once, and the next timed
+    // redraw comes a full period later.
     void TabControl1Change(QObject* sender);
 
-    // Tabs 0 "M2 Ventilation", 1 "M10 Heatline", 2 "M60 Time clock", 3 "M70 Filters".
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private slots:
+    void Timer1Timer();
+
+private:
+    void FormShow();
+    void redraw();
+    void copyGraph();
+    void saveGraph();
+
     QTabBar* TabControl1;
+    QLabel* Image1;
     QTimer* Timer1;
+    QImage m_bitmap; // made on the first show, kept until exit
 };
 
 extern TForm4* Form4;

@@ -1,5 +1,6 @@
 #include "EditPanel.h"
 #include "GraphWindow.h"
+#include "Graphs.h"
 #include "MainWindowFixture.h"
 #include "MenuPages.h"
 #include "OverviewWindow.h"
@@ -7,6 +8,8 @@
 #include "ScriptedDialogs.h"
 
 #include <QFrame>
+#include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -128,7 +131,14 @@ private slots:
         QCOMPARE(Form1->BitBtnGraph->isVisible(), visible);
         Form1->BitBtnGraph->click(); // also from a page without a graph, as at start
         QVERIFY(Form4->isVisible());
-        QCOMPARE(tabs->currentIndex(), tab < 0 ? 2 : tab);
+        const int shown = tab < 0 ? 2 : tab;
+        QCOMPARE(tabs->currentIndex(), shown);
+        QImage graph(GraphWidth, GraphHeight, QImage::Format_RGB32); // the tab's graph is drawn at once
+        {
+            QPainter painter(&graph);
+            DrawGraphOfTab(painter, shown);
+        }
+        QCOMPARE(Form4->findChild<QLabel*>("Image1")->pixmap().toImage().convertToFormat(QImage::Format_RGB32), graph);
     }
 };
 

@@ -1,0 +1,144 @@
+// The week program of the six select clocks: one row a weekday, the time of day across.
+#include "GraphGeometry.h"
+#include "Graphs.h"
+#include "ValueStore.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int PresentTimeId = 366;
+constexpr int PresentDayId = 368; // 0 = Monday
+
+// How a bar shows the speed code in force: its colour and its height in steps of 10 pixels.
+struct BarStyle {
+    QColor colour;
+    int64_t level;
+};
+using BarStyleOf = BarStyle (*)(int speedCode);
+
+BarStyle speedBar(int speedCode)
+{
+    switch (speedCode) {
+    case 1: return {GraphColour::Blue, 1};
+    case 2: return {QColor(64, 0, 255), 2};
+    case 3: return {QColor(160, 0, 255), 3};
+    case 4:
+    case 5: return {QColor(240, 0, 208), 4}; // the second setpoint shows as speed 4
+    default: return {GraphColour::Navy, 0};
+    }
+}
+
+BarStyle setpointBar(int speedCode)
+{
+    return speedCode == 5 ? BarStyle{QColor(240, 0, 128), 2} : BarStyle{GraphColour::Navy, 1};
+}
+
+void drawScales(GraphCanvas& canvas, const QString& levelTitle, int levels)
+{
+    canvas.textOut(5, 5, QStringLiteral("Weekdays"));
+    canvas.textOut(490, 5, levelTitle);
+    static const char* const DayNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    for (int64_t day = 0; day < 7; ++day)
+        canvas.textOut(0, 30 + 60 * day, QLatin1String(DayNames[day]));
+
+    canvas.pen = GraphColour::Gray;
+    for (int64_t day = 0; day < 7; ++day) {
+        const int64_t baseline = ClockRowBaseline(day);
+        for (int64_t level = 1; level <= levels; ++level) {
+            canvas.line(511, baseline - 10 * level, 512, baseline - 10 * level);
+            canvas.textOut(513 + 8 * ((level + 1) % 2), baseline - 10 * level - 7, QString::number(level));
+        }
+    }
+    for (int64_t day = 0; day < 7; ++day) {
+        const int64_t baseline = ClockRowBaseline(day);
+        for (int64_t minute = 0; minute <= MinutesPerDay; minute += 60) {
+            const int64_t x = ClockMinuteX(minute);
+            canvas.line(x, baseline, x, baseline + 2);
+            if (minute % 240 == 0)
+                canvas.lineTo(x, baseline + 4);
+        }
+    }
+    for (int64_t minute = 0; minute <= MinutesPerDay; minute += 240)
+        canvas.textOut(20 + minute / 3, 425, QStringLiteral("%1:00").arg(minute / 60));
+}
+
+bool operator==(const BarStyle& a, const BarStyle& b) { return a.colour == b.colour && a.level == b.level; }
+
+// Bars of columns first..last - 1 alike, all at once: the same pixels as column by column.
+void drawBarRun(GraphCanvas& canvas, int64_t baseline, int64_t first, int64_t last, const BarStyle& bar)
+{
+    const QColor brush = canvas.brush;
+    canvas.brush = bar.colour;
+    canvas.fillRect(first, baseline - 10 * bar.level, last, baseline + 1);
+    canvas.brush = brush;
+}
+
+// Every minute of the week as a bar in its pixel column, three minutes a column in
+// minute order. A column whose three minutes are alike joins its neighbours of the same
+// bar, and a minute like the one before it in its column adds nothing, so both are left
+// out of the painting (not out of the evaluation).
+void drawBars(GraphCanvas& canvas, BarStyleOf styleOf)
+{
+    for (int day = 0; day < 7; ++day) {
+        const int64_t baseline = ClockRowBaseline(day);
+        int64_t runStart = -1;
+        BarStyle runBar{};
+        for (int minute = 0; minute < MinutesPerDay; minute += 3) {
+            const int64_t x = ClockMinuteX(minute);
+            const BarStyle bars[3] = {styleOf(ClockSpeedAt(day * MinutesPerDay + minute)),
+                                      styleOf(ClockSpeedAt(day * MinutesPerDay + minute + 1)),
+                                      styleOf(ClockSpeedAt(day * MinutesPerDay + minute + 2))};
+            const bool alike = bars[0] == bars[1] && bars[1] == bars[2];
+            if (runStart >= 0 && !(alike && bars[0] == runBar)) {
+                drawBarRun(canvas, baseline, runStart, x, runBar);
+                runStart = -1;
+            }
+            if (alike) {
+                if (runStart < 0) {
+                    runStart = x;
+                    runBar = bars[0];
+                }
+                continue;
+            }
+            for (int i = 0; i < 3; ++i) {
+                if (i > 0 && bars[i] == bars[i - 1])
+                    continue;
+                canvas.pen = bars[i].colour;
+                canvas.line(x, baseline, x, baseline - 10 * bars[i].level - 1);
+            }
+        }
+        if (runStart >= 0)
+            drawBarRun(canvas, baseline, runStart, ClockMinuteX(MinutesPerDay), runBar);
+    }
+}
+
+void drawPresentTime(GraphCanvas& canvas)
+{
+    canvas.pen = GraphColour::Blue;
+    canvas.brush = GraphColour::Blue;
+    canvas.fontColour = GraphColour::ButtonFace();
+    const int64_t time = ParamValues[PresentTimeId];
+    const int64_t baseline = ClockRowBaseline(ParamValues[PresentDayId]);
+    const int64_t x = ClockMinuteX(time);
+    canvas.line(x, baseline + 4, x, baseline - 44);
+    canvas.textOut(20 + time / 3, baseline + 6, ClockTimeText(time));
+}
+
+void drawClockGraph(QPainter& painter, const QString& levelTitle, int levels, BarStyleOf styleOf)
+{
+    GraphCanvas canvas(painter);
+    canvas.startGraph();
+    drawScales(canvas, levelTitle, levels);
+    drawBars(canvas, styleOf);
+    drawPresentTime(canvas);
+}
+
+} // namespace
+
+void DrawSpeedClockGraph(QPainter& painter) { drawClockGraph(painter, QStringLiteral("Speed"), 4, speedBar); }
+
+void DrawSetpointClockGraph(QPainter& painter)
+{
+    drawClockGraph(painter, QStringLiteral("Setpoint"), 2, setpointBar);
+}

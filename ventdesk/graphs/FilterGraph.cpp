@@ -1,0 +1,107 @@
+// For each air side the filter pressure zones between the two reference flows, and
+// the pressure and flow measured now.
+#include "GraphGeometry.h"
+#include "Graphs.h"
+#include "ValueStore.h"
+
+#include <QPainter>
+
+namespace {
+
+struct FilterPanel {
+    int64_t left;
+    int flow1Id; // then the largest pressure at it, the second flow and its pressure
+    int pressureNowId;
+    int flowNowId;
+    int flagId; // set by the controller when the filter needs changing
+};
+constexpr FilterPanel SupplyPanel{0, 136, 365, 273, 371};
+constexpr FilterPanel ExhaustPanel{350, 146, 364, 274, 370};
+constexpr int HysteresisId = 140; // percent, both sides
+constexpr int PressureMaxId = 164;
+
+QString pascals(int32_t pressure) { return QStringLiteral("%1Pa").arg(pressure); }
+QString flowText(int32_t flow) { return QStringLiteral("%1m3").arg(flow); }
+
+void drawPanel(GraphCanvas& canvas, const FilterPanel& panel)
+{
+    const int64_t x0 = panel.left;
+    const int32_t flow1 = ParamValues[panel.flow1Id];
+    const int32_t pressure1 = ParamValues[panel.flow1Id + 1];
+    const int32_t flow2 = ParamValues[panel.flow1Id + 2];
+    const int32_t pressure2 = ParamValues[panel.flow1Id + 3];
+    const int32_t pressureNow = ParamValues[panel.pressureNowId];
+    const int32_t flowNow = ParamValues[panel.flowNowId];
+    const int32_t hysteresis = ParamValues[HysteresisId];
+    const int32_t pressureMax = ParamValues[PressureMaxId];
+
+    const int divisor = FilterDivisor(pressure1, pressure2, pressureNow, pressureMax);
+    const int64_t y1 = FilterPressureY(pressure1, divisor);
+    const int64_t y2 = FilterPressureY(pressure2, divisor);
+    const int64_t h1 = FilterHysteresisY(pressure1, hysteresis, divisor);
+    const int64_t h2 = FilterHysteresisY(pressure2, hysteresis, divisor);
+
+    canvas.pen = GraphColour::Gray;
+    canvas.brush = GraphColour::ButtonFace();
+    canvas.fontColour = GraphColour::Black;
+    canvas.textOut(x0, 10, QStringLiteral("Pressure filter"));
+    canvas.textOut(x0 + 260, 406, QStringLiteral("Flow"));
+    canvas.line(x0 + 10, 20, x0 + 10, 410);
+    canvas.line(x0 + 5, 405, x0 + 310, 405);
+
+    canvas.pen = GraphColour::Black;
+    canvas.brush = GraphColour::Lime;
+    canvas.polygon({{x0 + 100, 400}, {x0 + 100, h1}, {x0 + 300, h2}, {x0 + 300, 400}});
+    canvas.brush = GraphColour::Orange;
+    canvas.polygon({{x0 + 100, h1}, {x0 + 100, y1}, {x0 + 300, y2}, {x0 + 300, h2}});
+    canvas.brush = GraphColour::Red;
+    canvas.polygon({{x0 + 100, y1}, {x0 + 100, 50}, {x0 + 300, 50}, {x0 + 300, y2}});
+
+    canvas.brush = GraphColour::ButtonFace();
+    canvas.line(x0 + 7, y1, x0 + 95, y1);
+    canvas.line(x0 + 7, y2, x0 + 295, y2);
+    canvas.textOut(x0 + 20, y1 - 7, pascals(pressure1));
+    canvas.textOut(x0 + 20, y2 - 7, pascals(pressure2));
+    canvas.line(x0 + 100, 405, x0 + 100, 410);
+    canvas.line(x0 + 300, 405, x0 + 300, 410);
+    canvas.textOut(x0 + 85, 410, flowText(flow1));
+    canvas.textOut(x0 + 285, 410, flowText(flow2));
+
+    const int64_t ym = FilterPressureY(pressureMax, divisor);
+    canvas.pen = GraphColour::Red;
+    canvas.fontColour = GraphColour::Red;
+    canvas.line(x0 + 7, ym, x0 + 95, ym);
+    canvas.line(x0 + 7, ym - 1, x0 + 95, ym - 1);
+    canvas.textOut(x0 + 20, ym - 7, pascals(pressureMax));
+
+    const int64_t ya = FilterPressureY(pressureNow, divisor);
+    const int64_t xa = FilterFlowX(flowNow, flow1, flow2);
+    const bool flagged = ParamValues[panel.flagId] != 0;
+    canvas.pen = GraphColour::Blue;
+    canvas.fontColour = flagged ? GraphColour::ButtonFace() : GraphColour::Black;
+    canvas.brush = flagged ? GraphColour::Red : GraphColour::Lime;
+    canvas.line(x0 + 5, ya, x0 + xa + 5, ya);
+    canvas.textOut(x0 + 60, ya - 7, pascals(pressureNow));
+
+    canvas.fontColour = GraphColour::ButtonFace();
+    canvas.brush = GraphColour::Blue;
+    canvas.line(x0 + xa, 410, x0 + xa, ya - 5);
+    canvas.textOut(x0 + xa - 10, 410, flowText(flowNow));
+}
+
+} // namespace
+
+void DrawFilterGraph(QPainter& painter)
+{
+    GraphCanvas canvas(painter);
+    canvas.pen = GraphColour::Gray;
+    canvas.brush = GraphColour::ButtonFace();
+    canvas.fillRect(0, 0, GraphWidth, GraphHeight);
+    canvas.fontColour = GraphColour::Black;
+    canvas.setFontPoints(12);
+    canvas.textOut(150, 0, QStringLiteral("Supply"));
+    canvas.textOut(500, 0, QStringLiteral("Exhaust"));
+    canvas.setFontPoints(8);
+    drawPanel(canvas, SupplyPanel);
+    drawPanel(canvas, ExhaustPanel);
+}

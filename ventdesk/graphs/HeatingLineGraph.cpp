@@ -1,0 +1,139 @@
+// The supply temperature aimed for against the outdoor temperature: the heating line
+// through the three heating points, the cooling line through the three cooling points.
+#include "GraphGeometry.h"
+#include "Graphs.h"
+#include "ValueStore.h"
+
+#include <QPainter>
+
+namespace {
+
+// One point of page M10 with the item codes under which it is edited.
+struct HeatingPoint {
+    int outdoorId;
+    int supplyId;
+    const char* outdoorLabel;
+    const char* supplyLabel;
+};
+// H3, H2, H1, C1, C2, C3: the order in which guides and labels are drawn.
+constexpr HeatingPoint Points[] = {
+    {69, 79, "M10-06", "M10-07"}, {68, 78, "M10-04", "M10-05"}, {67, 77, "M10-02", "M10-03"},
+    {70, 80, "M10-11", "M10-12"}, {71, 81, "M10-13", "M10-14"}, {72, 82, "M10-15", "M10-16"},
+};
+enum { H3, H2, H1, C1, C2, C3 };
+constexpr int SupplyLimitId = 65;
+constexpr int OutdoorNowId = 256;
+constexpr int SupplyRequiredId = 336;
+constexpr int HeatingFlagId = 350;
+constexpr int CoolingFlagId = 351;
+
+GraphPoint pointOf(const HeatingPoint& point)
+{
+    return HeatPoint(ParamValues[point.outdoorId], ParamValues[point.supplyId]);
+}
+
+void drawAxes(GraphCanvas& canvas)
+{
+    canvas.textOut(20, 0, QStringLiteral("Tsupply"));
+    canvas.line(50, 20, 50, 420);
+    for (int64_t t = 800; t >= 0; t -= 10) {
+        const int64_t y = HeatSupplyY(t);
+        canvas.line(50, y, 48, y);
+        if (t % 50 == 0)
+            canvas.lineTo(47, y);
+        if (t % 100 == 0) {
+            canvas.lineTo(46, y);
+            canvas.textOut(10, y - 5, QStringLiteral("%1\u00B0C").arg(t / 10));
+        }
+    }
+    canvas.textOut(580, 425, QStringLiteral("Toutdoor"));
+    canvas.line(50, 420, 650, 420);
+    for (int64_t t = -200; t <= 400; t += 10) {
+        const int64_t x = 250 + t;
+        canvas.line(x, 420, x, 422);
+        if (t % 50 == 0)
+            canvas.lineTo(x, 423);
+        if (t % 100 == 0) {
+            canvas.lineTo(x, 424);
+            canvas.textOut(x - 10, 425, QStringLiteral("%1\u00B0C").arg(t / 10));
+        }
+    }
+}
+
+void drawGuidesAndLabels(GraphCanvas& canvas)
+{
+    for (const HeatingPoint& point : Points) {
+        const GraphPoint p = pointOf(point);
+        canvas.line(p.x, p.y, 55, p.y);
+        canvas.line(p.x, p.y, p.x, 415);
+    }
+    const int64_t limitY = HeatSupplyY(ParamValues[SupplyLimitId]);
+    canvas.pen = GraphColour::Red;
+    canvas.line(pointOf(Points[H1]).x, limitY, 55, limitY);
+
+    canvas.fontColour = GraphColour::Gray;
+    for (const HeatingPoint& point : Points)
+        canvas.textOut(60, pointOf(point).y - 5, QLatin1String(point.supplyLabel));
+    for (const HeatingPoint& point : Points)
+        canvas.textOut(pointOf(point).x - 15, 400, QLatin1String(point.outdoorLabel));
+    canvas.textOut(60, limitY - 5, QStringLiteral("M10-25"));
+}
+
+void drawLines(GraphCanvas& canvas)
+{
+    canvas.pen = GraphColour::Red;
+    canvas.brush = GraphColour::Red;
+    for (int point : {H3, H2, H1})
+        canvas.fillSquare(pointOf(Points[point]));
+    const int64_t leftEnd = HeatingLineLeftEnd(ParamValues[Points[H2].outdoorId], ParamValues[Points[H2].supplyId],
+                                               ParamValues[Points[H3].outdoorId], ParamValues[Points[H3].supplyId]);
+    canvas.moveTo(50, HeatSupplyY(leftEnd));
+    for (int point : {H3, H2, H1})
+        canvas.lineTo(pointOf(Points[point]).x, pointOf(Points[point]).y);
+
+    canvas.pen = GraphColour::Blue;
+    canvas.brush = GraphColour::Blue;
+    for (int point : {C1, C2, C3})
+        canvas.fillSquare(pointOf(Points[point]));
+    const GraphPoint c1 = pointOf(Points[C1]);
+    canvas.moveTo(c1.x, c1.y);
+    for (int point : {C2, C3})
+        canvas.lineTo(pointOf(Points[point]).x, pointOf(Points[point]).y);
+    canvas.lineTo(650, pointOf(Points[C3]).y);
+}
+
+// The outdoor temperature now and the supply temperature required now, in boxes red
+// while the controller heats and blue while it cools.
+void drawPresentState(GraphCanvas& canvas)
+{
+    canvas.pen = GraphColour::Gray;
+    canvas.brush = GraphColour::Gray;
+    if (ParamValues[HeatingFlagId] != 0)
+        canvas.brush = GraphColour::Red;
+    if (ParamValues[CoolingFlagId] != 0)
+        canvas.brush = GraphColour::Blue;
+    canvas.fontColour = GraphColour::ButtonFace();
+    const int32_t outdoor = ParamValues[OutdoorNowId];
+    const int32_t supply = ParamValues[SupplyRequiredId];
+    const int64_t x = 250 + int64_t{outdoor};
+    const int64_t y = HeatSupplyY(supply);
+    canvas.line(x, 422, x, y - 5);
+    canvas.textOut(x - 20, 400, QStringLiteral("M01.01"));
+    canvas.textOut(x - 20, 422, TemperatureText(outdoor));
+    canvas.line(10, y, x + 5, y);
+    canvas.textOut(60, y - 5, QStringLiteral("M10.26"));
+    canvas.textOut(10, y - 5, TemperatureText(supply));
+}
+
+} // namespace
+
+void DrawHeatingLineGraph(QPainter& painter)
+{
+    GraphCanvas canvas(painter);
+    canvas.startGraph();
+    canvas.pen = GraphColour::Gray;
+    drawAxes(canvas);
+    drawGuidesAndLabels(canvas);
+    drawLines(canvas);
+    drawPresentState(canvas);
+}
