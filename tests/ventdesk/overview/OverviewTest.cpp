@@ -324,6 +324,9 @@ private slots:
         const QRect picture(0, 0, spec.imageWidth, spec.imageHeight);
         const QStringList ids = elementIds(PictureFile(spec.picture));
         QVERIFY(ids.size() > 30);
+        std::vector<std::pair<QString, QRectF>> elements;
+        for (const QString& id : ids)
+            elements.emplace_back(id, elementBox(renderer, id));
 
         QStringList placed;
         for (const ItemPlace& place : *places) {
@@ -337,8 +340,8 @@ private slots:
             QVERIFY2(ids.contains(place.describes), qPrintable(what + "describes a missing element"));
             const qreal distance = gap(place.box, elementBox(renderer, place.describes));
             QVERIFY2(distance <= NearItem, qPrintable(what + QStringLiteral("%1 px from ").arg(distance) + place.describes));
-            for (const QString& id : ids)
-                QVERIFY2(!QRectF(place.box).intersects(elementBox(renderer, id)), qPrintable(what + "covers " + id));
+            for (const auto& [id, box] : elements)
+                QVERIFY2(!QRectF(place.box).intersects(box), qPrintable(what + "covers " + id));
             for (const ItemPlace& other : *places)
                 QVERIFY2(&other == &place || !place.box.intersects(other.box), qPrintable(what + "overlaps " + other.item));
             if (auto* label = qobject_cast<QLabel*>(widget))
