@@ -89,7 +89,12 @@ QWidget* newItem(const OverviewRole& role, QWidget* parent)
     case ItemLook::ExchangerFrost: item = newLabel(QStringLiteral("Frost"), Red, 21, parent); break;
     case ItemLook::Lamp: item = new CircleShape(parent); break;
     }
-    item->setAccessibleName(QString::fromLatin1(role.description));
+    // A label's text is its accessible name, so screen readers read the value; what it
+    // stands for goes into the description. A lamp has no text: its meaning is its name.
+    if (role.look == ItemLook::Lamp)
+        item->setAccessibleName(QString::fromLatin1(role.description));
+    else
+        item->setAccessibleDescription(QString::fromLatin1(role.description));
     // Hidden until the values say otherwise: lamps and the exchanger's frost text.
     if (role.text == ItemText::Fixed)
         item->hide();
