@@ -96,7 +96,7 @@ constexpr qreal NearItem = 30; // a label or lamp lies within this many pixels o
 
 Q_DECLARE_METATYPE(Steps)
 
-class OverviewTest : public QObject {
+class OverviewWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void init() { startWindows(); }
@@ -223,6 +223,15 @@ private slots:
             onShow = visiblePanels();
         }
     }
+
+};
+
+// The values and the pictures only read the windows, so one set of windows serves every row.
+class OverviewValuesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { startWindows(); }
+    void cleanupTestCase() { stopWindows(); }
 
     void refresh_writesEveryPanel_data()
     {
@@ -376,6 +385,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) { return runTestClasses<OverviewTest>(argc, argv); }
+int main(int argc, char** argv) { return runTestClasses<OverviewWindowTest, OverviewValuesTest>(argc, argv); }
 
 #include "OverviewTest.moc"
