@@ -13,7 +13,7 @@ using enum ItemLook;
 
 } // namespace
 
-const std::array<OverviewPanelSpec, OverviewPanelCount> OverviewPanels = {{
+const std::array<OverviewPanelInfo, OverviewPanelCount> OverviewPanels = {{
     {"PanelWWLi", "Image1", 8, 817, 457, "heatwheel-left", "Heat wheel unit, supply side on the left"},
     {"PanelWWRe", "Image2", 8, 800, 441, "heatwheel-right", "Heat wheel unit, supply side on the right"},
     {"PanelRecup1", "Image3", 8, 801, 393, "exchanger-left",

@@ -11,7 +11,7 @@ enum OverviewPanel : int { PanelWheelLeft, PanelWheelRight, PanelRecupFirst, Pan
                            PanelDorvanFirst, PanelDorvanSecond };
 constexpr int OverviewPanelCount = 6;
 
-struct OverviewPanelSpec {
+struct OverviewPanelInfo {
     const char* panelName; // object name of the panel
     const char* imageName; // object name of its picture
     int imageLeft;         // the picture lies at top 32 of its panel
@@ -20,7 +20,7 @@ struct OverviewPanelSpec {
     const char* picture;   // resource name: ":/overview/<picture>.svg" and ".places"
     const char* description;
 };
-extern const std::array<OverviewPanelSpec, OverviewPanelCount> OverviewPanels;
+extern const std::array<OverviewPanelInfo, OverviewPanelCount> OverviewPanels;
 
 enum OverviewRoleIndex : int {
     RoleT1, RoleT2, RoleT3, RoleT4, RoleT5, RoleT6, RoleT7,

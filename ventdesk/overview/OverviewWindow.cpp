@@ -148,9 +148,9 @@ TForm2::~TForm2()
 
 void TForm2::createPanel(int panel)
 {
-    const OverviewPanelSpec& spec = OverviewPanels[panel];
+    const OverviewPanelInfo& info = OverviewPanels[panel];
     auto* frame = new QFrame(this);
-    frame->setObjectName(QLatin1String(spec.panelName));
+    frame->setObjectName(QLatin1String(info.panelName));
     frame->setGeometry(PanelBox);
     QPalette palette = frame->palette();
     palette.setColor(QPalette::Window, Qt::white);
@@ -158,16 +158,16 @@ void TForm2::createPanel(int panel)
     frame->setAutoFillBackground(true);
     m_panels[panel] = frame;
 
-    auto* image = new PictureView(PictureFile(spec.picture), frame);
-    image->setObjectName(QLatin1String(spec.imageName));
-    image->setAccessibleName(QString::fromLatin1(spec.description));
-    const QPoint origin(spec.imageLeft, ImageTop);
-    image->setGeometry(QRect(origin, QSize(spec.imageWidth, spec.imageHeight)));
+    auto* image = new PictureView(PictureFile(info.picture), frame);
+    image->setObjectName(QLatin1String(info.imageName));
+    image->setAccessibleName(QString::fromLatin1(info.description));
+    const QPoint origin(info.imageLeft, ImageTop);
+    image->setGeometry(QRect(origin, QSize(info.imageWidth, info.imageHeight)));
 
     QString error;
-    const auto table = PicturePlaces(spec.picture, &error);
+    const auto table = PicturePlaces(info.picture, &error);
     if (!table)
-        qWarning("Overview picture %s: %s", spec.picture, qPrintable(error));
+        qWarning("Overview picture %s: %s", info.picture, qPrintable(error));
     const std::vector<ItemPlace> places = table.value_or(std::vector<ItemPlace>{});
     for (int role = 0; role < OverviewRoleCount; ++role) {
         const char* name = OverviewRoles[role].names[panel];

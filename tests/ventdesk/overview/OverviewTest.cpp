@@ -323,15 +323,15 @@ private slots:
     void pictures_placeEveryItemOnWhatItDescribes_clearOfTheDrawingAndEachOther()
     {
         QFETCH(int, panelIndex);
-        const OverviewPanelSpec& spec = OverviewPanels[panelIndex];
+        const OverviewPanelInfo& info = OverviewPanels[panelIndex];
         QString error;
-        const auto places = PicturePlaces(spec.picture, &error);
+        const auto places = PicturePlaces(info.picture, &error);
         QVERIFY2(places, qPrintable(error));
-        QSvgRenderer renderer(PictureFile(spec.picture));
+        QSvgRenderer renderer(PictureFile(info.picture));
         QVERIFY(renderer.isValid());
-        QCOMPARE(renderer.defaultSize(), QSize(spec.imageWidth, spec.imageHeight));
-        const QRect picture(0, 0, spec.imageWidth, spec.imageHeight);
-        const QStringList ids = elementIds(PictureFile(spec.picture));
+        QCOMPARE(renderer.defaultSize(), QSize(info.imageWidth, info.imageHeight));
+        const QRect picture(0, 0, info.imageWidth, info.imageHeight);
+        const QStringList ids = elementIds(PictureFile(info.picture));
         QVERIFY(ids.size() > 30);
         std::vector<std::pair<QString, QRectF>> elements;
         for (const QString& id : ids)
@@ -344,7 +344,7 @@ private slots:
             placed << place.item;
             QWidget* widget = panel(panelIndex)->findChild<QWidget*>(place.item);
             QVERIFY2(widget, qPrintable(what + "no such item on the panel"));
-            QCOMPARE(widget->geometry(), place.box.translated(spec.imageLeft, 32));
+            QCOMPARE(widget->geometry(), place.box.translated(info.imageLeft, 32));
             QVERIFY2(picture.contains(place.box), qPrintable(what + "off the picture"));
             QVERIFY2(ids.contains(place.describes), qPrintable(what + "describes a missing element"));
             const qreal distance = gap(place.box, elementBox(renderer, place.describes));
