@@ -74,7 +74,13 @@ void TForm1::BitBtnZendClick()
     BitBtnZend->setEnabled(false);
 }
 
-void TForm1::BitBtnVelumoClick() { toggle(Form2); }
+void TForm1::BitBtnVelumoClick()
+{
+    if (Form2->isVisible())
+        Form2->hide();
+    else
+        Form2->showChosenPanel();
+}
 
 void TForm1::BitBtnLogClick() { toggle(Form3); }
 

@@ -1,17 +1,43 @@
 #pragma once
-#include <QWidget>
+#include "OverviewItems.h"
 
-// The Overview window: the picture of the unit with live values. Created hidden
-// at start; closing it only hides it.
+#include <QWidget>
+#include <array>
+
+class QFrame;
+class QPushButton;
+
+// The Overview window: the picture of the unit with the live values written onto it.
+// Six pictures (three layouts, each left- and right-hand) lie on top of each other; one
+// is visible once the window has been shown. Created hidden at start; closing it only hides it.
 class TForm2 final : public QWidget {
     Q_OBJECT
 public:
     explicit TForm2(QWidget* parent = nullptr);
     ~TForm2() override;
+
+    // Shows the window on the picture that "Heat Exchanger" and "Bypass position" choose now;
+    // a later change of either setting shows only at the next opening.
+    void showChosenPanel();
+
+    // "Left <-> Right": swaps the two pictures of the layout on show.
+    void BitBtnLiReClick();
+
+private:
+    friend void RefreshOverview();
+
+    void createPanel(int panel);
+    void setPanels(const std::array<bool, OverviewPanelCount>& shown);
+    void refresh();
+
+    QPushButton* BitBtnLiRe = nullptr;
+    std::array<QFrame*, OverviewPanelCount> m_panels{};
+    // Item of each role on each panel; nullptr where the panel has none.
+    std::array<std::array<QWidget*, OverviewPanelCount>, OverviewRoleCount> m_items{};
 };
 
 extern TForm2* Form2;
 
-// Writes the live values onto the picture of the unit; DeviceLink calls it after every
-// process reply. The picture and its labels are still to come, so nothing is written yet.
+// Writes the live values onto all six pictures, whether the window is shown or not;
+// DeviceLink calls it after every process reply. Until then the labels read "XXX".
 void RefreshOverview();

@@ -1,0 +1,55 @@
+// The Overview against ventsim on a pseudo-terminal: its labels fill after the first
+// process reply, from the same values as the pages, while the window stays hidden.
+#include "MainWindowFixture.h"
+#include "OverviewItems.h"
+#include "OverviewWindow.h"
+#include "TestMain.h"
+#include "VentsimProcess.h"
+
+#include <QLabel>
+
+namespace {
+
+QString labelText(const char* name) { return Form2->findChild<QLabel*>(QLatin1String(name))->text(); }
+
+} // namespace
+
+class OverviewEndToEndTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        sim = std::make_unique<VentsimProcess>(QStringList{"--byte-time", "100"});
+        QVERIFY(sim->waitReady());
+        startWindows(); // port 1, where ventsim is, opens at start
+    }
+    void cleanupTestCase()
+    {
+        stopWindows();
+        sim.reset();
+    }
+
+    void labels_fillAfterTheFirstProcessReply_withTheWindowHidden()
+    {
+        QCOMPARE(labelText("LabelT1_3"), QStringLiteral("XXX"));
+        Form1->Timer1->start();
+        QTRY_VERIFY_WITH_TIMEOUT(labelText("LabelT1_3") != QStringLiteral("XXX"), 5000);
+        Form1->Timer1->stop(); // hold the values still while they are compared
+        QVERIFY(!Form2->isVisible());
+        QVERIFY(ParamValues[273] > 0); // the simulated fans run
+        for (const char* name : {"LabelT1", "LabelT1_6"})
+            QCOMPARE(labelText(name), fieldNamed("Temp NTC1 (ODA)")->text());
+        QCOMPARE(labelText("LabelToeM3_4"), fieldNamed("Actual Supply air")->text());
+        QCOMPARE(labelText("LabelPExhaust_1"), fieldNamed("Press Exhaust filter")->text());
+        QCOMPARE(labelText("LabelToePerc_2"), PercentText(ParamValues[300], 10));
+        QCOMPARE(labelText("LabelFIRE_5"), QString());
+        QVERIFY(!Form2->findChild<QWidget*>(QStringLiteral("ShapeToeVoerKlep_3"))->isHidden()); // fans run: damper open
+    }
+
+private:
+    std::unique_ptr<VentsimProcess> sim;
+};
+
+int main(int argc, char** argv) { return runTestClasses<OverviewEndToEndTest>(argc, argv); }
+
+#include "OverviewEndToEndTest.moc"

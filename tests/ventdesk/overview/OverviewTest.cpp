@@ -1,0 +1,390 @@
+// The Overview window in the real program's windows: its make-up, the choice of the picture
+// through the main window's "Overview" button, the values written by RefreshOverview, and
+// the place of every label on the six drawings.
+#include "MainWindowFixture.h"
+#include "OverviewItems.h"
+#include "OverviewWindow.h"
+#include "PicturePlaces.h"
+#include "TestMain.h"
+
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QSvgRenderer>
+#include <QXmlStreamReader>
+#include <utility>
+
+namespace {
+
+QFrame* panel(int index) { return Form2->findChild<QFrame*>(QLatin1String(OverviewPanels[index].panelName)); }
+
+// The names of the panels that are visible within the window, whether the window is shown or not.
+QStringList visiblePanels()
+{
+    QStringList names;
+    for (int p = 0; p < OverviewPanelCount; ++p)
+        if (!panel(p)->isHidden())
+            names << panel(p)->objectName();
+    return names;
+}
+
+QWidget* item(int role, int p)
+{
+    const char* name = OverviewRoles[role].names[p];
+    return name ? panel(p)->findChild<QWidget*>(QLatin1String(name)) : nullptr;
+}
+
+QColor textColour(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
+
+enum class Act { Open, Close, LeftRight, ChangeSettings };
+struct Step {
+    Act act;
+    int heatExchanger; // "Heat Exchanger" and "Bypass position" set before Open and ChangeSettings
+    int bypass;
+    const char* visible; // the panel on show afterwards
+};
+using Steps = QList<Step>;
+using Values = QList<std::pair<int, int>>; // (id, value) set before a refresh
+
+// The longest texts each role shows in practice; every label must hold its own.
+QString widestText(int role)
+{
+    switch (role) {
+    case RoleT1: case RoleT2: case RoleT3: case RoleT4: case RoleT5: case RoleT6: case RoleT7:
+        return QStringLiteral("-20.3 \u00B0C");
+    case RoleSupplyAirflow: case RoleExhaustAirflow: return QStringLiteral("19999 m3/h");
+    case RoleSupplyFilter: case RoleExhaustFilter: return QStringLiteral("9999 Pa");
+    case RoleFrost: return QStringLiteral("FROST");
+    case RoleFire: return QStringLiteral("FIRE");
+    case RoleExchangerFrost: return QStringLiteral("Frost");
+    case RoleFrostT2: case RoleExhaustDamper: case RoleSupplyDamper: case RoleWheelRunning: return QString();
+    default: return QStringLiteral("100%");
+    }
+}
+
+// Every element of a drawing that has an id: what labels must keep clear of.
+QStringList elementIds(const QString& file)
+{
+    QFile svg(file);
+    if (!svg.open(QIODevice::ReadOnly))
+        return {};
+    QStringList ids;
+    QXmlStreamReader xml(&svg);
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.attributes().hasAttribute(QLatin1String("id")))
+            ids << xml.attributes().value(QLatin1String("id")).toString();
+    return ids;
+}
+
+QRectF elementBox(QSvgRenderer& renderer, const QString& id)
+{
+    return renderer.transformForElement(id).mapRect(renderer.boundsOnElement(id));
+}
+
+// The gap between two boxes, 0 when they touch or overlap.
+qreal gap(const QRectF& a, const QRectF& b)
+{
+    const qreal dx = std::max({0.0, b.left() - a.right(), a.left() - b.right()});
+    const qreal dy = std::max({0.0, b.top() - a.bottom(), a.top() - b.bottom()});
+    return std::max(dx, dy);
+}
+
+constexpr qreal NearItem = 30; // a label or lamp lies within this many pixels of what it describes
+
+} // namespace
+
+Q_DECLARE_METATYPE(Steps)
+
+class OverviewWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { startWindows(); }
+    void cleanup() { stopWindows(); }
+
+    void window_isMadeAsDesigned_withLabelsReadingXXXUntilTheFirstReply()
+    {
+        QCOMPARE(Form2->windowTitle(), QStringLiteral("Overview"));
+        QCOMPARE(Form2->size(), QSize(901, 579));
+        QCOMPARE(Form2->minimumSize(), Form2->maximumSize());
+        QCOMPARE(Form2->pos(), QPoint(567, 26));
+        auto* button = Form2->findChild<QPushButton*>(QStringLiteral("BitBtnLiRe"));
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("Left <-> Right"));
+        QCOMPARE(button->geometry(), QRect(24, 0, 145, 33));
+        QCOMPARE(visiblePanels(), (QStringList{"PanelWWRe", "PanelRecup1", "PanelRecup2", "PanelDorvan1", "PanelDorvan2"}));
+        const QRect images[] = {{8, 32, 817, 457}, {8, 32, 800, 441}, {8, 32, 801, 393},
+                                {8, 32, 801, 393}, {10, 32, 801, 393}, {10, 32, 823, 393}};
+        for (int p = 0; p < OverviewPanelCount; ++p) {
+            QCOMPARE(panel(p)->geometry(), QRect(32, 40, 840, 515));
+            QCOMPARE(panel(p)->palette().color(QPalette::Window), QColor(Qt::white));
+            auto* image = panel(p)->findChild<QWidget*>(QStringLiteral("Image%1").arg(p + 1));
+            QVERIFY2(image, OverviewPanels[p].panelName);
+            QCOMPARE(image->geometry(), images[p]);
+        }
+        for (int role = 0; role < OverviewRoleCount; ++role)
+            for (int p = 0; p < OverviewPanelCount; ++p)
+                if (auto* label = qobject_cast<QLabel*>(item(role, p)))
+                    QCOMPARE(label->text(), role == RoleExchangerFrost ? QStringLiteral("Frost") : QStringLiteral("XXX"));
+    }
+
+    void everyPanel_hasItsItems_namedAsTheWindowNamesThem()
+    {
+        const char* suffix[] = {"", "_2", "_3", "_4", "_5", "_6"};
+        const char* pressureSuffix[] = {"_4", "_2", "_3", "_1", "_5", "_6"};
+        for (int p = 0; p < OverviewPanelCount; ++p) {
+            QStringList names;
+            for (const char* role : {"LabelT1", "LabelT2", "LabelT3", "LabelT4", "LabelT5", "LabelT6", "LabelT7",
+                                     "LabelToeM3", "LabelAfM3", "LabelToePerc", "LabelAfPerc", "LabelVerwKlep",
+                                     "LabelKoelKlep", "LabelVorst", "LabelVorstT2", "LabelFIRE", "ShapeToeVoerKlep"})
+                names << QLatin1String(role) + QLatin1String(suffix[p]);
+            names << QLatin1String("LabelPSupply") + QLatin1String(pressureSuffix[p])
+                  << QLatin1String("LabelPExhaust") + QLatin1String(pressureSuffix[p]);
+            const QStringList ownItems = p < 2 ? QStringList{"LabelHeatWheel", "ShapeAfVoerKlep", "ShapeWWRun"}
+                                               : QStringList{"LabelBypass", "LabelRecupFrost"};
+            for (const QString& role : ownItems)
+                names << role + QLatin1String(suffix[p]);
+            for (const QString& name : names)
+                QVERIFY2(panel(p)->findChild<QWidget*>(name), qPrintable(name));
+            // the items and the picture, nothing else
+            QCOMPARE(panel(p)->findChildren<QWidget*>().size(), names.size() + 1);
+        }
+    }
+
+    void items_lookAsDesigned()
+    {
+        auto* value = Form2->findChild<QLabel*>(QStringLiteral("LabelT1_3"));
+        QCOMPARE(value->font().pixelSize(), 13);
+        QVERIFY(value->font().bold());
+        QCOMPARE(textColour(value), QColor(0x00, 0x80, 0x80));
+        QCOMPARE(value->palette().color(QPalette::Window), QColor(Qt::white));
+        QVERIFY(value->autoFillBackground());
+        for (const char* name : {"LabelFIRE_2", "LabelRecupFrost_5"}) {
+            auto* alarm = Form2->findChild<QLabel*>(QLatin1String(name));
+            QCOMPARE(alarm->font().pixelSize(), 21);
+            QCOMPARE(textColour(alarm), QColor(Qt::red));
+        }
+        QVERIFY(Form2->findChild<QLabel*>(QStringLiteral("LabelRecupFrost_5"))->isHidden());
+        const std::pair<const char*, QSize> lamps[] = {
+            {"ShapeAfVoerKlep", {30, 30}}, {"ShapeToeVoerKlep_2", {30, 30}}, {"ShapeToeVoerKlep_4", {31, 29}},
+            {"ShapeWWRun", {27, 27}}};
+        for (const auto& [name, size] : lamps) {
+            QWidget* lamp = Form2->findChild<QWidget*>(QLatin1String(name));
+            QCOMPARE(lamp->size(), size);
+            QVERIFY(lamp->isHidden());
+        }
+    }
+
+    void overviewButton_choosesThePanel_andLeftRightSwapsIt_data()
+    {
+        QTest::addColumn<Steps>("steps");
+        using enum Act;
+        QTest::newRow("no heat exchanger: right-hand wheel, swapped to left and back")
+            << Steps{{Open, 0, 0, "PanelWWRe"}, {LeftRight, 0, 0, "PanelWWLi"}, {LeftRight, 0, 0, "PanelWWRe"}};
+        QTest::newRow("exchanger, bypass 1, first opening: its second picture")
+            << Steps{{Open, 1, 1, "PanelRecup2"}};
+        QTest::newRow("exchanger, bypass 3, first opening: Dorvan's second picture")
+            << Steps{{Open, 1, 3, "PanelDorvan2"}};
+        QTest::newRow("exchanger again after Dorvan: its first picture")
+            << Steps{{Open, 1, 3, "PanelDorvan2"}, {Close, 1, 3, nullptr}, {Open, 1, 1, "PanelRecup1"}};
+        QTest::newRow("left wheel kept over hiding and showing")
+            << Steps{{Open, 0, 0, "PanelWWRe"}, {LeftRight, 0, 0, "PanelWWLi"}, {Close, 0, 0, nullptr},
+                     {Open, 0, 0, "PanelWWLi"}};
+        QTest::newRow("settings changed while open show at the next opening, on a hidden pair's first picture")
+            << Steps{{Open, 0, 0, "PanelWWRe"}, {ChangeSettings, 1, 2, "PanelWWRe"}, {Close, 1, 2, nullptr},
+                     {Open, 1, 2, "PanelDorvan1"}};
+        QTest::newRow("bypass 4 is Dorvan, 0 the exchanger; a pair hidden before comes up first")
+            << Steps{{Open, 1, 4, "PanelDorvan2"}, {Close, 1, 4, nullptr}, {Open, 1, 0, "PanelRecup1"},
+                     {LeftRight, 1, 0, "PanelRecup2"}, {Close, 1, 0, nullptr}, {Open, 1, 2, "PanelDorvan1"}};
+        QTest::newRow("wheel after the exchanger: right-hand again")
+            << Steps{{Open, 1, 1, "PanelRecup2"}, {Close, 1, 1, nullptr}, {Open, 0, 1, "PanelWWRe"}};
+    }
+    void overviewButton_choosesThePanel_andLeftRightSwapsIt()
+    {
+        QFETCH(Steps, steps);
+        QStringList onShow;
+        for (const Step& step : steps) {
+            switch (step.act) {
+            case Act::Open:
+            case Act::ChangeSettings:
+                ParamValues[105] = step.heatExchanger;
+                ParamValues[104] = step.bypass;
+                if (step.act == Act::Open)
+                    Form1->BitBtnVelumo->click();
+                break;
+            case Act::Close: Form1->BitBtnVelumo->click(); break;
+            case Act::LeftRight: Form2->findChild<QPushButton*>(QStringLiteral("BitBtnLiRe"))->click(); break;
+            }
+            QCOMPARE(Form2->isVisible(), step.act != Act::Close);
+            if (step.visible)
+                QCOMPARE(visiblePanels(), QStringList{step.visible});
+            else
+                QCOMPARE(visiblePanels(), onShow); // hiding the window leaves the panels as they were
+            onShow = visiblePanels();
+        }
+    }
+
+};
+
+// The values and the pictures only read the windows, so one set of windows serves every row.
+class OverviewValuesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { startWindows(); }
+    void cleanupTestCase() { stopWindows(); }
+
+    void refresh_writesEveryPanel_data()
+    {
+        QTest::addColumn<Values>("values");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("text"); // null: not checked
+        QTest::addColumn<int>("visible");  // -1: not checked
+        const QString none;
+        QTest::newRow("T1 as its page row") << Values{{256, -203}} << int(RoleT1)
+                                            << QStringLiteral("-20.3 \u00B0C") << -1;
+        QTest::newRow("T5") << Values{{260, 215}} << int(RoleT5) << QStringLiteral("21.5 \u00B0C") << 1;
+        QTest::newRow("supply airflow") << Values{{273, 19999}} << int(RoleSupplyAirflow)
+                                        << QStringLiteral("19999 m3/h") << -1;
+        QTest::newRow("fan control 1009 tenths") << Values{{300, 1009}} << int(RoleSupplyFan)
+                                                 << QStringLiteral("100%") << -1;
+        QTest::newRow("fan control -5 tenths") << Values{{301, -5}} << int(RoleExhaustFan)
+                                               << QStringLiteral("0%") << -1;
+        QTest::newRow("wheel 4999 hundredths") << Values{{276, 4999}} << int(RoleHeatWheel)
+                                               << QStringLiteral("49%") << 1;
+        QTest::newRow("wheel turning") << Values{{276, 1}} << int(RoleWheelRunning) << none << 1;
+        QTest::newRow("wheel standing") << Values{{276, 0}} << int(RoleWheelRunning) << none << 0;
+        QTest::newRow("heating valve") << Values{{297, 523}} << int(RoleHeatingValve)
+                                       << QStringLiteral("52%") << -1;
+        QTest::newRow("cooling valve negative") << Values{{298, -1009}} << int(RoleCoolingValve)
+                                                << QStringLiteral("-100%") << -1;
+        QTest::newRow("bypass with an exchanger") << Values{{296, 10000}, {105, 1}} << int(RoleBypass)
+                                                  << QStringLiteral("100%") << 1;
+        QTest::newRow("bypass hidden without exchanger") << Values{{296, 5099}, {105, 0}}
+                                                         << int(RoleBypass) << QStringLiteral("50%") << 0;
+        QTest::newRow("fire") << Values{{347, 1}} << int(RoleFire) << QStringLiteral("FIRE") << -1;
+        QTest::newRow("no fire") << Values{{347, 0}} << int(RoleFire) << QString("") << -1;
+        QTest::newRow("frost") << Values{{293, -1}} << int(RoleFrost) << QStringLiteral("FROST") << -1;
+        QTest::newRow("no frost") << Values{{293, 0}} << int(RoleFrost) << QString("") << -1;
+        QTest::newRow("second frost text stays empty") << Values{{293, 1}} << int(RoleFrostT2)
+                                                       << QString("") << -1;
+        QTest::newRow("exchanger frost") << Values{{355, 1}} << int(RoleExchangerFrost)
+                                         << QStringLiteral("Frost") << 1;
+        QTest::newRow("no exchanger frost") << Values{{355, 0}} << int(RoleExchangerFrost)
+                                            << QStringLiteral("Frost") << 0;
+        QTest::newRow("supply damper open") << Values{{294, 1}} << int(RoleSupplyDamper) << none << 1;
+        QTest::newRow("exhaust damper open") << Values{{295, 7}} << int(RoleExhaustDamper) << none << 1;
+        QTest::newRow("exhaust damper shut") << Values{{295, 0}} << int(RoleExhaustDamper) << none << 0;
+        QTest::newRow("supply filter pressure") << Values{{365, 123}} << int(RoleSupplyFilter)
+                                                << QStringLiteral("123 Pa") << -1;
+        QTest::newRow("exhaust filter pressure") << Values{{364, 45}} << int(RoleExhaustFilter)
+                                                 << QStringLiteral("45 Pa") << -1;
+        QTest::newRow("T6 without function hidden") << Values{{42, 0}, {261, 215}} << int(RoleT6)
+                                                     << QStringLiteral("21.5 \u00B0C") << 0;
+        QTest::newRow("T6 function 2 shown") << Values{{42, 2}, {261, 215}} << int(RoleT6)
+                                             << QStringLiteral("21.5 \u00B0C") << 1;
+        QTest::newRow("T6 as frost contact hidden") << Values{{42, 3}} << int(RoleT6) << none << 0;
+        QTest::newRow("T7 function 1 shown") << Values{{145, 1}, {323, -5}} << int(RoleT7)
+                                             << QStringLiteral("-0.5 \u00B0C") << 1;
+        QTest::newRow("T7 function 4 hidden") << Values{{145, 4}} << int(RoleT7) << none << 0;
+    }
+    void refresh_writesEveryPanel()
+    {
+        QFETCH(Values, values);
+        QFETCH(int, role);
+        QFETCH(QString, text);
+        QFETCH(int, visible);
+        // the opposite state first, so that the refresh must change what it checks
+        for (const auto& [id, value] : values)
+            ParamValues[id] = value == 0 ? 1 : 0;
+        RefreshOverview();
+        for (const auto& [id, value] : values)
+            ParamValues[id] = value;
+        RefreshOverview();
+        int items = 0;
+        for (int p = 0; p < OverviewPanelCount; ++p) {
+            QWidget* widget = item(role, p);
+            if (!widget)
+                continue;
+            ++items;
+            if (!text.isNull())
+                QCOMPARE(qobject_cast<QLabel*>(widget)->text(), text);
+            if (visible >= 0)
+                QCOMPARE(!widget->isHidden(), visible == 1);
+        }
+        QVERIFY(items >= 2);
+    }
+
+    void pictures_placeEveryItemOnWhatItDescribes_clearOfTheDrawingAndEachOther_data()
+    {
+        QTest::addColumn<int>("panelIndex");
+        for (int p = 0; p < OverviewPanelCount; ++p)
+            QTest::newRow(OverviewPanels[p].picture) << p;
+    }
+    void pictures_placeEveryItemOnWhatItDescribes_clearOfTheDrawingAndEachOther()
+    {
+        QFETCH(int, panelIndex);
+        const OverviewPanelInfo& info = OverviewPanels[panelIndex];
+        QString error;
+        const auto places = PicturePlaces(info.picture, &error);
+        QVERIFY2(places, qPrintable(error));
+        QSvgRenderer renderer(PictureFile(info.picture));
+        QVERIFY(renderer.isValid());
+        QCOMPARE(renderer.defaultSize(), QSize(info.imageWidth, info.imageHeight));
+        const QRect picture(0, 0, info.imageWidth, info.imageHeight);
+        const QStringList ids = elementIds(PictureFile(info.picture));
+        QVERIFY(ids.size() > 30);
+        std::vector<std::pair<QString, QRectF>> elements;
+        for (const QString& id : ids)
+            elements.emplace_back(id, elementBox(renderer, id));
+
+        QStringList placed;
+        for (const ItemPlace& place : *places) {
+            const QString what = place.item + QLatin1String(": ");
+            QVERIFY2(!placed.contains(place.item), qPrintable(what + "placed twice"));
+            placed << place.item;
+            QWidget* widget = panel(panelIndex)->findChild<QWidget*>(place.item);
+            QVERIFY2(widget, qPrintable(what + "no such item on the panel"));
+            QCOMPARE(widget->geometry(), place.box.translated(info.imageLeft, 32));
+            QVERIFY2(picture.contains(place.box), qPrintable(what + "off the picture"));
+            QVERIFY2(ids.contains(place.describes), qPrintable(what + "describes a missing element"));
+            const qreal distance = gap(place.box, elementBox(renderer, place.describes));
+            QVERIFY2(distance <= NearItem, qPrintable(what + QStringLiteral("%1 px from ").arg(distance) + place.describes));
+            for (const auto& [id, box] : elements)
+                QVERIFY2(!QRectF(place.box).intersects(box), qPrintable(what + "covers " + id));
+            for (const ItemPlace& other : *places)
+                QVERIFY2(&other == &place || !place.box.intersects(other.box), qPrintable(what + "overlaps " + other.item));
+            if (auto* label = qobject_cast<QLabel*>(widget))
+                for (int role = 0; role < OverviewRoleCount; ++role)
+                    if (OverviewRoles[role].names[panelIndex] == place.item) {
+                        const QFontMetrics metrics(label->font());
+                        QVERIFY2(metrics.horizontalAdvance(widestText(role)) <= place.box.width()
+                                     && metrics.height() <= place.box.height(),
+                                 qPrintable(what + widestText(role) + " does not fit"));
+                    }
+        }
+        QCOMPARE(placed.size(), panel(panelIndex)->findChildren<QWidget*>().size() - 1); // all but the picture
+    }
+
+    void placeTable_withAMalformedLine_isRefusedWhole_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("missing field") << "LabelT1 10 20 64 16 center";
+        QTest::newRow("not a number") << "LabelT1 10 2O 64 16 center sensor-T1";
+        QTest::newRow("negative") << "LabelT1 -10 20 64 16 center sensor-T1";
+        QTest::newRow("empty box") << "LabelT1 10 20 0 16 center sensor-T1";
+        QTest::newRow("unknown alignment") << "LabelT1 10 20 64 16 middle sensor-T1";
+    }
+    void placeTable_withAMalformedLine_isRefusedWhole()
+    {
+        QFETCH(QString, line);
+        QString error;
+        const QString good = QStringLiteral("# comment\n\nLabelT2 10 40 64 16 left sensor-T2\n");
+        QCOMPARE(ParsePlaces(good, &error)->size(), size_t(1));
+        QVERIFY(!ParsePlaces(good + line + "\n", &error));
+        QCOMPARE(error, QStringLiteral("line 4: ") + line);
+    }
+};
+
+int main(int argc, char** argv) { return runTestClasses<OverviewWindowTest, OverviewValuesTest>(argc, argv); }
+
+#include "OverviewTest.moc"
