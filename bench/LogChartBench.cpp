@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <ctime>
 #include <sys/resource.h>
 #include <vector>
 
@@ -60,19 +61,39 @@ void record(int samples)
     }
 }
 
-double medianMs(int repetitions, const std::function<void()>& prepare, const std::function<void()>& measured)
+double threadCpuMs()
 {
-    std::vector<double> ms;
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Medians of the wall-clock time and of the CPU time of this thread, which other
+// programs on a busy machine disturb less.
+struct Timing {
+    double wallMs;
+    double cpuMs;
+};
+
+Timing median(int repetitions, const std::function<void()>& prepare, const std::function<void()>& measured)
+{
+    std::vector<double> wall;
+    std::vector<double> cpu;
     for (int i = 0; i < repetitions; ++i) {
         prepare();
         QElapsedTimer timer;
+        const double cpuStart = threadCpuMs();
         timer.start();
         measured();
-        ms.push_back(timer.nsecsElapsed() / 1e6);
+        wall.push_back(timer.nsecsElapsed() / 1e6);
+        cpu.push_back(threadCpuMs() - cpuStart);
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
+
+void print(const char* what, Timing t) { std::printf("  %-34s %7.2f ms  (CPU %6.2f ms)\n", what, t.wallMs, t.cpuMs); }
 
 template <typename T>
 T* child(const char* name)
@@ -122,7 +143,7 @@ int main(int argc, char** argv)
     record(LogPointLimit);
     chart->seriesChanged();
 
-    const double addSample = medianMs(
+    const Timing addSample = median(
         repetitions,
         [] {
             for (ChartSeries& series : LogSeries) {
@@ -139,14 +160,14 @@ int main(int argc, char** argv)
             chart->repaint();
         });
     std::printf("points per series after the last sample: %d\n", LogSeries[0].count());
-    const double repaint = medianMs(repetitions, [] {}, [chart] { chart->repaint(); });
+    const Timing repaint = median(repetitions, [] {}, [chart] { chart->repaint(); });
     child<QCheckBox>("CheckBoxLogP")->setChecked(true);
     Form3->CheckBoxClick();
-    const double repaintMarkers = medianMs(repetitions, [] {}, [chart] { chart->repaint(); });
+    const Timing repaintMarkers = median(repetitions, [] {}, [chart] { chart->repaint(); });
     child<QCheckBox>("CheckBoxLogP")->setChecked(false);
     Form3->CheckBoxClick();
     int step = 0;
-    const double zoomStep = medianMs(repetitions, [] {}, [chart, &step] {
+    const Timing zoomStep = median(repetitions, [] {}, [chart, &step] {
         if (step++ % 2 == 0)
             Form3->Chart1MouseWheelDown();
         else
@@ -159,7 +180,7 @@ int main(int argc, char** argv)
     const QString path = folder.filePath(QStringLiteral("full.LOG"));
     SaveLogFile(path, LogSeries);
     ScriptedDialogs script;
-    const double load = medianMs(
+    const Timing load = median(
         repetitions, [&script, &path] { script.fileChoices.push_back(path); },
         [chart] {
             Form3->ButtonLoadClick();
@@ -170,12 +191,12 @@ int main(int argc, char** argv)
     getrusage(RUSAGE_SELF, &usage);
     std::printf("14 series x 10001 points, chart %d x %d, median of %d runs:\n", chart->width(), chart->height(),
                 repetitions);
-    std::printf("  add one sample, with repaint   %6.2f ms\n", addSample);
-    std::printf("  repaint, markers off           %6.2f ms\n", repaint);
-    std::printf("  repaint, markers on            %6.2f ms\n", repaintMarkers);
-    std::printf("  zoom one step, with repaint    %6.2f ms\n", zoomStep);
-    std::printf("  load a %lld-byte log and paint %6.2f ms\n", static_cast<long long>(QFile(path).size()), load);
-    std::printf("  peak memory                    %6.1f MiB\n", usage.ru_maxrss / 1024.0);
+    print("add one sample, with repaint", addSample);
+    print("repaint, markers off", repaint);
+    print("repaint, markers on", repaintMarkers);
+    print("zoom one step, with repaint", zoomStep);
+    print(qPrintable(QStringLiteral("load a %1-byte log and paint").arg(QFile(path).size())), load);
+    std::printf("  %-34s %7.1f MiB\n", "peak memory", usage.ru_maxrss / 1024.0);
 
     if (!shots.isEmpty()) {
         for (int k = 1; k <= LogSeriesCount; ++k)

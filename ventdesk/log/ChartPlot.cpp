@@ -9,14 +9,20 @@ namespace {
 // part of a steep line keeps its place, near enough for any painter.
 constexpr double OffPlotReach = 1e5;
 
-QPointF pixel(const PlotMapping& m, double x, double y)
+QPoint pixel(const PlotMapping& m, double x, double y)
 {
     const double py = std::clamp(m.pixelY(y), m.area.top() - OffPlotReach, m.area.bottom() + OffPlotReach);
-    return {m.pixelX(x), py};
+    return {static_cast<int>(std::lround(m.pixelX(x))), static_cast<int>(std::lround(py))};
+}
+
+void append(std::vector<QPoint>& points, QPoint p)
+{
+    if (points.empty() || points.back() != p)
+        points.push_back(p);
 }
 
 // The point of the segment (x0, y0)-(x1, y1) at `atX`, which lies between x0 and x1.
-QPointF onSegment(const PlotMapping& m, double x0, double y0, double x1, double y1, double atX)
+QPoint onSegment(const PlotMapping& m, double x0, double y0, double x1, double y1, double atX)
 {
     const double t = (atX - x0) / (x1 - x0);
     return pixel(m, atX, y0 + t * (y1 - y0));
@@ -51,11 +57,11 @@ void DecimatePolyline(const std::vector<double>& x, const std::vector<double>& y
         std::ptrdiff_t kept[] = {i, std::min(low, high), std::max(low, high), last};
         const auto end = std::unique(std::begin(kept), std::end(kept));
         for (auto k = std::begin(kept); k != end; ++k)
-            out.points.push_back(pixel(m, x[*k], y[*k]));
+            append(out.points, pixel(m, x[*k], y[*k]));
         i = last + 1;
     }
 
     out.dataEnd = static_cast<int>(out.points.size());
     if (hi > 0 && hi < n)
-        out.points.push_back(onSegment(m, x[hi - 1], y[hi - 1], x[hi], y[hi], m.x.max));
+        append(out.points, onSegment(m, x[hi - 1], y[hi - 1], x[hi], y[hi], m.x.max));
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include "ChartAxes.h"
 
-#include <QPointF>
+#include <QPoint>
 #include <QRectF>
 #include <vector>
 
@@ -15,14 +15,15 @@ struct PlotMapping {
     double pixelY(double value) const { return area.bottom() - (value - y.min) * area.height() / y.span(); }
 };
 
-// The polyline that draws one series (x ascending) in pixels, decimated per pixel
-// column: of the points falling into a column only the first, lowest, highest and
-// last are kept, in time order, so drawing costs the width of the plot and not the
-// number of points, and every peak still shows. Where the line runs on beyond an end
+// The polyline that draws one series (x ascending) in whole pixels, decimated per
+// pixel column: of the points falling into a column only the first, lowest, highest
+// and last are kept, in time order, and a point on the pixel of the one before is
+// dropped, so drawing costs the width of the plot and not the number of points, and
+// every peak still shows. Where the line runs on beyond an end
 // of the visible x range, it gets a point on that end. points[dataBegin, dataEnd)
 // are real samples (where markers go); the others are those end points.
 struct Polyline {
-    std::vector<QPointF> points;
+    std::vector<QPoint> points;
     int dataBegin = 0;
     int dataEnd = 0;
 };

@@ -154,11 +154,21 @@ void LogChart::paintEvent(QPaintEvent*)
         DecimatePolyline(series.x, series.y, mapping, m_line);
         painter.setPen(QPen(series.colour, 0));
         painter.drawPolyline(m_line.points.data(), static_cast<int>(m_line.points.size()));
-        if (m_markers) {
-            painter.setPen(QPen(series.colour, 3, Qt::SolidLine, Qt::SquareCap));
-            painter.drawPoints(m_line.points.data() + m_line.dataBegin, m_line.dataEnd - m_line.dataBegin);
-        }
+        if (m_markers)
+            drawMarkers(painter, series.colour);
     }
+}
+
+// A 3 × 3 square on every kept sample, so that it stands out of the one-pixel line.
+void LogChart::drawMarkers(QPainter& painter, const QColor& colour)
+{
+    m_markerRects.clear();
+    for (int i = m_line.dataBegin; i < m_line.dataEnd; ++i)
+        m_markerRects.emplace_back(m_line.points[i] - QPoint(1, 1), QSize(3, 3));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawRects(m_markerRects.data(), static_cast<int>(m_markerRects.size()));
+    painter.setBrush(Qt::NoBrush);
 }
 
 void LogChart::resizeEvent(QResizeEvent*) { layoutAxes(); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class QLabel;
+class QPainter;
 
 // A line chart drawing series it does not own: a date-time bottom axis, a value left
 // axis, each series as a polyline decimated per pixel column, optional point markers.
@@ -46,6 +47,7 @@ protected:
 private:
     QRect plotArea() const;
     void layoutAxes();
+    void drawMarkers(QPainter& painter, const QColor& colour);
     void placeLabels(std::vector<QLabel*>& pool, const AxisTicks& ticks, bool bottom);
 
     const ChartSeries* m_series;
@@ -59,5 +61,6 @@ private:
     AxisTicks m_yTicks;
     std::vector<QLabel*> m_bottomLabels;
     std::vector<QLabel*> m_leftLabels;
-    Polyline m_line; // reused by every paint
+    Polyline m_line;                 // reused by every paint
+    std::vector<QRect> m_markerRects; // likewise
 };

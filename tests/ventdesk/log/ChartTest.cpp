@@ -159,13 +159,13 @@ private slots:
         QVERIFY(line.points.size() <= 4 * 101);
         QCOMPARE(line.dataBegin, 0);
         QCOMPARE(line.dataEnd, static_cast<int>(line.points.size()));
-        double top = 1e9;
-        double bottom = -1e9;
-        for (const QPointF& p : line.points) {
+        int top = 1 << 30;
+        int bottom = -(1 << 30);
+        for (const QPoint& p : line.points) {
             top = std::min(top, p.y());
             bottom = std::max(bottom, p.y());
         }
-        QCOMPARE(top, m.pixelY(50));
+        QCOMPARE(top, m.pixelY(50)); // the spike and the dip are kept
         QCOMPARE(bottom, m.pixelY(-40));
         for (std::size_t i = 1; i < line.points.size(); ++i)
             QVERIFY(line.points[i].x() >= line.points[i - 1].x()); // in time order
@@ -181,9 +181,9 @@ private slots:
         QCOMPARE(line.dataBegin, 1);
         QCOMPARE(line.dataEnd, 4);
         QCOMPARE(static_cast<int>(line.points.size()), 5);
-        QCOMPARE(line.points.front(), QPointF(0, 150)); // y 5 at x 5 on the left edge
-        QCOMPARE(line.points[2], QPointF(150, 0));      // the peak
-        QCOMPARE(line.points.back(), QPointF(300, 150));
+        QCOMPARE(line.points.front(), QPoint(0, 150)); // y 5 at x 5 on the left edge
+        QCOMPARE(line.points[2], QPoint(150, 0));      // the peak
+        QCOMPARE(line.points.back(), QPoint(300, 150));
     }
 
     void decimation_aSegmentCrossingTheWholeView_isDrawnEdgeToEdge()
