@@ -50,14 +50,14 @@ void fillValues(int sample)
     at(323) = at(256) + 15;
 }
 
-double startSerial() { return DateTimeSerial(QDateTime(QDate(2026, 12, 15), QTime(8, 0))); }
-
+// Samples every 2 s up to now, so that a sample the recorder takes next comes last.
 void record(int samples)
 {
     ClearLogPoints();
+    const double start = CurrentDateTimeSerial() - samples * TwoSeconds;
     for (int i = 0; i < samples; ++i) {
         fillValues(i);
-        TakeSample(startSerial() + i * TwoSeconds, ParamValues);
+        TakeSample(start + i * TwoSeconds, ParamValues);
     }
 }
 
@@ -175,6 +175,7 @@ int main(int argc, char** argv)
         chart->repaint();
     });
     chart->resetZoom();
+    Form3->ButtonStopClick(); // "Load Log" works between runs only
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("full.LOG"));
@@ -206,7 +207,7 @@ int main(int argc, char** argv)
         child<QCheckBox>("CheckBoxLogP")->setChecked(true);
         Form3->CheckBoxClick();
         shoot(shots, "log-markers.png");
-        for (int i = 0; i < 12; ++i)
+        for (int i = 0; i < 6; ++i)
             Form3->Chart1MouseWheelDown();
         shoot(shots, "log-zoomed.png");
     }
