@@ -139,7 +139,6 @@ void TForm3::createLegendGroup()
         box->setChecked(item.tickedAtStart);
         box->setGeometry(42, top - 1, LegendWidth - 50, 19);
         connect(box, &QCheckBox::clicked, this, &TForm3::CheckBoxClick);
-        Shapes[k] = shape;
         CheckBoxes[k] = box;
         top += LegendPitch;
     }

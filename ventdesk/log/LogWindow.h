@@ -5,7 +5,6 @@
 
 class LogChart;
 class QCheckBox;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -54,8 +53,7 @@ private:
     QPushButton* ButtonSave;
     QPushButton* ButtonLoad;
     QGroupBox* GroupBox2;
-    QCheckBox* CheckBoxes[LogSeriesCount]; // CheckBox1..CheckBox14
-    QFrame* Shapes[LogSeriesCount];        // Shape1..Shape14
+    QCheckBox* CheckBoxes[LogSeriesCount]; // CheckBox1..CheckBox14, beside their swatches Shape1..Shape14
     QCheckBox* CheckBoxLogP;
     LogChart* Chart1;
     QTimer* Timer1;

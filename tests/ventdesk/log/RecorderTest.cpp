@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 #include <QWheelEvent>
@@ -241,6 +242,12 @@ private slots:
         ParamValues[256] = 1000;
         TakeSample(46371.6, ParamValues);
         chart()->seriesChanged();
+        const QList<QLabel*> times = chart()->bottomLabels();
+        QVERIFY(times.size() >= 4);
+        QCOMPARE(times.front()->text(), QStringLiteral("12:00\n15-12-2026"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^12:(15|30)\n15-12-2026$")).match(times[1]->text()).hasMatch(),
+                 qPrintable(times[1]->text()));
+        QVERIFY(chart()->leftLabels().size() >= 4);
         const AxisRange x = chart()->xRange();
         const AxisRange y = chart()->yRange();
         QWheelEvent down(QPointF(50, 50), chart()->mapToGlobal(QPointF(50, 50)), {}, QPoint(0, -120), Qt::NoButton,
