@@ -8,7 +8,7 @@ class QWidget;
 // scripted implementation so that no test ever waits on a modal box.
 struct FileDialogOptions {
     QString title;
-    QString filter;          // "Description|*.ext" pairs as in the window design; empty: all files
+    QString filter;          // "Description|*.ext" pairs, e.g. "CSV Excel|*.CSV"; empty: all files
     QString defaultSuffix;   // appended when the chosen name has no extension; empty: name as typed
     bool promptOverwrite = false;
 };

@@ -2,6 +2,7 @@
 // configuration folder, so that the engineer's own ports folder is never touched.
 #include "ComPort.h"
 #include "PseudoTerminal.h"
+#include "SerialBytes.h"
 #include "TestMain.h"
 
 #include <QFile>
@@ -24,8 +25,6 @@ private slots:
 
 private:
     QString portsFolder() const { return config->path() + "/ventrova/ports"; }
-    // Reads through dataAvailable, as the windows do, until `count` bytes came or time ran out.
-    QByteArray receive(ComPort& port, int count);
 
     std::unique_ptr<QTemporaryDir> config;
     QByteArray savedConfigHome;
@@ -47,22 +46,6 @@ void ComPortTest::cleanup()
     pty.close();
     qputenv("XDG_CONFIG_HOME", savedConfigHome);
     config.reset();
-}
-
-QByteArray ComPortTest::receive(ComPort& port, int count)
-{
-    QByteArray got;
-    auto connection = connect(&port, &SerialLine::dataAvailable, this, [&](int available) {
-        for (int i = 0; i < available; ++i) {
-            const int byte = port.getChar();
-            if (byte < 0)
-                break;
-            got.append(static_cast<char>(byte));
-        }
-    });
-    (void)QTest::qWaitFor([&] { return got.size() >= count; }, 5000); // the caller compares what came
-    disconnect(connection);
-    return got;
 }
 
 void ComPortTest::devicePath_followsTheLinkElseNamesTtyS_data()
@@ -108,7 +91,7 @@ void ComPortTest::openThroughLink_carriesEveryByteValueBothWays()
         QCOMPARE(out, all);
 
         QCOMPARE(pty.write(reinterpret_cast<const uint8_t*>(all.constData()), all.size()), all.size());
-        QCOMPARE(receive(port, all.size()), all);
+        QCOMPARE(receiveBytes(port, all.size()), all);
         QCOMPARE(port.getChar(), -1);
         port.close();
         QVERIFY(!port.isOpen());

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QtEndian>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -38,6 +39,10 @@ bool DecodeControls(const QByteArray& bytes, int32_t* values)
         read[i] = qFromLittleEndian<int32_t>(in + 4 * i);
     if (qFromLittleEndian<uint32_t>(in + 4 * ValuesPerBlock) != checkWord(read))
         return false;
+    // A frame carries 16 bits: a wider value could only be sent wrapped.
+    for (const int32_t value : read)
+        if (value < INT16_MIN || value > INT16_MAX)
+            return false;
     std::memcpy(values, read, sizeof read);
     return true;
 }

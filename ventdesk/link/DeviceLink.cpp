@@ -8,6 +8,7 @@
 
 int32_t PollCountdown = 0;
 int32_t LinkTimeout = 0;
+int32_t DiscardControlsReply = 0;
 
 namespace {
 
@@ -21,14 +22,6 @@ template <typename Bytes>
 void send(SerialLine& port, const Bytes& frame)
 {
     send(port, frame.data(), static_cast<int>(frame.size()));
-}
-
-bool blockDiffers(int firstId)
-{
-    for (int id = firstId; id < firstId + ValuesPerBlock; ++id)
-        if (ParamValues[id] != DeviceValues[id])
-            return true;
-    return false;
 }
 
 // Every flagged process-block setting goes out, and its flag is cleared as it does.
@@ -79,7 +72,7 @@ void sendRequest(SerialLine& port, LinkView& view)
         LinkState = Poll;
         break;
     case SendControls:
-        if (blockDiffers(0)) {
+        if (ControlBlockKnown && BlockDiffersFromDevice(0)) {
             view.showStatus(WritingControlsText, StatusFuchsia);
             send(port, buildControlsWrite());
         } else {
@@ -88,7 +81,7 @@ void sendRequest(SerialLine& port, LinkView& view)
         LinkState = SendControls2;
         break;
     case SendControls2:
-        if (blockDiffers(ProcessBlockStart)) {
+        if (BlockDiffersFromDevice(ProcessBlockStart)) {
             view.showStatus(WritingControls2Text, StatusFuchsia);
             send(port, buildControlsWrite2());
         } else {
@@ -109,8 +102,10 @@ void requestWhenDue(SerialLine& port, LinkView& view)
     RxCount = 0; // a partial frame is dropped
     if (LinkTimeout < RequestTimeoutTicks)
         LinkTimeout = RequestTimeoutTicks;
-    if (port.isOpen())
+    if (port.isOpen()) {
+        DiscardControlsReply = 0; // whatever was cancelled has been answered or cut off
         sendRequest(port, view);
+    }
 }
 
 void storeProcessReply(LinkView& view)
@@ -135,6 +130,7 @@ void storeControlsReply(LinkView& view)
     }
     view.showStatus(ControlsReceivedText, StatusBlack);
     ValuesStale = 0;
+    ControlBlockKnown = 1;
     view.controlBlockReceived();
 }
 
@@ -149,6 +145,7 @@ void checkWriteEcho(LinkView& view)
         DeviceValues[k] = ParamValues[k];
         ValuesStale = 0;
     }
+    ControlBlockKnown = 1;
 }
 
 void examineFrame(LinkView& view)
@@ -160,13 +157,17 @@ void examineFrame(LinkView& view)
         if (RxCount == FrameLength) {
             switch (RxBuffer[0]) {
             case ProcessReply: storeProcessReply(view); break;
-            case ControlsReply: storeControlsReply(view); break;
+            case ControlsReply:
+                if (DiscardControlsReply == 0)
+                    storeControlsReply(view);
+                break;
             case WriteEcho: checkWriteEcho(view); break;
             default: break; // a sign of life, nothing more
             }
         }
     }
     RxCount = 0;
+    DiscardControlsReply = 0;
     PollCountdown = 1; // the next request goes out at the next tick
 }
 
@@ -179,6 +180,14 @@ void ResetDeviceLink()
     LinkState = Poll;
     RxCount = 0;
     RxQuiet = 0;
+    DiscardControlsReply = 0;
+}
+
+void CancelPendingGet()
+{
+    if (LinkState == GetControls)
+        LinkState = Poll;
+    DiscardControlsReply = 1;
 }
 
 void DeviceLink(SerialLine& port, LinkView& view)

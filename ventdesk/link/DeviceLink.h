@@ -15,6 +15,9 @@ constexpr int RequestTimeoutTicks = 10; // least life left once a request is due
 
 extern int32_t PollCountdown; // ticks until the next request
 extern int32_t LinkTimeout;   // ticks until the connection counts as lost; 0: lost
+// 1: a "Get" was cancelled, so a controls reply to the request already sent is not
+// stored. Cleared when the next frame is examined or the next request goes out.
+extern int32_t DiscardControlsReply;
 
 // Colours of the status line, as 0xRRGGBB.
 using StatusColour = uint32_t;
@@ -49,6 +52,10 @@ public:
 // Puts the link's state back as at start: nothing received, the first request due
 // at the next tick, the connection counted as lost, LinkState Poll.
 void ResetDeviceLink();
+
+// Gives up a "Get" that has not been answered yet: its request is not sent, or its
+// reply is dropped when it comes. For actions that replace the control block.
+void CancelPendingGet();
 
 // One tick. Sends only while `port` is open, each frame whole within the tick.
 void DeviceLink(SerialLine& port, LinkView& view);

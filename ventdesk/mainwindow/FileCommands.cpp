@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "ControlsFile.h"
+#include "DeviceLink.h"
 #include "Dialogs.h"
 #include "EditPanel.h"
 #include "ParameterPages.h"
@@ -41,6 +42,8 @@ void TForm1::BitBtnLoadClick()
         showFileError(this, "File not in correct format!");
         return;
     case ControlsLoad::Loaded:
+        ControlBlockKnown = 1;
+        CancelPendingGet(); // the file is the engineer's latest word on the settings
         RefreshAllRows();
         return;
     }

@@ -60,6 +60,11 @@ void TForm1::BitBtnHaalClick()
 
 void TForm1::BitBtnZendClick()
 {
+    if (!ControlBlockKnown && BlockDiffersFromDevice(0)) {
+        // Its other values are zeros that nobody read: writing them would wipe the unit.
+        dialogs().showError(this, QStringLiteral("Warning"), QLatin1String(SendBeforeGetText));
+        return;
+    }
     if (!dialogs().askOkCancel(this, QStringLiteral("Warning"),
                                QStringLiteral("Sending data from PC to Ventrova XL, sure to do this?")))
         return;

@@ -244,5 +244,6 @@ bool TForm1::FormCloseQuery()
 void TForm1::FormClose()
 {
     Timer1->stop();
+    TimerReopen->stop();
     ApdComPort1->close();
 }

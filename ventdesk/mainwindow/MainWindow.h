@@ -44,6 +44,9 @@ public:
     void EditComNrChange();
     void ApdComPort1TriggerAvail(int count);
     void Timer1Timer();
+    // Every 2 s: opens the chosen port again while it is closed (a USB adapter plugged
+    // back in, a controller started later); leaves an open port alone.
+    void TimerReopenTimer();
 
     // "Communication port"
     QGroupBox* GroupBox1;
@@ -78,6 +81,7 @@ public:
     QPushButton* ButtonEditM;
     QPushButton* ButtonXEdit;   // "X"
     QTimer* Timer1;
+    QTimer* TimerReopen;
     SerialLine* ApdComPort1; // 9600 baud, 8N1
 
 protected:
@@ -102,3 +106,5 @@ extern TForm1* Form1;
 // The text of the task bar button, which differs from the main window's caption.
 inline constexpr char ApplicationTitle[] = "Ventrova XL Control Center v3.02";
 inline constexpr char MainWindowCaption[] = "Ventrova XL Control Center v3.04";
+// "Send" refuses a changed control block that was never read nor loaded.
+inline constexpr char SendBeforeGetText[] = "Read the settings with Get before sending.";

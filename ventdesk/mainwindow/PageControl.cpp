@@ -1,26 +1,100 @@
 #include "PageControl.h"
 
+#include <QAccessibleWidget>
 #include <QButtonGroup>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <utility>
 
 namespace {
+
 constexpr int TabHeight = 18;   // one line of tab buttons
 constexpr int TabPadding = 12;  // text margin inside a tab button
 constexpr int TabGap = 1;
+
+// A tab button, told apart from other tool buttons by the accessibility factory.
+class PageTabButton final : public QToolButton {
+    Q_OBJECT
+public:
+    using QToolButton::QToolButton;
+};
+
+// Screen readers see a tab button as a page tab named by its caption, selected
+// while its page is shown, that can be pressed.
+class PageTabAccessible final : public QAccessibleWidget {
+public:
+    explicit PageTabAccessible(QWidget* tab) : QAccessibleWidget(tab, QAccessible::PageTab) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return button()->text();
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.selectable = true;
+        s.selected = button()->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction() && button()->isEnabled())
+            button()->click();
+    }
+
+private:
+    QToolButton* button() const { return static_cast<QToolButton*>(widget()); }
+};
+
+QAccessibleInterface* pageTabFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("PageTabButton") && object && object->isWidgetType())
+        return new PageTabAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 PageControl::PageControl(QWidget* parent)
     : QWidget(parent), m_tabs(new QButtonGroup(this)), m_pages(new QStackedWidget(this))
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(pageTabFactory);
+        return true;
+    }();
+    (void)accessible;
     m_tabs->setExclusive(true);
     m_pages->setFrameShape(QFrame::StyledPanel);
     connect(m_tabs, &QButtonGroup::idClicked, this, &PageControl::setCurrentIndex);
+    // Ctrl+Tab and Ctrl+Shift+Tab from anywhere in the window, as in a standard tab widget.
+    const std::pair<QKeySequence, int> cycles[] = {{QKeySequence(Qt::CTRL | Qt::Key_Tab), +1},
+                                                   {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+                                                   {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1}};
+    for (const auto& [keys, direction] : cycles) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step = direction] { cycle(step); });
+    }
+}
+
+// The tab takes the focus, as a click gives it: a field left behind on the old page
+// would otherwise pass the focus to the first field of the new one.
+void PageControl::cycle(int direction)
+{
+    if (count() == 0)
+        return;
+    const int index = (currentIndex() + direction + count()) % count();
+    setCurrentIndex(index);
+    m_buttons[index]->setFocus(Qt::TabFocusReason);
 }
 
 int PageControl::addPage(QWidget* page, const QString& caption)
 {
-    auto* button = new QToolButton(this);
+    auto* button = new PageTabButton(this);
     button->setText(caption);
     button->setCheckable(true);
     button->setAutoRaise(false);
@@ -72,3 +146,5 @@ void PageControl::layoutTabs()
     const int top = m_buttons.isEmpty() ? 0 : y + TabHeight + TabGap;
     m_pages->setGeometry(0, top, width(), height() - top);
 }
+
+#include "PageControl.moc"

@@ -7,7 +7,8 @@ class QStackedWidget;
 
 // Pages with button-style tabs that wrap into as many lines as they need, so
 // that all twenty menu pages stay in sight at once (each line as wide as its
-// buttons: ragged right ends).
+// buttons: ragged right ends). Like a standard tab widget, Ctrl+Tab and
+// Ctrl+Shift+Tab cycle the pages, and each tab is an accessible page tab.
 class PageControl final : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +27,7 @@ signals:
     void currentChanged(int index);
 
 private:
+    void cycle(int direction);
     void resizeEvent(QResizeEvent* event) override;
     void layoutTabs();
 

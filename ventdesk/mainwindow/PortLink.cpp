@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr int ReopenPeriodMs = 2000; // often enough to find a plugged-in adapter, rare enough to cost nothing
+
 // What DeviceLink shows and calls, on the main window's widgets.
 class MainWindowLinkView final : public LinkView {
 public:
@@ -65,6 +67,11 @@ void TForm1::createDeviceLink()
     connect(ApdComPort1, &SerialLine::dataAvailable, this, &TForm1::ApdComPort1TriggerAvail);
     connect(EditComNr, &QLineEdit::textChanged, this, &TForm1::EditComNrChange);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    TimerReopen = new QTimer(this);
+    TimerReopen->setObjectName(QStringLiteral("TimerReopen"));
+    TimerReopen->setInterval(ReopenPeriodMs);
+    connect(TimerReopen, &QTimer::timeout, this, &TForm1::TimerReopenTimer);
+    TimerReopen->start();
     EditComNrChange(); // port 1 opens at start, so that a controller there is found at once
 }
 
@@ -83,3 +90,10 @@ void TForm1::ApdComPort1TriggerAvail(int count)
 }
 
 void TForm1::Timer1Timer() { DeviceLink(*ApdComPort1, *m_linkView); }
+
+// The link's next tick shows "Open" and polls as after a port change.
+void TForm1::TimerReopenTimer()
+{
+    if (!ApdComPort1->isOpen())
+        ApdComPort1->open();
+}

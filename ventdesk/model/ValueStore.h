@@ -23,3 +23,11 @@ extern int32_t DeviceValues[ParamIdCount];
 extern int32_t ChangedFlags[ParamIdCount];
 // 1: the shown values are not confirmed by a live connection (drawn in the stale colours).
 extern int32_t ValuesStale;
+// 1 once the control block holds the controller's values (a controls reply, or an
+// echo that confirmed a whole write) or a loaded controls file's. Until then its
+// zeros are nobody's settings and must never be written to the controller.
+extern int32_t ControlBlockKnown;
+
+// True when any of the ValuesPerBlock travelling ids from `firstId` on differs from
+// the device's copy.
+bool BlockDiffersFromDevice(int firstId);

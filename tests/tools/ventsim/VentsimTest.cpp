@@ -1,7 +1,8 @@
 // ventsim as the engineer runs it: a separate program on a linked pseudo-terminal,
 // reached through ComPort like ventdesk reaches it.
 #include "ComPort.h"
-#include "Frames.h"
+#include "FrameBytes.h"
+#include "SerialBytes.h"
 #include "TestMain.h"
 #include "VentsimProcess.h"
 
@@ -15,10 +16,6 @@ namespace {
 
 constexpr int Port = 4;
 
-QByteArray bytesOf(const auto& frame) { return QByteArray(reinterpret_cast<const char*>(frame.data()), int(frame.size())); }
-const uint8_t* data(const QByteArray& bytes) { return reinterpret_cast<const uint8_t*>(bytes.constData()); }
-bool checksumHolds(const QByteArray& bytes) { return ChecksumHolds(data(bytes), int(bytes.size())); }
-int valueOf(const QByteArray& frame, int k) { return FrameValue(data(frame), k); }
 
 QString linkOf(int port) { return ComPort::portsFolder() + QStringLiteral("/COM%1").arg(port); }
 
@@ -66,16 +63,8 @@ bool VentsimTest::start(QStringList arguments)
 
 QByteArray VentsimTest::exchange(const QByteArray& request, int expected, int waitMs)
 {
-    QByteArray got;
-    auto connection = connect(port.get(), &SerialLine::dataAvailable, this, [&](int count) {
-        for (int i = 0; i < count; ++i)
-            got.append(static_cast<char>(port->getChar()));
-    });
-    for (char c : request)
-        port->putChar(static_cast<quint8>(c));
-    (void)QTest::qWaitFor([&] { return got.size() >= expected; }, waitMs); // callers compare what came
-    disconnect(connection);
-    return got;
+    sendBytes(*port, request);
+    return receiveBytes(*port, expected, waitMs);
 }
 
 void VentsimTest::help_namesEveryOptionAndExits()
@@ -95,25 +84,25 @@ void VentsimTest::answers_fromTheLiveModelAndKeepsWhatIsWritten()
     QVERIFY(start({"--byte-time", "0"}));
 
     const QDateTime now = QDateTime::currentDateTime();
-    QByteArray reply = exchange(bytesOf(BuildRequest(ProcessRequestCode)));
+    QByteArray reply = exchange(toBytes(BuildRequest(ProcessRequestCode)));
     QCOMPARE(reply.size(), FrameLength);
     QCOMPARE(uint8_t(reply[0]), uint8_t(ProcessReply));
     QVERIFY(checksumHolds(reply));
     const int minutes = now.time().hour() * 60 + now.time().minute();
-    QVERIFY2(qAbs(valueOf(reply, 366 - 256) - minutes) <= 1, "Real time is the host's time");
-    QCOMPARE(valueOf(reply, 367 - 256), int(QDate(2012, 1, 1).daysTo(now.date())));
+    QVERIFY2(qAbs(wireValue(reply, 366 - 256) - minutes) <= 1, "Real time is the host's time");
+    QCOMPARE(wireValue(reply, 367 - 256), int(QDate(2012, 1, 1).daysTo(now.date())));
 
-    reply = exchange(bytesOf(BuildRequest(ControlsRequestCode)));
+    reply = exchange(toBytes(BuildRequest(ControlsRequestCode)));
     QCOMPARE(uint8_t(reply[0]), uint8_t(ControlsReply));
     QVERIFY(checksumHolds(reply));
-    QCOMPARE(valueOf(reply, 1), 5000); // factory "Supply air 1"
+    QCOMPARE(wireValue(reply, 1), 5000); // factory "Supply air 1"
 
     FrameValues controls{};
     for (int k = 0; k < ValuesPerBlock; ++k)
-        controls[k] = valueOf(reply, k);
+        controls[k] = wireValue(reply, k);
     controls[1] = 5010;
     controls[12] = -1234;
-    const QByteArray write = bytesOf(BuildFrame(ControlsWriteCode, controls));
+    const QByteArray write = toBytes(BuildFrame(ControlsWriteCode, controls));
     reply = exchange(write);
     QCOMPARE(uint8_t(reply[0]), uint8_t(WriteEcho));
     QCOMPARE(reply.mid(1), write.mid(1, FrameLength - 2) + reply.right(1));
@@ -123,14 +112,14 @@ void VentsimTest::answers_fromTheLiveModelAndKeepsWhatIsWritten()
     FrameValues settings;
     settings.fill(UnchangedMarker);
     settings[366 - 256] = 600;
-    QVERIFY(exchange(bytesOf(BuildFrame(ControlsWrite2Code, settings)), 1, 300).isEmpty()); // no answer
+    QVERIFY(exchange(toBytes(BuildFrame(ControlsWrite2Code, settings)), 1, 300).isEmpty()); // no answer
     QVERIFY(sim->waitForOutput("<- ControlsWrite2: 366=600; 199 unchanged (9F45)"));
 
-    reply = exchange(bytesOf(BuildRequest(ProcessRequestCode)));
-    QVERIFY(qAbs(valueOf(reply, 366 - 256) - 600) <= 1);
-    reply = exchange(bytesOf(BuildRequest(ControlsRequestCode)));
-    QCOMPARE(valueOf(reply, 1), 5010);
-    QCOMPARE(valueOf(reply, 12), -1234);
+    reply = exchange(toBytes(BuildRequest(ProcessRequestCode)));
+    QVERIFY(qAbs(wireValue(reply, 366 - 256) - 600) <= 1);
+    reply = exchange(toBytes(BuildRequest(ControlsRequestCode)));
+    QCOMPARE(wireValue(reply, 1), 5010);
+    QCOMPARE(wireValue(reply, 12), -1234);
 }
 
 void VentsimTest::faults_spoilTheReplyAsAsked_data()
@@ -155,7 +144,7 @@ void VentsimTest::faults_spoilTheReplyAsAsked()
     QVERIFY(start(arguments << "--byte-time" << "0"));
     for (int i = 0; i < lengths.size(); ++i) {
         // A silent reply is waited for 200 ms; bytes beyond a reply would spoil the next one.
-        const QByteArray reply = exchange(bytesOf(BuildRequest(ProcessRequestCode)), qMax(lengths[i], 1),
+        const QByteArray reply = exchange(toBytes(BuildRequest(ProcessRequestCode)), qMax(lengths[i], 1),
                                           lengths[i] ? 3000 : 200);
         QCOMPARE(reply.size(), lengths[i]);
         QCOMPARE(checksumHolds(reply.right(FrameLength)), checksumsOk[i]);
@@ -167,14 +156,14 @@ void VentsimTest::faults_spoilTheReplyAsAsked()
 void VentsimTest::wrongEcho_differsAtTheChosenValue()
 {
     QVERIFY(start({"--byte-time", "0", "--wrong-echo", "5"}));
-    const QByteArray controls = exchange(bytesOf(BuildRequest(ControlsRequestCode)));
+    const QByteArray controls = exchange(toBytes(BuildRequest(ControlsRequestCode)));
     QByteArray write = controls;
     write[0] = char(ControlsWriteCode);
-    write[FrameLength - 1] = char(ChecksumFor(data(write), FrameLength - 1));
+    write[FrameLength - 1] = char(ChecksumFor(frameData(write), FrameLength - 1));
     const QByteArray echo = exchange(write);
     QVERIFY(checksumHolds(echo));
     for (int k = 0; k < ValuesPerBlock; ++k)
-        QCOMPARE(valueOf(echo, k), valueOf(controls, k) + (k == 5 ? 1 : 0));
+        QCOMPARE(wireValue(echo, k), wireValue(controls, k) + (k == 5 ? 1 : 0));
 }
 
 void VentsimTest::pauseInFrame_holdsTheSecondHalfBack()
@@ -190,8 +179,7 @@ void VentsimTest::pauseInFrame_holdsTheSecondHalfBack()
             firstHalfMs = clock.elapsed();
     });
     clock.start();
-    for (uint8_t b : BuildRequest(ProcessRequestCode))
-        port->putChar(b);
+    sendBytes(*port, BuildRequest(ProcessRequestCode));
     QTRY_COMPARE_WITH_TIMEOUT(reply.size(), FrameLength, 3000);
     disconnect(connection);
     QVERIFY2(clock.elapsed() - firstHalfMs >= 250, qPrintable(QString::number(clock.elapsed() - firstHalfMs)));
@@ -203,7 +191,7 @@ void VentsimTest::replies_arePacedLikeA9600BaudLine()
     QVERIFY(start({}));
     QElapsedTimer clock;
     clock.start();
-    const QByteArray reply = exchange(bytesOf(BuildRequest(ProcessRequestCode)));
+    const QByteArray reply = exchange(toBytes(BuildRequest(ProcessRequestCode)));
     QCOMPARE(reply.size(), FrameLength);
     QVERIFY2(clock.elapsed() >= 400, qPrintable(QString("%1 ms for 403 bytes").arg(clock.elapsed())));
 }

@@ -13,7 +13,7 @@ namespace {
 const QByteArray ProcessRequestBytes("\x0C\x00\x47", 3);
 const QByteArray ControlsRequestBytes("\x16\x00\x3D", 3);
 
-QByteArray frame(FrameCode code, const FrameValues& values) { return toBytes(BuildFrame(code, values)); }
+QByteArray frame(FrameCode code, const FrameValues& values) { return frameBytes(code, values); }
 
 FrameValues ramp(int start, int step = 1)
 {
@@ -23,14 +23,6 @@ FrameValues ramp(int start, int step = 1)
     return values;
 }
 
-// `body` closed by the byte that makes its checksum hold.
-QByteArray withChecksum(QByteArray body)
-{
-    body.append(static_cast<char>(ChecksumFor(reinterpret_cast<const uint8_t*>(body.constData()),
-                                              static_cast<int>(body.size()))));
-    return body;
-}
-
 // The sum rule over a whole frame, counted independently of the frame functions.
 bool sumsToMultipleOf256(const QByteArray& bytes)
 {
@@ -38,11 +30,6 @@ bool sumsToMultipleOf256(const QByteArray& bytes)
     for (char c : bytes)
         sum += static_cast<uint8_t>(c);
     return sum % 256 == 0;
-}
-
-int wireValue(const QByteArray& frame, int k)
-{
-    return FrameValue(reinterpret_cast<const uint8_t*>(frame.constData()), k);
 }
 
 } // namespace
@@ -61,6 +48,7 @@ void DeviceLinkTest::init()
     std::fill(std::begin(DeviceValues), std::end(DeviceValues), 0);
     std::fill(std::begin(ChangedFlags), std::end(ChangedFlags), 0);
     ValuesStale = 1;
+    ControlBlockKnown = 0;
     ResetDeviceLink();
     view = RecordingView();
     connect(&line, &SerialLine::dataAvailable, this, [this](int count) { ReceiveBytes(line, count); });
@@ -263,6 +251,7 @@ void DeviceLinkTest::writeEcho_confirmsValuesUpToTheFirstDifference()
         ParamValues[k] = working[k];
         DeviceValues[k] = -k; // what the device held before
     }
+    ControlBlockKnown = 1; // read with "Get" before
     LinkState = SendControls;
     view.transferEnabled = false;
     tick();
@@ -300,6 +289,7 @@ void DeviceLinkTest::controlsWrite_carriesTheLow16BitsOfAWideValue()
 {
     answerNextPoll(frame(ProcessReply, ramp(0)));
     ParamValues[12] = 100000; // "Supply Air P-zone" may be set beyond 16 bits
+    ControlBlockKnown = 1;
     LinkState = SendControls;
     tick();
     const QByteArray written = line.takeWritten();
@@ -495,4 +485,59 @@ void DeviceLinkTest::lostConnection_turnsPagesStaleOnceUntilAControlsReply()
     QCOMPARE(view.events.count(QStringLiteral("stale")), staleBefore + 1);
     tick(20);
     QCOMPARE(view.events.count(QStringLiteral("stale")), staleBefore + 1);
+}
+
+void DeviceLinkTest::sendBeforeTheControlBlockWasRead_writesOnlyFlaggedProcessSettings()
+{
+    answerNextPoll(frame(ProcessReply, FrameValues{}));
+    ParamValues[1] = 500; // a control stepped, its 199 neighbours zeros that nobody read
+    ParamValues[366] = 720;
+    ChangedFlags[366] = 1;
+    LinkState = SendControls;
+    tick();
+    QVERIFY(line.takeWritten().isEmpty());
+    QCOMPARE(LinkState, int32_t(SendControls2));
+    tick();
+    const QByteArray written = line.takeWritten();
+    QCOMPARE(uint8_t(written.at(0)), uint8_t(ControlsWrite2Code));
+    QCOMPARE(wireValue(written, 366 - 256), 720);
+    QCOMPARE(DeviceValues[1], 0);
+}
+
+void DeviceLinkTest::cancelledGet_keepsTheControlBlock_data()
+{
+    QTest::addColumn<bool>("requestSent");
+    QTest::newRow("before its request went out") << false;
+    QTest::newRow("while its reply is on the way") << true;
+}
+
+void DeviceLinkTest::cancelledGet_keepsTheControlBlock()
+{
+    QFETCH(bool, requestSent);
+    answerNextPoll(frame(ProcessReply, ramp(0)));
+    LinkState = GetControls;
+    if (requestSent) {
+        tick();
+        QCOMPARE(line.takeWritten(), ControlsRequestBytes);
+    }
+    ParamValues[5] = 55; // a controls file loaded now
+    CancelPendingGet();
+    QCOMPARE(LinkState, int32_t(Poll));
+    const FrameValues controls = ramp(-300, 3);
+    if (requestSent) {
+        inject(frame(ControlsReply, controls));
+        tick(2);
+        QCOMPARE(ParamValues[5], 55);
+        QCOMPARE(DeviceValues[5], 0);
+        QVERIFY(view.status != QString(ControlsReceivedText));
+        QVERIFY(view.transferEnabled); // still a sign of life
+    }
+    tick();
+    QCOMPARE(line.takeWritten(), ProcessRequestBytes);
+
+    // A later "Get" is answered as ever.
+    answerNextPoll(frame(ProcessReply, ramp(0)));
+    LinkState = GetControls;
+    answerNextPoll(frame(ControlsReply, controls));
+    QCOMPARE(ParamValues[5], controls[5]);
 }

@@ -28,14 +28,8 @@ QColor statusColour() { return Form1->LabelInfo->palette().color(QPalette::Windo
 // Enters a value field as a click does and presses one step button of the editing panel.
 void step(const char* name, const QString& caption)
 {
-    QLineEdit* field = fieldNamed(name);
-    for (int page = 0; page < MenuPageCount; ++page)
-        if (Form1->PageControl1->page(page)->isAncestorOf(field))
-            Form1->PageControl1->setCurrentIndex(page);
-    field->setFocus(Qt::MouseFocusReason);
-    for (QPushButton* button : Form1->PanelEdit->findChildren<QPushButton*>())
-        if (button->text() == caption)
-            button->click();
+    enterField(fieldNamed(name));
+    stepButton(caption)->click();
 }
 
 
@@ -81,6 +75,37 @@ private slots:
         Form1->Timer1Timer();
         QCOMPARE(Form1->LabelComOpen->text(), QStringLiteral("Closed"));
         QVERIFY(script.questions.isEmpty() && script.errors.isEmpty());
+    }
+
+    void closedPort_isRetriedEvery2s_andAnOpenOneLeftAlone()
+    {
+        QCOMPARE(Form1->TimerReopen->interval(), 2000);
+        QVERIFY(Form1->TimerReopen->isActive());
+        Form1->TimerReopenTimer();
+        QVERIFY(!Form1->ApdComPort1->isOpen()); // port 1 names a missing adapter
+
+        // The adapter is plugged in: the next turn opens port 1.
+        QString error;
+        QVERIFY(QFile::remove(ComPort::portsFolder() + "/COM1"));
+        PseudoTerminal adapter;
+        QVERIFY2(adapter.open(&error) && adapter.linkAsPort(1, &error), qPrintable(error));
+        Form1->TimerReopenTimer();
+        QVERIFY(Form1->ApdComPort1->isOpen());
+        QCOMPARE(Form1->ApdComPort1->portNumber(), 1);
+        adapter.write(reinterpret_cast<const uint8_t*>("ab"), 2);
+        QTRY_COMPARE(RxCount, 2);
+        Form1->TimerReopenTimer(); // an open port is not touched: nothing received is lost
+        QVERIFY(Form1->ApdComPort1->isOpen());
+        QCOMPARE(RxCount, 2);
+
+        // Another port chosen: that one is retried instead.
+        Form1->UpDown1->upButton()->click();
+        Form1->UpDown1->upButton()->click();
+        QCOMPARE(Form1->EditComNr->text(), QStringLiteral("3"));
+        Form1->TimerReopenTimer();
+        QVERIFY(!Form1->ApdComPort1->isOpen());
+        QCOMPARE(Form1->ApdComPort1->portNumber(), 3);
+        adapter.close();
     }
 
     void receivedBytes_growTheBarWhichAFrameFillsWhole()
@@ -178,6 +203,19 @@ private slots:
         QVERIFY(!Form1->BitBtnHaal->isEnabled() && !Form1->BitBtnZend->isEnabled());
         QCOMPARE(ValuesStale, 1);
         QCOMPARE(textColour(fieldNamed("Supply air 1")), QColor(0x80, 0x80, 0x80));
+    }
+
+    void controllerBack_onTheSamePort_isFoundWithoutTouchingTheSelector()
+    {
+        sim = std::make_unique<VentsimProcess>(QStringList{"--byte-time", "100"});
+        QVERIFY(sim->waitReady());
+        Form1->TimerReopenTimer(); // the 2 s timer's next turn
+        QVERIFY(Form1->ApdComPort1->isOpen());
+        QCOMPARE(Form1->EditComNr->text(), QStringLiteral("1"));
+        Form1->Timer1->start();
+        QTRY_COMPARE(Form1->LabelComOpen->text(), QStringLiteral("Open"));
+        QTRY_COMPARE_WITH_TIMEOUT(Form1->LabelInfo->text(), QString(ProcessReceivedText), 5000);
+        QVERIFY(Form1->BitBtnHaal->isEnabled());
     }
 
 private:

@@ -1,17 +1,12 @@
 #pragma once
 #include "DeviceLink.h"
 #include "FakeSerialLine.h"
-#include "Frames.h"
+#include "FrameBytes.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QStringList>
 
-template <typename Bytes>
-QByteArray toBytes(const Bytes& bytes)
-{
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
-}
 
 class FramesTest : public QObject {
     Q_OBJECT
@@ -67,6 +62,9 @@ private slots:
     void goodChecksumButWrongLengthOrType_isOnlyASignOfLife_data();
     void goodChecksumButWrongLengthOrType_isOnlyASignOfLife();
     void lostConnection_turnsPagesStaleOnceUntilAControlsReply();
+    void sendBeforeTheControlBlockWasRead_writesOnlyFlaggedProcessSettings();
+    void cancelledGet_keepsTheControlBlock_data();
+    void cancelledGet_keepsTheControlBlock();
 
 private:
     void tick(int count = 1);

@@ -21,7 +21,7 @@ private slots:
         Form1->BitBtnHaal->setEnabled(true);
         Form1->BitBtnZend->setEnabled(true);
         Form1->PageControl1->setCurrentIndex(PageOfMenu(2));
-        fieldNamed("Supply air 1")->setFocus(Qt::MouseFocusReason);
+        enterField(fieldNamed("Supply air 1"));
     }
     void cleanup() { stopWindows(); }
 
@@ -47,6 +47,38 @@ private slots:
         QVERIFY(!Form1->PanelEdit->isVisible());
     }
 
+    void send_refusesAControlBlockThatWasNeverRead_data()
+    {
+        QTest::addColumn<int>("known");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a control stepped, the rest never read") << 0 << 1 << true;
+        QTest::newRow("a control stepped after Get or Load") << 1 << 1 << false;
+        QTest::newRow("only a clock setting changed") << 0 << 366 << false;
+    }
+
+    void send_refusesAControlBlockThatWasNeverRead()
+    {
+        QFETCH(int, known);
+        QFETCH(int, id);
+        QFETCH(bool, refused);
+        ControlBlockKnown = known;
+        ParamValues[id] = 500;
+        ScriptedDialogs script;
+        script.answers = {true};
+        Form1->BitBtnZend->click();
+        if (refused) {
+            QCOMPARE(script.errors, QStringList{"Warning: Read the settings with Get before sending."});
+            QVERIFY(script.questions.isEmpty());
+            QCOMPARE(LinkState, int32_t{Poll});
+            QVERIFY(Form1->BitBtnHaal->isEnabled() && Form1->BitBtnZend->isEnabled());
+        } else {
+            QVERIFY(script.errors.isEmpty());
+            QCOMPARE(script.questions.size(), 1);
+            QCOMPARE(LinkState, int32_t{SendControls});
+        }
+    }
+
     void get_clearsEveryFlag_closesThePanel_andHandsOverToTheLink()
     {
         std::fill(std::begin(ChangedFlags), std::end(ChangedFlags), 1);
@@ -69,43 +101,34 @@ private slots:
         QVERIFY(!Form3->isVisible());
     }
 
-    void graphButton_showsOnlyOnTheFourGraphPages()
-    {
-        for (int page = 0; page < MenuPageCount; ++page) {
-            Form1->PageControl1->setCurrentIndex(page);
-            const int menu = MenuPages[page].menu;
-            QCOMPARE(Form1->BitBtnGraph->isVisible(), menu == 2 || menu == 10 || menu == 60 || menu == 70);
-        }
-    }
-
-    void graph_opensOnTheTabOfThePage_data()
+    void graphButton_showsOnGraphPages_andOpensTheirTab_data()
     {
         QTest::addColumn<int>("menu");
-        QTest::addColumn<int>("tab");
-        QTest::newRow("M02") << 2 << 0;
-        QTest::newRow("M10") << 10 << 1;
-        QTest::newRow("M60") << 60 << 2;
-        QTest::newRow("M70") << 70 << 3;
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<int>("tab"); // -1: the tab the window had (2 here)
+        QTest::newRow("M02") << 2 << true << 0;
+        QTest::newRow("M10") << 10 << true << 1;
+        QTest::newRow("M60") << 60 << true << 2;
+        QTest::newRow("M70") << 70 << true << 3;
+        QTest::newRow("M01, the first page") << 1 << false << -1;
+        QTest::newRow("M05") << 5 << false << -1;
+        QTest::newRow("M99, the last page") << 99 << false << -1;
     }
 
-    void graph_opensOnTheTabOfThePage()
+    void graphButton_showsOnGraphPages_andOpensTheirTab()
     {
         QFETCH(int, menu);
+        QFETCH(bool, visible);
         QFETCH(int, tab);
+        auto* tabs = Form4->findChild<QTabBar*>(QStringLiteral("TabControl1"));
+        QVERIFY(tabs);
+        tabs->setCurrentIndex(2);
+        Form1->PageControl1->setCurrentIndex(PageOfMenu(menu == 1 ? 2 : 1)); // a real change, even to M01
         Form1->PageControl1->setCurrentIndex(PageOfMenu(menu));
-        Form1->BitBtnGraph->click();
+        QCOMPARE(Form1->BitBtnGraph->isVisible(), visible);
+        Form1->BitBtnGraph->click(); // also from a page without a graph, as at start
         QVERIFY(Form4->isVisible());
-        QCOMPARE(Form4->TabControl1->currentIndex(), tab);
-        QCOMPARE(Form4->TabControl1->count(), 4);
-    }
-
-    void graph_onAnotherPage_keepsTheTab()
-    {
-        Form4->TabControl1->setCurrentIndex(2);
-        Form1->PageControl1->setCurrentIndex(0);
-        Form1->BitBtnGraph->click();
-        QVERIFY(Form4->isVisible());
-        QCOMPARE(Form4->TabControl1->currentIndex(), 2);
+        QCOMPARE(tabs->currentIndex(), tab < 0 ? 2 : tab);
     }
 };
 

@@ -11,23 +11,6 @@ namespace {
 
 const QColor Aqua(0, 0xFF, 0xFF);
 
-// Enters a value field as a click does.
-void enter(QLineEdit* field)
-{
-    for (int page = 0; page < MenuPageCount; ++page)
-        if (Form1->PageControl1->page(page)->isAncestorOf(field))
-            Form1->PageControl1->setCurrentIndex(page);
-    field->setFocus(Qt::MouseFocusReason);
-}
-
-QPushButton* button(const QString& caption)
-{
-    for (QPushButton* b : Form1->PanelEdit->findChildren<QPushButton*>())
-        if (b->text() == caption)
-            return b;
-    return nullptr;
-}
-
 } // namespace
 
 class EditPanelTest : public QObject {
@@ -39,7 +22,7 @@ private slots:
     void enteringAnEditableField_opensThePanelBesideIt()
     {
         QLineEdit* field = fieldNamed("Supply air 3");
-        enter(field);
+        enterField(field);
         QCOMPARE(EditSelection, slotNamed("Supply air 3"));
         QVERIFY(Form1->PanelEdit->isVisible());
         QCOMPARE(Form1->PanelEdit->parentWidget(), field->parentWidget());
@@ -53,8 +36,8 @@ private slots:
     {
         QLineEdit* first = fieldNamed("Supply air 1");
         QLineEdit* second = fieldNamed("Exhaust air 4");
-        enter(first);
-        enter(second);
+        enterField(first);
+        enterField(second);
         QCOMPARE(EditSelection, slotNamed("Exhaust air 4"));
         QCOMPARE(Form1->PanelEdit->y(), second->y() - 7);
         QCOMPARE(background(second), Aqua);
@@ -63,7 +46,7 @@ private slots:
 
     void enteringByTab_opensThePanelToo()
     {
-        enter(fieldNamed("Supply air 1"));
+        enterField(fieldNamed("Supply air 1"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(EditSelection, slotNamed("Supply air 2"));
         QVERIFY(!fieldNamed("Supply air 2")->hasSelectedText());
@@ -71,8 +54,8 @@ private slots:
 
     void enteringAReadOnlyField_closesThePanel_andOpensNone()
     {
-        enter(fieldNamed("Supply air 1"));
-        enter(fieldNamed("Temp NTC1 (ODA)"));
+        enterField(fieldNamed("Supply air 1"));
+        enterField(fieldNamed("Temp NTC1 (ODA)"));
         QCOMPARE(EditSelection, -1);
         QVERIFY(!Form1->PanelEdit->isVisible());
         QCOMPARE(background(fieldNamed("Supply air 1")), Form1->palette().color(QPalette::Base));
@@ -115,8 +98,8 @@ private slots:
         QFETCH(int, expected);
         const int slot = slotNamed(row.constData());
         ParamValues[RowControls[slot].id] = start;
-        enter(RowControls[slot].valueEdit);
-        QTest::mouseClick(::button(button), Qt::LeftButton);
+        enterField(RowControls[slot].valueEdit);
+        QTest::mouseClick(stepButton(button), Qt::LeftButton);
         QCOMPARE(ParamValues[RowControls[slot].id], expected);
         QCOMPARE(EditSelection, slot); // the panel stays on the row
     }
@@ -125,12 +108,12 @@ private slots:
     {
         ValuesStale = 0;
         QLineEdit* field = fieldNamed("Supply air 1");
-        enter(field);
-        button("+")->click();
+        enterField(field);
+        stepButton("+")->click();
         QCOMPARE(field->text(), QStringLiteral("10 m3/h"));
         QCOMPARE(textColour(field), QColor(0xFF, 0, 0));
         QCOMPARE(ChangedFlags[1], 0); // controls have no flag
-        button("-")->click();
+        stepButton("-")->click();
         QCOMPARE(textColour(field), QColor(0, 0, 0));
         QCOMPARE(background(field), Aqua);
     }
@@ -140,12 +123,12 @@ private slots:
         ValuesStale = 0;
         ParamValues[367] = DeviceValues[367] = 4000;
         QLineEdit* field = fieldNamed("Real date");
-        enter(field);
-        button("++")->click();
+        enterField(field);
+        stepButton("++")->click();
         QCOMPARE(ParamValues[367], 4030);
         QCOMPARE(ChangedFlags[367], 1);
         QCOMPARE(textColour(field), QColor(0xFF, 0, 0xFF));
-        button("- -")->click();
+        stepButton("- -")->click();
         QCOMPARE(ChangedFlags[367], 0);
         QCOMPARE(textColour(field), QColor(0, 0, 0));
     }
@@ -154,9 +137,9 @@ private slots:
     {
         ValuesStale = 0;
         QLineEdit* field = fieldNamed("Supply air 2");
-        enter(field);
-        button("++")->click();
-        button("X")->click();
+        enterField(field);
+        stepButton("++")->click();
+        stepButton("X")->click();
         QCOMPARE(EditSelection, -1);
         QVERIFY(!Form1->PanelEdit->isVisible());
         QCOMPARE(ParamValues[2], 100);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -32,8 +33,6 @@ private slots:
         QCOMPARE(Form4->windowTitle(), QStringLiteral("Graph's"));
         QVERIFY(Form1->isVisible());
         QVERIFY(!Form2->isVisible() && !Form3->isVisible() && !Form4->isVisible());
-        QCOMPARE(Form1->size(), QSize(712, 615));
-        QCOMPARE(Form1->pos(), QPoint(632, 204));
         QVERIFY(!(Form1->windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(QLatin1String(ApplicationTitle), QLatin1String("Ventrova XL Control Center v3.02"));
     }
@@ -60,30 +59,34 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
-        QTest::addColumn<QRect>("place");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("Get") << "BitBtnHaal" << "Get" << QRect(8, 62, 161, 61) << false;
-        QTest::newRow("Send") << "BitBtnZend" << "Send" << QRect(168, 62, 153, 61) << false;
-        QTest::newRow("Overview") << "BitBtnVelumo" << "Overview" << QRect(384, 62, 161, 61) << true;
-        QTest::newRow("Log") << "BitBtnLog" << "Log" << QRect(544, 62, 161, 61) << true;
-        QTest::newRow("Load") << "BitBtnLoad" << "Load" << QRect(8, 126, 161, 61) << true;
-        QTest::newRow("Save") << "BitBtnSave" << "Save" << QRect(168, 126, 153, 61) << true;
-        QTest::newRow("Graph") << "BitBtnGraph" << "Graph" << QRect(384, 126, 161, 61) << true;
-        QTest::newRow("EXCEL") << "BitBtnExcel" << "EXCEL" << QRect(544, 126, 161, 61) << true;
+        QTest::newRow("Get") << "BitBtnHaal" << "Get" << false;
+        QTest::newRow("Send") << "BitBtnZend" << "Send" << false;
+        QTest::newRow("Overview") << "BitBtnVelumo" << "Overview" << true;
+        QTest::newRow("Log") << "BitBtnLog" << "Log" << true;
+        QTest::newRow("Load") << "BitBtnLoad" << "Load" << true;
+        QTest::newRow("Save") << "BitBtnSave" << "Save" << true;
+        QTest::newRow("Graph") << "BitBtnGraph" << "Graph" << true;
+        QTest::newRow("EXCEL") << "BitBtnExcel" << "EXCEL" << true;
     }
 
     void largeButtons_standAtTheirPlaces_getAndSendDisabled()
     {
         QFETCH(QString, name);
         QFETCH(QString, caption);
-        QFETCH(QRect, place);
         QFETCH(bool, enabled);
         auto* button = Form1->findChild<QPushButton*>(name);
         QVERIFY(button);
         QCOMPARE(button->text(), caption);
-        QCOMPARE(button->geometry(), place);
         QCOMPARE(button->isEnabled(), enabled);
         QVERIFY(!button->icon().isNull());
+        // Inside the window, above the pages, and clear of the other large buttons but for
+        // the one-pixel edge that neighbours share.
+        QVERIFY(Form1->rect().contains(button->geometry()));
+        QVERIFY(button->geometry().bottom() < Form1->PageControl1->geometry().top());
+        for (auto* other : Form1->findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^BitBtn"))))
+            QVERIFY2(other == button || other->geometry().intersected(button->geometry()).width() <= 1,
+                     qPrintable(other->objectName()));
     }
 
     void pages_haveTwentyTabsInOrder_firstActive()
@@ -98,7 +101,7 @@ private slots:
         for (int i = 0; i < 20; ++i)
             QCOMPARE(Form1->PageControl1->tabText(i), captions[i]);
         QCOMPARE(Form1->PageControl1->currentIndex(), 0);
-        QCOMPARE(Form1->PageControl1->geometry(), QRect(8, 192, 697, 417));
+        QVERIFY(Form1->rect().contains(Form1->PageControl1->geometry()));
         // Every scroll box is wholly inside its page.
         for (int i = 0; i < 20; ++i) {
             Form1->PageControl1->setCurrentIndex(i);

@@ -2,7 +2,11 @@
 #include "MenuPages.h"
 #include "PageControl.h"
 
+#include <QAccessible>
 #include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <functional>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -119,6 +123,43 @@ private slots:
         RefreshAllRows();
         const QLineEdit* field = fieldNamed(id == 1 ? "Supply air 1" : "Real time");
         QCOMPARE(textColour(field), colour);
+    }
+
+    void ctrlTab_cyclesThePagesFromAnyField_andReportsEachChange()
+    {
+        QSignalSpy changes(Form1->PageControl1, &PageControl::currentChanged);
+        fieldNamed("Temp NTC1 (ODA)")->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(Form1->PageControl1->currentIndex(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(Form1->PageControl1->currentIndex(), MenuPageCount - 1); // wraps round
+        QCOMPARE(changes.count(), 3);
+        QVERIFY(!Form1->PanelEdit->isVisible()); // no field of the new page was entered by itself
+        QVERIFY(!Form1->BitBtnGraph->isVisible()); // PageControl1Change ran: M99 has no graph
+    }
+
+    void pageTabs_areAccessiblePageTabsThatCanBePressed()
+    {
+        QAccessibleInterface* tab = nullptr;
+        const std::function<void(QAccessibleInterface*)> find = [&](QAccessibleInterface* node) {
+            for (int i = 0; node && !tab && i < node->childCount(); ++i) {
+                QAccessibleInterface* child = node->child(i);
+                if (child && child->role() == QAccessible::PageTab
+                    && child->text(QAccessible::Name) == QLatin1String("M02 Ventilation"))
+                    tab = child;
+                else
+                    find(child);
+            }
+        };
+        find(QAccessible::queryAccessibleInterface(Form1));
+        QVERIFY(tab);
+        QVERIFY(!tab->state().selected);
+        QVERIFY(tab->actionInterface());
+        QCOMPARE(tab->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(Form1->PageControl1->currentIndex(), PageOfMenu(2));
+        QVERIFY(tab->state().selected);
     }
 
     void atStart_everyValueIsGrey()

@@ -4,8 +4,10 @@ QObject* newMainWindowTest();
 QObject* newPagesTest();
 QObject* newEditPanelTest();
 QObject* newCommandsTest();
+QObject* newFileCommandsTest();
 
 int main(int argc, char** argv)
 {
-    return runTestObjects(argc, argv, {newMainWindowTest, newPagesTest, newEditPanelTest, newCommandsTest});
+    return runTestObjects(argc, argv, {newMainWindowTest, newPagesTest, newEditPanelTest, newCommandsTest,
+                                          newFileCommandsTest});
 }

@@ -127,22 +127,26 @@ void FormatValueTest::extremeValues_stayInsideTheBuffer()
         QCOMPARE(QByteArray(buffer), expected);
 }
 
+void FormatValueTest::tableRows_formatThroughTheirUnitAndList_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("whole number and unit") << QByteArray("Supply air 1") << 5000 << QByteArray("5000 m3/h");
+    QTest::newRow("negative tenths, degree sign") << QByteArray("Temp NTC1 (ODA)") << -5 << QByteArray("-0.5 \xB0" "C");
+    QTest::newRow("hundredths, empty unit") << QByteArray("Version number software") << 302 << QByteArray("3.02 ");
+    QTest::newRow("choice with a comma") << QByteArray("Bypass position") << 1 << QByteArray("1.Exhaust, modulated");
+    QTest::newRow("date") << QByteArray("Real date") << 18263 << QByteArray(" 1-1-2062");
+    QTest::newRow("time of day") << QByteArray("Selectclock 1-Time") << 1410 << QByteArray("23:30");
+    QTest::newRow("last choice") << QByteArray("Input 1") << 26 << QByteArray("26.Enable time clock");
+    QTest::newRow("past the last choice") << QByteArray("Input 1") << 27 << QByteArray("");
+}
+
 void FormatValueTest::tableRows_formatThroughTheirUnitAndList()
 {
-    FormatValue(rowOf("Supply air 1"), 5000);
-    QCOMPARE(QByteArray(FormatBuffer), QByteArray("5000 m3/h"));
-    FormatValue(rowOf("Temp NTC1 (ODA)"), -5);
-    QCOMPARE(QByteArray(FormatBuffer), QByteArray("-0.5 \xB0" "C"));
-    FormatValue(rowOf("Version number software"), 302);
-    QCOMPARE(QByteArray(FormatBuffer), QByteArray("3.02 "));
-    FormatValue(rowOf("Bypass position"), 1);
-    QCOMPARE(QByteArray(FormatBuffer), QByteArray("1.Exhaust, modulated"));
-    FormatValue(rowOf("Real date"), 18263);
-    QCOMPARE(QByteArray(FormatBuffer), QByteArray(" 1-1-2062"));
-    FormatValue(rowOf("Selectclock 1-Time"), 1410);
-    QCOMPARE(QByteArray(FormatBuffer), QByteArray("23:30"));
-    FormatValue(rowOf("Input 1"), 26);
-    QCOMPARE(QByteArray(FormatBuffer), QByteArray("26.Enable time clock"));
-    FormatValue(rowOf("Input 1"), 27);
-    QCOMPARE(QByteArray(FormatBuffer), QByteArray(""));
+    QFETCH(QByteArray, name);
+    QFETCH(int, value);
+    QFETCH(QByteArray, expected);
+    FormatValue(rowOf(name.constData()), value);
+    QCOMPARE(QByteArray(FormatBuffer), expected);
 }

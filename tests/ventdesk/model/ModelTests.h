@@ -8,13 +8,15 @@ private slots:
     void formatsAsTheControllerShows();
     void extremeValues_stayInsideTheBuffer_data();
     void extremeValues_stayInsideTheBuffer();
+    void tableRows_formatThroughTheirUnitAndList_data();
     void tableRows_formatThroughTheirUnitAndList();
 };
 
 class ParamTableTest : public QObject {
     Q_OBJECT
 private slots:
-    void table_hasHeadersPageRowsMenu30AndEndRow();
+    void table_isPagesEachOpenedByItsHeaderRow();
+    void editableChoiceRows_haveATextForEveryValue();
     void rows_areEditableExactlyWithAStepOf1_10_100();
     void choiceLists_haveTheirEntryCounts_data();
     void choiceLists_haveTheirEntryCounts();

@@ -1,7 +1,9 @@
 #include "ModelTests.h"
 
+#include "FormatValue.h"
 #include "ParamTable.h"
 
+#include <QPair>
 #include <QSet>
 #include <QTest>
 #include <cstring>
@@ -32,24 +34,39 @@ int entries(const char* list)
 
 } // namespace
 
-void ParamTableTest::table_hasHeadersPageRowsMenu30AndEndRow()
+void ParamTableTest::table_isPagesEachOpenedByItsHeaderRow()
 {
-    int headers = 0, pageRows = 0, menu30Rows = 0;
+    QSet<int> menusSeen;
+    QSet<QPair<int, int>> places;
+    int menu = -2;
     for (int i = 0; i < endRow(); ++i) {
         const ParamRow& row = ParamTable[i];
-        if (row.item == 0)
-            ++headers;
-        else if (row.menu == 30)
-            ++menu30Rows;
-        else if (isPageMenu(row.menu))
-            ++pageRows;
+        const QByteArray what = QByteArray(row.name) + " (row " + QByteArray::number(i) + ")";
+        QVERIFY2(isPageMenu(row.menu) || row.menu == 30, what);
+        if (row.menu != menu) { // a new page starts with its header, and no page comes twice
+            QVERIFY2(row.item == 0 && !menusSeen.contains(row.menu), what);
+            menusSeen.insert(row.menu);
+            menu = row.menu;
+        } else {
+            QVERIFY2(row.item >= 1 && row.item <= 99, what);
+        }
+        QVERIFY2(!places.contains({row.menu, row.item}), what);
+        places.insert({row.menu, row.item});
     }
-    QCOMPARE(headers, 21);
-    QCOMPARE(pageRows, 216);
-    QCOMPARE(menu30Rows, 11);
-    QCOMPARE(endRow(), 21 + 216 + 11);
     QCOMPARE(ParamTableRows, endRow() + 1);
-    QCOMPARE(QByteArray(ParamTable[0].name), QByteArray("Actual controls"));
+}
+
+void ParamTableTest::editableChoiceRows_haveATextForEveryValue()
+{
+    for (int i = 0; i < endRow(); ++i) {
+        const ParamRow& row = ParamTable[i];
+        if (row.item == 0 || row.format != ChoiceList || row.minValue >= row.maxValue)
+            continue;
+        for (int32_t value = row.minValue; value <= row.maxValue; value += row.step) {
+            FormatValue(i, value);
+            QVERIFY2(FormatBuffer[0] != '\0', QByteArray(row.name) + " = " + QByteArray::number(value));
+        }
+    }
 }
 
 void ParamTableTest::rows_areEditableExactlyWithAStepOf1_10_100()

@@ -1,14 +1,19 @@
 #pragma once
 #include "AppStart.h"
+#include "DeviceLink.h"
 #include "LinkState.h"
 #include "LogWindow.h"
 #include "MainWindow.h"
+#include "MenuPages.h"
+#include "PageControl.h"
 #include "ParamTable.h"
 #include "ParameterPages.h"
 #include "ValueStore.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
@@ -22,7 +27,8 @@ inline void startWindows()
     std::fill(std::begin(DeviceValues), std::end(DeviceValues), 0);
     std::fill(std::begin(ChangedFlags), std::end(ChangedFlags), 0);
     ValuesStale = 0;
-    LinkState = Poll;
+    ControlBlockKnown = 0;
+    ResetDeviceLink();
     CreateForms();
     Form1->show();
     QApplication::setActiveWindow(Form1); // so that fields take the focus as by a click
@@ -52,3 +58,21 @@ inline QLineEdit* fieldNamed(const char* name)
 
 inline QColor textColour(const QLineEdit* field) { return field->palette().color(QPalette::Text); }
 inline QColor background(const QLineEdit* field) { return field->palette().color(QPalette::Base); }
+
+// Enters a value field as a click does, on its page.
+inline void enterField(QLineEdit* field)
+{
+    for (int page = 0; page < MenuPageCount; ++page)
+        if (Form1->PageControl1->page(page)->isAncestorOf(field))
+            Form1->PageControl1->setCurrentIndex(page);
+    field->setFocus(Qt::MouseFocusReason);
+}
+
+// The editing panel's step button captioned `caption` ("+++", "- -", ...), or none.
+inline QPushButton* stepButton(const QString& caption)
+{
+    for (QPushButton* button : Form1->PanelEdit->findChildren<QPushButton*>())
+        if (button->text() == caption)
+            return button;
+    return nullptr;
+}

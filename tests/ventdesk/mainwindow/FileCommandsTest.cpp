@@ -1,0 +1,220 @@
+#include "ControlsFile.h"
+#include "DeviceLink.h"
+#include "EditPanel.h"
+#include "MainWindowFixture.h"
+#include "ScriptedDialogs.h"
+#include "SpreadsheetExport.h"
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+// While alive, no file of this process may grow past `bytes`: writes beyond fail
+// as on a full disk, even for root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int);
+};
+
+} // namespace
+
+// The Save, Load and EXCEL buttons of the main window.
+class FileCommandsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        startWindows();
+        tempDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(tempDir->isValid());
+        // The editing panel is open on "Supply air 1" before every command.
+        Form1->PageControl1->setCurrentIndex(PageOfMenu(2));
+        enterField(fieldNamed("Supply air 1"));
+        QCOMPARE(EditSelection, slotNamed("Supply air 1"));
+    }
+    void cleanup()
+    {
+        stopWindows();
+        tempDir.reset();
+    }
+
+    void save_thenLoad_restoresTheControls_andShowsThemChanged()
+    {
+        ScriptedDialogs script;
+        const QString path = dir().filePath(QStringLiteral("unit.ctl"));
+        ParamValues[1] = 5000;
+        ParamValues[150] = -77; // no page shows id 150
+        ParamValues[12] = 32767; // the most a frame carries
+        script.fileChoices = {path};
+        Form1->BitBtnSave->click();
+        QCOMPARE(EditSelection, -1);
+        QVERIFY(script.errors.isEmpty());
+        QCOMPARE(script.fileDialogs.back().title, QStringLiteral("Save controls:"));
+        QVERIFY(script.fileDialogs.back().promptOverwrite);
+        QCOMPARE(readAll(path).size(), 804);
+
+        std::fill(ParamValues, ParamValues + 200, 0);
+        ParamValues[300] = 9; // the process block is not in the file
+        script.fileChoices = {path};
+        Form1->BitBtnLoad->click();
+        QVERIFY(script.errors.isEmpty());
+        QCOMPARE(script.fileDialogs.back().title, QStringLiteral("Get controls:"));
+        QCOMPARE(ParamValues[1], 5000);
+        QCOMPARE(ParamValues[150], -77);
+        QCOMPARE(ParamValues[12], 32767);
+        QCOMPARE(ParamValues[300], 9);
+        QCOMPARE(fieldNamed("Supply air 1")->text(), QStringLiteral("5000 m3/h"));
+        QCOMPARE(fieldNamed("Supply Air P-zone")->text(), QStringLiteral("32767 m3/h"));
+        QCOMPARE(textColour(fieldNamed("Supply air 1")), QColor(192, 112, 112)); // changed, not confirmed
+        QCOMPARE(DeviceValues[1], 0);
+    }
+
+    void load_whileAGetIsPending_cancelsTheGet_andAllowsSend()
+    {
+        ScriptedDialogs script;
+        const QString path = dir().filePath(QStringLiteral("unit.ctl"));
+        int32_t values[ValuesPerBlock] = {};
+        values[1] = 4200;
+        writeAll(path, EncodeControls(values));
+        Form1->BitBtnHaal->setEnabled(true);
+        Form1->BitBtnHaal->click();
+        QCOMPARE(LinkState, int32_t{GetControls});
+        script.fileChoices = {path};
+        Form1->BitBtnLoad->click();
+        QCOMPARE(LinkState, int32_t{Poll});
+        QCOMPARE(DiscardControlsReply, 1); // should the request be out already
+        QCOMPARE(ParamValues[1], 4200);
+        QCOMPARE(ControlBlockKnown, 1);
+    }
+
+    void load_refusesAFileThatIsNotAControlsFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("error");
+        int32_t values[ValuesPerBlock] = {};
+        values[5] = 1;
+        QByteArray tampered = EncodeControls(values);
+        tampered[4 * 5] = 2;
+        QTest::newRow("a value changed") << tampered << "ERROR: File not in correct format!";
+        QTest::newRow("too short") << EncodeControls(values).left(803) << "ERROR: File not in correct format!";
+        values[7] = 70000; // the check word holds, but no frame can carry the value
+        QTest::newRow("a value beyond 16 bits") << EncodeControls(values) << "ERROR: File not in correct format!";
+        QTest::newRow("missing") << QByteArray() << "ERROR: Cannot read file.";
+    }
+
+    void load_refusesAFileThatIsNotAControlsFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, error);
+        ScriptedDialogs script;
+        const QString path = dir().filePath(QStringLiteral("bad.ctl"));
+        if (!content.isEmpty())
+            writeAll(path, content);
+        for (int i = 0; i < 200; ++i)
+            ParamValues[i] = 42;
+        script.fileChoices = {path};
+        Form1->BitBtnLoad->click();
+        QCOMPARE(script.errors, QStringList{error});
+        QVERIFY(std::all_of(ParamValues, ParamValues + 200, [](int32_t v) { return v == 42; }));
+    }
+
+    void saves_ontoAPathThatCannotBeCreated_saySo_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Save") << "BitBtnSave" << "unit.ctl";
+        QTest::newRow("EXCEL") << "BitBtnExcel" << "sheet.CSV";
+    }
+
+    void saves_ontoAPathThatCannotBeCreated_saySo()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, name);
+        ScriptedDialogs script;
+        script.fileChoices = {dir().filePath(QStringLiteral("no such folder/") + name)};
+        Form1->findChild<QPushButton*>(button)->click();
+        QCOMPARE(script.errors, QStringList{"ERROR: Cannot write to file."});
+    }
+
+    void save_thatFailsWhileWriting_keepsTheOldFile_andSaysSo()
+    {
+        ScriptedDialogs script;
+        const QString path = dir().filePath(QStringLiteral("unit.ctl"));
+        writeAll(path, "the settings of yesterday");
+        script.fileChoices = {path};
+        {
+            const FileSizeLimit fullDisk(100);
+            Form1->BitBtnSave->click();
+        }
+        QCOMPARE(script.errors, QStringList{"ERROR: Cannot write to file."});
+        QCOMPARE(readAll(path), QByteArray("the settings of yesterday"));
+        QCOMPARE(dir().entryList(QDir::Files), QStringList{"unit.ctl"}); // no temporary left
+    }
+
+    void cancelledDialogs_stillCloseThePanel_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Save") << "BitBtnSave";
+        QTest::newRow("Load") << "BitBtnLoad";
+        QTest::newRow("EXCEL") << "BitBtnExcel";
+    }
+
+    void cancelledDialogs_stillCloseThePanel()
+    {
+        QFETCH(QString, button);
+        ScriptedDialogs script; // no file chosen: the dialog is cancelled
+        ParamValues[1] = 10;
+        Form1->findChild<QPushButton*>(button)->click();
+        QCOMPARE(EditSelection, -1);
+        QVERIFY(!Form1->PanelEdit->isVisible());
+        QVERIFY(script.errors.isEmpty());
+        QCOMPARE(ParamValues[1], 10);
+        QVERIFY(dir().isEmpty());
+    }
+
+    void excel_writesTheSheetThroughTheCsvDialog()
+    {
+        ScriptedDialogs script;
+        ParamValues[1] = 5000;
+        script.fileChoices = {dir().filePath(QStringLiteral("sheet"))};
+        Form1->BitBtnExcel->click();
+        QVERIFY(script.errors.isEmpty());
+        QCOMPARE(script.fileDialogs.back().title, QStringLiteral("Save controls to Excel:"));
+        QCOMPARE(script.fileDialogs.back().filter, QStringLiteral("CSV Excel|*.CSV"));
+        QCOMPARE(script.fileDialogs.back().defaultSuffix, QStringLiteral("CSV"));
+        QCOMPARE(readAll(dir().filePath(QStringLiteral("sheet.CSV"))), SpreadsheetText());
+        QVERIFY(SpreadsheetText().contains("\"M02-01\",\"Supply air 1\",\"5000 m3/h\"\r\n"));
+    }
+
+private:
+    QDir dir() const { return QDir(tempDir->path()); }
+    std::unique_ptr<QTemporaryDir> tempDir;
+};
+
+#include "FileCommandsTest.moc"
+
+QObject* newFileCommandsTest() { return new FileCommandsTest; }
