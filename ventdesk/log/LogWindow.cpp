@@ -1,9 +1,49 @@
 #include "LogWindow.h"
 
 #include "ClassicFont.h"
+#include "DateTimeSerial.h"
+#include "Dialogs.h"
+#include "LogChart.h"
+#include "LogFile.h"
+#include "ValueStore.h"
 
-bool LoggingActive = false;
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QTimer>
+
 TForm3* Form3 = nullptr;
+
+namespace {
+
+constexpr int TimerPeriodMs = 1000; // one recorder tick
+constexpr int DefaultLogInterval = 10; // seconds
+constexpr int SetupHeight = 60;
+constexpr int LegendWidth = 170;
+constexpr int LegendPitch = 24;     // one check box row
+constexpr int Margin = 8;
+
+QPushButton* setupButton(QWidget* parent, const char* name, const QString& caption, int left)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(left, 22, 75, 27);
+    return button;
+}
+
+FileDialogOptions logFileDialog() { return {{}, QStringLiteral("Log files|*.LOG"), QStringLiteral("LOG"), false}; }
+
+void showFileError(QWidget* parent, const char* text)
+{
+    dialogs().showError(parent, QStringLiteral("ERROR"), QLatin1String(text));
+}
+
+} // namespace
 
 TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window)
 {
@@ -11,10 +51,229 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window)
     setWindowTitle(QStringLiteral("Log"));
     setFont(ClassicFont(8));
     setMinimumSize(870, 640);
+    resize(1000, 700);
+    for (int k = 0; k < LogSeriesCount; ++k)
+        LogSeries[k].colour = QColor::fromRgb(LogItems[k].colour);
+
+    createSetupGroup();
+    createLegendGroup();
+    Chart1 = new LogChart(LogSeries, LogSeriesCount, this);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    connect(Chart1, &LogChart::wheelDown, this, &TForm3::Chart1MouseWheelDown);
+    connect(Chart1, &LogChart::wheelUp, this, &TForm3::Chart1MouseWheelUp);
+    setTabOrder(CheckBoxLogP, Chart1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1, &QTimer::timeout, this, &TForm3::Timer1Timer);
+    Timer1->start(TimerPeriodMs);
+    CheckBoxClick();
 }
 
 TForm3::~TForm3()
 {
     if (Form3 == this)
         Form3 = nullptr;
+}
+
+void TForm3::createSetupGroup()
+{
+    GroupBox1 = new QGroupBox(QStringLiteral("Setup"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    ButtonStart = setupButton(GroupBox1, "ButtonStart", QStringLiteral("Start Log"), 10);
+    ButtonStop = setupButton(GroupBox1, "ButtonStop", QStringLiteral("Stop Log"), 92);
+    ButtonClr = setupButton(GroupBox1, "ButtonClr", QStringLiteral("Clear Log"), 174);
+    auto* intervalLabel = new QLabel(QStringLiteral("Log interval (sec)"), GroupBox1);
+    intervalLabel->setGeometry(270, 22, 92, 27);
+    UpDownLogInt = new QSpinBox(GroupBox1);
+    UpDownLogInt->setObjectName(QStringLiteral("UpDownLogInt"));
+    UpDownLogInt->findChild<QLineEdit*>()->setObjectName(QStringLiteral("Edit1"));
+    UpDownLogInt->setRange(MinLogInterval, MaxLogInterval);
+    UpDownLogInt->setValue(DefaultLogInterval);
+    UpDownLogInt->setWrapping(false);
+    // Typed text counts from Enter or leaving the box; text that is no whole number from
+    // 2 to 60 cannot be typed or is put back to the interval in use.
+    UpDownLogInt->setKeyboardTracking(false);
+    UpDownLogInt->setAccessibleName(intervalLabel->text());
+    UpDownLogInt->setGeometry(364, 24, 52, 23);
+    intervalLabel->setBuddy(UpDownLogInt);
+    LabelLogging = new QLabel(QStringLiteral("Logging"), GroupBox1);
+    LabelLogging->setObjectName(QStringLiteral("LabelLogging"));
+    QFont loud = font();
+    loud.setPixelSize(24);
+    loud.setBold(true);
+    loud.setItalic(true);
+    LabelLogging->setFont(loud);
+    QPalette red = LabelLogging->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    LabelLogging->setPalette(red);
+    LabelLogging->setGeometry(436, 18, 120, 34);
+    LabelLogging->hide();
+    ButtonSave = setupButton(GroupBox1, "ButtonSave", QStringLiteral("Save Log"), 570);
+    ButtonLoad = setupButton(GroupBox1, "ButtonLoad", QStringLiteral("Load Log"), 652);
+    connect(ButtonStart, &QPushButton::clicked, this, &TForm3::ButtonStartClick);
+    connect(ButtonStop, &QPushButton::clicked, this, &TForm3::ButtonStopClick);
+    connect(ButtonClr, &QPushButton::clicked, this, &TForm3::ButtonClrClick);
+    connect(ButtonSave, &QPushButton::clicked, this, &TForm3::ButtonSaveClick);
+    connect(ButtonLoad, &QPushButton::clicked, this, &TForm3::ButtonLoadClick);
+}
+
+void TForm3::createLegendGroup()
+{
+    GroupBox2 = new QGroupBox(QStringLiteral("Log Items/legend"), this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    int top = 24;
+    for (int k : LegendOrder) {
+        const LogItem& item = LogItems[k];
+        auto* shape = new QFrame(GroupBox2);
+        shape->setObjectName(QStringLiteral("Shape%1").arg(k + 1));
+        shape->setFrameShape(QFrame::Box);
+        shape->setAutoFillBackground(true);
+        QPalette fill = shape->palette();
+        fill.setColor(QPalette::Window, QColor::fromRgb(item.colour));
+        fill.setColor(QPalette::WindowText, Qt::black);
+        shape->setPalette(fill);
+        shape->setGeometry(10, top, 25, 17);
+        auto* box = new QCheckBox(QString::fromUtf8(item.caption), GroupBox2);
+        box->setObjectName(QStringLiteral("CheckBox%1").arg(k + 1));
+        box->setChecked(item.tickedAtStart);
+        box->setGeometry(42, top - 1, LegendWidth - 50, 19);
+        connect(box, &QCheckBox::clicked, this, &TForm3::CheckBoxClick);
+        CheckBoxes[k] = box;
+        top += LegendPitch;
+    }
+    CheckBoxLogP = new QCheckBox(QStringLiteral("Logpoint visible"), GroupBox2);
+    CheckBoxLogP->setObjectName(QStringLiteral("CheckBoxLogP"));
+    CheckBoxLogP->setGeometry(10, top + 8, LegendWidth - 20, 19);
+    connect(CheckBoxLogP, &QCheckBox::clicked, this, &TForm3::CheckBoxClick);
+}
+
+void TForm3::resizeEvent(QResizeEvent*)
+{
+    GroupBox1->setGeometry(Margin, 4, width() - 2 * Margin, SetupHeight);
+    const int top = 4 + SetupHeight + Margin;
+    GroupBox2->setGeometry(Margin, top, LegendWidth, height() - top - Margin);
+    const int chartLeft = 2 * Margin + LegendWidth;
+    Chart1->setGeometry(chartLeft, top, width() - chartLeft - Margin, height() - top - Margin);
+}
+
+void TForm3::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) // not when restored from the task bar
+        FormShow();
+}
+
+void TForm3::setBlinkingButton(QWidget* button) { m_blinkingButton = button; }
+
+void TForm3::setBlinkColour(bool red)
+{
+    if (!m_blinkingButton)
+        return;
+    QPalette palette = m_blinkingButton->palette();
+    palette.setColor(QPalette::ButtonText, red ? QColor(Qt::red) : QApplication::palette().color(QPalette::ButtonText));
+    m_blinkingButton->setPalette(palette);
+}
+
+void TForm3::FormShow()
+{
+    if (!LogShownOnce) {
+        LogShownOnce = true;
+        LoggingActive = false;
+        ButtonStart->setEnabled(true);
+        ButtonSave->setEnabled(true);
+        ButtonLoad->setEnabled(true);
+        ButtonClr->setEnabled(true);
+        ButtonStop->setEnabled(false);
+    }
+    CheckBoxClick();
+}
+
+void TForm3::ButtonStartClick()
+{
+    ButtonClrClick();
+    LoggingActive = true;
+    LogPointCount = 0;
+    ButtonStart->setEnabled(false);
+    ButtonLoad->setEnabled(false);
+    ButtonStop->setEnabled(true);
+    ButtonSave->setEnabled(true);
+}
+
+void TForm3::ButtonStopClick()
+{
+    LoggingActive = false;
+    SampleCountdown = 0;
+    ButtonStart->setEnabled(true);
+    ButtonLoad->setEnabled(true);
+    ButtonStop->setEnabled(false);
+}
+
+void TForm3::ButtonClrClick()
+{
+    ButtonSave->setEnabled(false);
+    ClearLogPoints();
+    Chart1->resetZoom();
+}
+
+void TForm3::Timer1Timer()
+{
+    const RecorderTickResult tick = RecorderTick(UpDownLogInt->value());
+    if (tick.blink != Blink::Unchanged) {
+        LabelLogging->setVisible(tick.blink == Blink::On);
+        setBlinkColour(tick.blink == Blink::On);
+    }
+    if (!tick.sampleDue)
+        return;
+    const bool full = TakeSample(CurrentDateTimeSerial(), ParamValues);
+    Chart1->seriesChanged();
+    if (full)
+        ButtonStopClick();
+}
+
+void TForm3::CheckBoxClick()
+{
+    for (int k = 0; k < LogSeriesCount; ++k)
+        LogSeries[k].shown = CheckBoxes[k]->isChecked();
+    Chart1->setMarkersVisible(CheckBoxLogP->isChecked());
+    Chart1->seriesChanged();
+}
+
+void TForm3::Chart1MouseWheelDown() { Chart1->zoom(110); }
+
+void TForm3::Chart1MouseWheelUp() { Chart1->zoom(90); }
+
+void TForm3::ButtonSaveClick()
+{
+    const QString path = dialogs().chooseSaveFile(this, logFileDialog());
+    if (path.isEmpty())
+        return;
+    if (!SaveLogFile(path, LogSeries))
+        showFileError(this, "Cannot write to file.");
+}
+
+void TForm3::ButtonLoadClick()
+{
+    const QString path = dialogs().chooseOpenFile(this, logFileDialog());
+    if (path.isEmpty())
+        return;
+    LogPoints points;
+    switch (LoadLogFile(path, points)) {
+    case LogLoad::CannotRead:
+        showFileError(this, "Cannot read file.");
+        return;
+    case LogLoad::NotInFormat:
+        showFileError(this, "File not in correct format!");
+        return;
+    case LogLoad::Loaded:
+        break;
+    }
+    ButtonClrClick();
+    for (int k = 0; k < LogSeriesCount; ++k) {
+        if (points.ys[k].empty())
+            continue;
+        LogSeries[k].x = points.x;
+        LogSeries[k].y = std::move(points.ys[k]);
+    }
+    Chart1->seriesChanged();
 }

@@ -1,16 +1,63 @@
 #pragma once
+#include "LogRecorder.h"
+
 #include <QWidget>
 
-// True while a log run is sampling; the main window asks before closing then.
-extern bool LoggingActive;
+class LogChart;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTimer;
 
-// The Log window: process values recorded over time. Created hidden at start;
-// closing it only hides it, and a run goes on while it is hidden.
+// The Log window: fourteen process values sampled at a chosen interval, drawn over
+// time, saved to and loaded from log files. Created hidden at start; closing it only
+// hides it, and a run goes on while it is hidden. Tests find its controls by object
+// name (the handlers below are what those controls call).
 class TForm3 final : public QWidget {
     Q_OBJECT
 public:
     explicit TForm3(QWidget* parent = nullptr);
     ~TForm3() override;
+
+    // The button whose text blinks red while a run is active (the main window's "Log").
+    void setBlinkingButton(QWidget* button);
+
+    void FormShow();
+    void ButtonStartClick();
+    void ButtonStopClick();
+    void ButtonClrClick();
+    void ButtonSaveClick();
+    void ButtonLoadClick();
+    void Timer1Timer();
+    void CheckBoxClick();
+    void Chart1MouseWheelDown();
+    void Chart1MouseWheelUp();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void createSetupGroup();
+    void createLegendGroup();
+    void setBlinkColour(bool red);
+
+    QGroupBox* GroupBox1;
+    QPushButton* ButtonStart;
+    QPushButton* ButtonStop;
+    QPushButton* ButtonClr;
+    QSpinBox* UpDownLogInt; // its edit is Edit1
+    QLabel* LabelLogging;
+    QPushButton* ButtonSave;
+    QPushButton* ButtonLoad;
+    QGroupBox* GroupBox2;
+    QCheckBox* CheckBoxes[LogSeriesCount]; // CheckBox1..CheckBox14, beside their swatches Shape1..Shape14
+    QCheckBox* CheckBoxLogP;
+    LogChart* Chart1;
+    QTimer* Timer1;
+    QWidget* m_blinkingButton = nullptr;
 };
 
 extern TForm3* Form3;

@@ -5,11 +5,14 @@
 #include "MainWindow.h"
 #include "OverviewWindow.h"
 
+#include <QPushButton>
+
 void CreateForms()
 {
     Form1 = new TForm1;
     Form2 = new TForm2;
     Form3 = new TForm3;
+    Form3->setBlinkingButton(Form1->BitBtnLog);
     Form4 = new TForm4;
 }
 

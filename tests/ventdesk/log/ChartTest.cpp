@@ -1,0 +1,203 @@
+// The chart's arithmetic without a window: zoom steps, data ranges, ticks and their
+// labels, date-time serials, and the per-column decimation.
+#include "ChartAxes.h"
+#include "ChartPlot.h"
+#include "DateTimeSerial.h"
+#include "LogTests.h"
+
+#include <QTest>
+#include <cmath>
+#include <limits>
+
+Q_DECLARE_METATYPE(AxisRange)
+
+namespace {
+
+const double Noon15Dec2026 = 46371.5;
+constexpr double Minute = 1 / 1440.0;
+constexpr AxisLimits Unlimited{0, -1e300, 1e300};
+
+ChartSeries series(std::vector<double> x, std::vector<double> y, bool shown = true)
+{
+    ChartSeries s;
+    s.x = std::move(x);
+    s.y = std::move(y);
+    s.shown = shown;
+    return s;
+}
+
+} // namespace
+
+class ChartTest : public QObject {
+    Q_OBJECT
+private slots:
+    void zoom_data()
+    {
+        QTest::addColumn<AxisRange>("range");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<AxisRange>("expected");
+        QTest::newRow("wheel down trims a tenth off each end") << AxisRange{0, 100} << 110 << AxisRange{10, 90};
+        QTest::newRow("second wheel down") << AxisRange{10, 90} << 110 << AxisRange{18, 82};
+        QTest::newRow("wheel up widens each end by a tenth") << AxisRange{0, 100} << 90 << AxisRange{-10, 110};
+    }
+    void zoom()
+    {
+        QFETCH(AxisRange, range);
+        QFETCH(int, percent);
+        QFETCH(AxisRange, expected);
+        const AxisRange zoomed = ZoomedRange(range, percent, Unlimited);
+        QCOMPARE(zoomed.min, expected.min);
+        QCOMPARE(zoomed.max, expected.max);
+    }
+
+    void zoom_beyondItsLimits_leavesTheRange()
+    {
+        const AxisLimits limits{5, -50, 150};
+        QCOMPARE(ZoomedRange({0, 5.5}, 110, limits), (AxisRange{0, 5.5}));      // span would be 4.4
+        QCOMPARE(ZoomedRange({-45, 100}, 90, limits), (AxisRange{-45, 100}));   // would start at -59.5
+        const double huge = std::numeric_limits<double>::max();
+        QCOMPARE(ZoomedRange({-huge, huge}, 90, Unlimited), (AxisRange{-huge, huge}));
+    }
+
+    void dataRanges_holdTheShownPointsOnly()
+    {
+        const ChartSeries s[] = {series({1, 2, 3}, {5, -4, 7}), series({0, 9}, {100, -100}, false),
+                                 series({2.5}, {8})};
+        const auto ranges = DataRanges(s, 3);
+        QVERIFY(ranges);
+        QCOMPARE(ranges->x, (AxisRange{1, 3}));
+        QCOMPARE(ranges->y, (AxisRange{-4, 8}));
+        QVERIFY(!DataRanges(s + 1, 1)); // only a hidden series
+    }
+
+    void dataRanges_widenALoneSampleToAMinuteAndAFlatLineToTwoUnits()
+    {
+        const ChartSeries lone = series({Noon15Dec2026}, {21.5});
+        const auto ranges = DataRanges(&lone, 1);
+        QVERIFY(ranges);
+        QVERIFY(qAbs(ranges->x.span() - Minute) < 1e-9);
+        QCOMPARE(ranges->y, (AxisRange{20.5, 22.5}));
+    }
+
+    void valueTicks_data()
+    {
+        QTest::addColumn<AxisRange>("range");
+        QTest::addColumn<int>("lengthPx");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("temperatures") << AxisRange{-3, 24} << 600 << QStringList{"-2", "0", "2", "4", "6", "8", "10", "12", "14", "16", "18", "20", "22", "24"};
+        QTest::newRow("airflows") << AxisRange{0, 1000} << 60 << QStringList{"0", "500", "1000"};
+        QTest::newRow("tenths of a degree, zoomed") << AxisRange{21.31, 21.49} << 200 << QStringList{"21.35", "21.40", "21.45"};
+        QTest::newRow("zero is never -0") << AxisRange{-0.3, 0.3} << 100 << QStringList{"-0.2", "0.0", "0.2"};
+        QTest::newRow("nothing to divide") << AxisRange{5, 5} << 600 << QStringList{};
+        QTest::newRow("no finite span") << AxisRange{0, std::numeric_limits<double>::infinity()} << 600 << QStringList{};
+    }
+    void valueTicks()
+    {
+        QFETCH(AxisRange, range);
+        QFETCH(int, lengthPx);
+        QFETCH(QStringList, labels);
+        const AxisTicks ticks = ValueTicks(range, lengthPx, 28);
+        QStringList shown;
+        for (double value : ticks.values)
+            shown << ValueLabel(value, ticks.step);
+        QCOMPARE(shown, labels);
+    }
+
+    void timeTicks_data()
+    {
+        QTest::addColumn<double>("span");
+        QTest::addColumn<QString>("firstLabel");
+        QTest::addColumn<int>("count");
+        // A 900-pixel axis from 15-12-2026 11:58:20, labels at least 80 pixels apart.
+        QTest::newRow("two minutes: every 15 s") << 2 * Minute << "11:58:30\n15-12-2026" << 8;
+        QTest::newRow("a 6-hour run at 2 s: every hour") << 6 * 60 * Minute << "12:00\n15-12-2026" << 6;
+        QTest::newRow("a day and a half: every 6 hours") << 36 * 60 * Minute << "12:00\n15-12-2026" << 6;
+        QTest::newRow("a full run at 60 s: every day") << 10001 * Minute << "16-12-2026" << 7;
+        QTest::newRow("a year: every 50 days") << 365.0 << "13-1-2027" << 7;
+    }
+    void timeTicks()
+    {
+        QFETCH(double, span);
+        QFETCH(QString, firstLabel);
+        QFETCH(int, count);
+        const double start = Noon15Dec2026 - 100 / 86400.0;
+        const AxisTicks ticks = TimeTicks({start, start + span}, 900, 80);
+        QCOMPARE(static_cast<int>(ticks.values.size()), count);
+        QCOMPARE(TimeLabel(ticks.values.front(), ticks.step), firstLabel);
+        QVERIFY(span / ticks.step * 80 <= 900 * (1 + 1e-9)); // labels never closer than asked
+    }
+
+    void timeLabel_outsideTheShownDates_isEmpty()
+    {
+        QCOMPARE(TimeLabel(EndShownSerial + 1, 1), QString());
+        QCOMPARE(TimeLabel(std::nan(""), 1), QString());
+    }
+
+    void dateTimeSerial_countsDaysFrom30December1899_toTheMillisecond()
+    {
+        QCOMPARE(DateTimeSerial(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), 0.0);
+        QCOMPARE(DateTimeSerial(QDateTime(QDate(2026, 12, 15), QTime(12, 0))), Noon15Dec2026);
+        QCOMPARE(DateTimeSerial(QDateTime(QDate(1899, 12, 29), QTime(18, 0))), -0.25);
+        const QDateTime at(QDate(2026, 12, 15), QTime(23, 59, 59, 999));
+        const QString format = QStringLiteral("d-M-yyyy HH:mm:ss.zzz");
+        QCOMPARE(SerialDateTime(DateTimeSerial(at)).toString(format), at.toString(format));
+    }
+
+    void decimation_keepsFirstLowestHighestLastOfEveryColumn()
+    {
+        std::vector<double> x;
+        std::vector<double> y;
+        for (int i = 0; i < 10001; ++i) {
+            x.push_back(i);
+            y.push_back(i % 2 == 0 ? 0 : 1);
+        }
+        y[5003] = 50;  // a spike in column 50
+        y[7777] = -40; // a dip in column 77
+        const PlotMapping m{{0, 10000}, {-50, 50}, QRectF(0, 0, 100, 100)};
+        Polyline line;
+        DecimatePolyline(x, y, m, line);
+        QVERIFY(line.points.size() <= 4 * 101);
+        QCOMPARE(line.dataBegin, 0);
+        QCOMPARE(line.dataEnd, static_cast<int>(line.points.size()));
+        int top = 1 << 30;
+        int bottom = -(1 << 30);
+        for (const QPoint& p : line.points) {
+            top = std::min(top, p.y());
+            bottom = std::max(bottom, p.y());
+        }
+        QCOMPARE(top, m.pixelY(50)); // the spike and the dip are kept
+        QCOMPARE(bottom, m.pixelY(-40));
+        for (std::size_t i = 1; i < line.points.size(); ++i)
+            QVERIFY(line.points[i].x() >= line.points[i - 1].x()); // in time order
+    }
+
+    void decimation_sparsePoints_allKeptWithTheLineRunningToBothEdges()
+    {
+        const std::vector<double> x{0, 10, 20, 30, 40};
+        const std::vector<double> y{0, 10, 20, 10, 0};
+        const PlotMapping m{{5, 35}, {0, 20}, QRectF(0, 0, 300, 200)};
+        Polyline line;
+        DecimatePolyline(x, y, m, line);
+        QCOMPARE(line.dataBegin, 1);
+        QCOMPARE(line.dataEnd, 4);
+        QCOMPARE(static_cast<int>(line.points.size()), 5);
+        QCOMPARE(line.points.front(), QPoint(0, 150)); // y 5 at x 5 on the left edge
+        QCOMPARE(line.points[2], QPoint(150, 0));      // the peak
+        QCOMPARE(line.points.back(), QPoint(300, 150));
+    }
+
+    void decimation_aSegmentCrossingTheWholeView_isDrawnEdgeToEdge()
+    {
+        const PlotMapping m{{1, 2}, {0, 10}, QRectF(0, 0, 100, 100)};
+        Polyline line;
+        DecimatePolyline({0, 3}, {0, 9}, m, line);
+        QCOMPARE(static_cast<int>(line.points.size()), 2);
+        QCOMPARE(line.dataBegin, line.dataEnd); // no sample to mark
+        DecimatePolyline({5, 6}, {1, 2}, m, line);
+        QVERIFY(line.points.empty());
+    }
+};
+
+QObject* newChartTest() { return new ChartTest; }
+
+#include "ChartTest.moc"

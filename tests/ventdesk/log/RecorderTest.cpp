@@ -1,0 +1,298 @@
+// The recorder in the real Log window beside the main window, tick by tick: the
+// test calls the one-second handler itself, so no test waits on the clock.
+#include "DateTimeSerial.h"
+#include "LogChart.h"
+#include "LogTests.h"
+#include "MainWindowFixture.h"
+#include "ScriptedDialogs.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTest>
+#include <QWheelEvent>
+
+namespace {
+
+template <typename T>
+T* logChild(const QString& name)
+{
+    T* child = Form3->findChild<T*>(name);
+    if (!child)
+        qFatal("no %s in the Log window", qPrintable(name));
+    return child;
+}
+
+QPushButton* button(const char* name) { return logChild<QPushButton>(QLatin1String(name)); }
+QSpinBox* interval() { return logChild<QSpinBox>(QStringLiteral("UpDownLogInt")); }
+LogChart* chart() { return logChild<LogChart>(QStringLiteral("Chart1")); }
+QCheckBox* checkBox(int k) { return logChild<QCheckBox>(QStringLiteral("CheckBox%1").arg(k)); }
+
+// Runs `count` ticks and returns the series' point count after each.
+QList<int> pointsAfterTicks(int count)
+{
+    QList<int> points;
+    for (int i = 0; i < count; ++i) {
+        Form3->Timer1Timer();
+        points << LogSeries[0].count();
+    }
+    return points;
+}
+
+QString enabledButtons()
+{
+    QStringList enabled;
+    for (const char* name : {"ButtonStart", "ButtonStop", "ButtonClr", "ButtonSave", "ButtonLoad"})
+        if (button(name)->isEnabled())
+            enabled << QLatin1String(name).mid(6);
+    return enabled.join(QLatin1Char(' '));
+}
+
+QColor logButtonColour() { return Form1->BitBtnLog->palette().color(QPalette::ButtonText); }
+
+} // namespace
+
+class RecorderTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        resetRecorder();
+        startWindows();
+        logChild<QTimer>(QStringLiteral("Timer1"))->stop();
+        Form1->BitBtnLog->click(); // shows the Log window
+        setSampleValues(ParamValues);
+    }
+    void cleanup() { stopWindows(); }
+
+    void logButton_showsAndHidesTheWindow_andTheFirstShowingSetsTheButtons()
+    {
+        QVERIFY(Form3->isVisible());
+        QCOMPARE(enabledButtons(), QStringLiteral("Start Clr Save Load"));
+        QCOMPARE(Form3->windowTitle(), QStringLiteral("Log"));
+        QCOMPARE(Form3->minimumSize(), QSize(870, 640));
+        QCOMPARE(logChild<QLineEdit>(QStringLiteral("Edit1"))->text(), QStringLiteral("10"));
+        Form1->BitBtnLog->click();
+        QVERIFY(!Form3->isVisible());
+    }
+
+    void samples_fallOnTheFirstTickAfterStart_thenEveryInterval_withTheWindowHidden()
+    {
+        button("ButtonStart")->click();
+        QVERIFY(LoggingActive);
+        QCOMPARE(enabledButtons(), QStringLiteral("Stop Clr Save"));
+        Form3->hide(); // recording goes on
+        const double before = CurrentDateTimeSerial();
+        QCOMPARE(pointsAfterTicks(21), (QList<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3}));
+        QCOMPARE(LogPointCount, 3);
+        for (const ChartSeries& series : LogSeries) { // one x for the fourteen points of a sample
+            QCOMPARE(series.count(), 3);
+            QCOMPARE(series.x, LogSeries[0].x);
+        }
+        QVERIFY(LogSeries[0].x[0] >= before && LogSeries[0].x[2] <= CurrentDateTimeSerial());
+    }
+
+    void intervalChange_takesEffectAfterThePendingSample()
+    {
+        button("ButtonStart")->click();
+        QCOMPARE(pointsAfterTicks(3), (QList<int>{1, 1, 1}));
+        interval()->setValue(2);
+        QCOMPARE(pointsAfterTicks(12), (QList<int>{1, 1, 1, 1, 1, 1, 1, 2, 2, 3, 3, 4}));
+    }
+
+    void typedInterval_countsOnlyAsAWholeNumberFrom2To60_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("used");
+        QTest::newRow("in range") << "45" << 45;
+        QTest::newRow("the least") << "2" << 2;
+        QTest::newRow("below the least") << "1" << 10;
+        QTest::newRow("beyond the most: the 5 is refused") << "75" << 7;
+        QTest::newRow("not a number") << "x" << 10;
+        QTest::newRow("a fraction") << "2.5" << 25;
+        QTest::newRow("nothing") << "" << 10;
+    }
+    void typedInterval_countsOnlyAsAWholeNumberFrom2To60()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, used);
+        auto* edit = logChild<QLineEdit>(QStringLiteral("Edit1"));
+        Form3->activateWindow();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(interval()->value(), 10); // nothing counts before Enter
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(interval()->value(), used);
+        QCOMPARE(edit->text(), QString::number(used));
+        button("ButtonStart")->click();
+        const QList<int> points = pointsAfterTicks(used + 1);
+        QCOMPARE(points.count(1), used);
+        QCOMPARE(points.last(), 2);
+    }
+
+    void interval_stopsAtBothEndsWithoutWrapping()
+    {
+        interval()->setValue(60);
+        interval()->stepUp();
+        QCOMPARE(interval()->value(), 60);
+        interval()->setValue(2);
+        interval()->stepDown();
+        QCOMPARE(interval()->value(), 2);
+    }
+
+    void run_stopsItselfWithThe10001stSample_keepingEveryPoint()
+    {
+        button("ButtonStart")->click();
+        for (int i = 0; i < LogPointLimit; ++i)
+            TakeSample(46371.5 + i / 43200.0, ParamValues);
+        Form3->Timer1Timer();
+        QCOMPARE(LogPointCount, 10001);
+        QVERIFY(!LoggingActive);
+        for (const ChartSeries& series : LogSeries)
+            QCOMPARE(series.count(), 10001);
+        QCOMPARE(enabledButtons(), QStringLiteral("Start Clr Save Load"));
+        QCOMPARE(pointsAfterTicks(12).last(), 10001); // nothing more
+        QCOMPARE(SampleCountdown, 0);
+    }
+
+    void clearDuringARun_emptiesTheChart_theRunGoesOnWithoutSaveUntilTheNextStart()
+    {
+        button("ButtonStart")->click();
+        pointsAfterTicks(11);
+        button("ButtonClr")->click();
+        QCOMPARE(LogSeries[0].count(), 0);
+        QCOMPARE(LogPointCount, 0);
+        QVERIFY(LoggingActive);
+        QCOMPARE(enabledButtons(), QStringLiteral("Stop Clr"));
+        QCOMPARE(pointsAfterTicks(10).last(), 1);
+        QCOMPARE(LogPointCount, 1);
+        button("ButtonStop")->click();
+        QCOMPARE(enabledButtons(), QStringLiteral("Start Clr Load"));
+        button("ButtonStart")->click();
+        QCOMPARE(enabledButtons(), QStringLiteral("Stop Clr Save"));
+        QCOMPARE(LogSeries[0].count(), 0);
+    }
+
+    void uncheckedSeries_stillReceivePoints_andTheBoxesDecideWhatIsDrawn()
+    {
+        for (int k = 1; k <= LogSeriesCount; ++k)
+            QCOMPARE(LogSeries[k - 1].shown, LogItems[k - 1].tickedAtStart);
+        checkBox(1)->click();
+        QVERIFY(!LogSeries[0].shown);
+        button("ButtonStart")->click();
+        Form3->Timer1Timer();
+        for (const ChartSeries& series : LogSeries)
+            QCOMPARE(series.count(), 1);
+        auto* markers = logChild<QCheckBox>(QStringLiteral("CheckBoxLogP"));
+        QVERIFY(!markers->isChecked() && !chart()->markersVisible());
+        markers->click();
+        QVERIFY(chart()->markersVisible());
+    }
+
+    void sample_scalesEachValue_data()
+    {
+        QTest::addColumn<int>("series");
+        QTest::addColumn<int>("raw");
+        QTest::addColumn<double>("plotted");
+        QTest::newRow("T1 in tenths of a degree") << 0 << 215 << 21.5;
+        QTest::newRow("T7 below zero") << 13 << -123 << -12.3;
+        QTest::newRow("supply air in m3/h") << 6 << 450 << 450.0;
+        QTest::newRow("heat wheel in hundredths of a percent") << 8 << 7500 << 75.0;
+        QTest::newRow("supply fan control in tenths, unscaled") << 11 << 500 << 500.0;
+        QTest::newRow("cooling valve in tenths, unscaled") << 9 << 1000 << 1000.0;
+    }
+    void sample_scalesEachValue()
+    {
+        QFETCH(int, series);
+        QFETCH(int, raw);
+        QFETCH(double, plotted);
+        ParamValues[LogItems[series].paramId] = raw;
+        button("ButtonStart")->click();
+        Form3->Timer1Timer();
+        QCOMPARE(LogSeries[series].y.at(0), plotted);
+    }
+
+    void legend_standsInItsOrderWithItsSwatches()
+    {
+        const QStringList captions{"T1 (°C)", "T2 (°C)", "T3 (°C)", "T4 (°C)", "T5 (°C)", "T6 (°C)", "T7 (°C)",
+                                   "Supply (m3/h)", "Exhaust (m3/h)", "Supply control (%)", "Exhaust control (%)",
+                                   "Heatwheel (%)", "Cooling (%)", "Heating (%)"};
+        QList<QCheckBox*> boxes = Form3->findChild<QWidget*>(QStringLiteral("GroupBox2"))->findChildren<QCheckBox*>();
+        std::sort(boxes.begin(), boxes.end(), [](QCheckBox* a, QCheckBox* b) { return a->y() < b->y(); });
+        QStringList shown;
+        for (QCheckBox* box : boxes)
+            shown << box->text();
+        QCOMPARE(shown, captions + QStringList{"Logpoint visible"});
+        const QColor swatch = logChild<QFrame>(QStringLiteral("Shape10"))->palette().color(QPalette::Window);
+        QCOMPARE(swatch, QColor(0, 128, 255));
+        QCOMPARE(logChild<QFrame>(QStringLiteral("Shape11"))->size(), QSize(25, 17));
+        QCOMPARE(LogSeries[13].colour, QColor(Qt::yellow));
+    }
+
+    void wheel_zoomsBothAxesByATenthOfEachEnd()
+    {
+        button("ButtonStart")->click();
+        ParamValues[256] = 0;
+        TakeSample(46371.5, ParamValues);
+        ParamValues[256] = 1000;
+        TakeSample(46371.6, ParamValues);
+        chart()->seriesChanged();
+        const QList<QLabel*> times = chart()->bottomLabels();
+        QVERIFY(times.size() >= 4);
+        QCOMPARE(times.front()->text(), QStringLiteral("12:00\n15-12-2026"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^12:(15|30)\n15-12-2026$")).match(times[1]->text()).hasMatch(),
+                 qPrintable(times[1]->text()));
+        QVERIFY(chart()->leftLabels().size() >= 4);
+        const AxisRange x = chart()->xRange();
+        const AxisRange y = chart()->yRange();
+        QWheelEvent down(QPointF(50, 50), chart()->mapToGlobal(QPointF(50, 50)), {}, QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(chart(), &down);
+        QVERIFY(qAbs(chart()->xRange().span() - 0.8 * x.span()) < 1e-9);
+        QVERIFY(qAbs(chart()->yRange().min - (y.min + 0.1 * y.span())) < 1e-9);
+        TakeSample(46372.0, ParamValues); // a zoomed view stays where it is
+        chart()->seriesChanged();
+        QVERIFY(qAbs(chart()->xRange().span() - 0.8 * x.span()) < 1e-9);
+        QTest::keyClick(chart(), Qt::Key_Home); // follows the data again
+        QCOMPARE(chart()->xRange().max, 46372.0);
+    }
+
+    void blinking_redOnOddTicksWhileLogging_endsPlainWithinATick()
+    {
+        auto* logging = logChild<QLabel>(QStringLiteral("LabelLogging"));
+        const QColor plain = logButtonColour();
+        QVERIFY(!logging->isVisible());
+        button("ButtonStart")->click();
+        QStringList seen;
+        for (int tick = 1; tick <= 4; ++tick) {
+            if (tick == 4)
+                button("ButtonStop")->click();
+            Form3->Timer1Timer();
+            seen << QStringLiteral("%1%2").arg(logging->isVisible() ? "shown" : "hidden",
+                                               logButtonColour() == QColor(Qt::red) ? " red" : "");
+        }
+        QCOMPARE(seen, (QStringList{"shown red", "hidden", "shown red", "hidden"}));
+        QCOMPARE(logButtonColour(), plain);
+        Form3->Timer1Timer(); // odd, not logging: stays as it is
+        QVERIFY(!logging->isVisible());
+    }
+
+    void closingTheMainWindowWhileLogging_asksFirst()
+    {
+        ScriptedDialogs script;
+        button("ButtonStart")->click();
+        QVERIFY(!Form1->FormCloseQuery());
+        QCOMPARE(script.questions, QStringList{"Warning: Logging active, sure to close application?"});
+        button("ButtonStop")->click();
+        QVERIFY(Form1->FormCloseQuery());
+    }
+};
+
+QObject* newRecorderTest() { return new RecorderTest; }
+
+#include "RecorderTest.moc"

@@ -1,0 +1,55 @@
+#pragma once
+#include "ChartSeries.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+// The arithmetic of the chart's axes, apart from any widget: visible ranges, the
+// wheel zoom, and ticks at round steps with their labels.
+
+struct AxisRange {
+    double min = 0;
+    double max = 1;
+    double span() const { return max - min; }
+    bool operator==(const AxisRange&) const = default;
+};
+
+// How far an axis may be zoomed: never below `minSpan`, never beyond lowest..highest.
+struct AxisLimits {
+    double minSpan;
+    double lowest;
+    double highest;
+};
+
+// The range after one zoom step: d = span × (percent − 100) / 100 comes off each end,
+// so 110 keeps the middle 0.8 of the span and 90 widens it to 1.2. A step that would
+// leave `limits` gives `range` unchanged.
+AxisRange ZoomedRange(AxisRange range, int percent, const AxisLimits& limits);
+
+// The smallest ranges holding every point of the shown series; nullopt when no shown
+// series has a point. A single instant or a constant value is widened to a readable span.
+struct ChartRanges {
+    AxisRange x;
+    AxisRange y;
+};
+std::optional<ChartRanges> DataRanges(const ChartSeries* series, int count);
+
+struct AxisTicks {
+    double step = 0;
+    std::vector<double> values; // ascending, each a whole multiple of step
+};
+
+// Ticks of a value axis at steps of 1, 2 or 5 times a power of ten, standing at least
+// `minSpacingPx` apart on an axis `lengthPx` long. No ticks for an empty or unusable range.
+AxisTicks ValueTicks(AxisRange range, int lengthPx, int minSpacingPx);
+// Ticks of a date-time axis (serials in days) at round clock steps: 1, 2, 5, 10, 15 or
+// 30 seconds or minutes, 1, 2, 3, 6 or 12 hours, then 1, 2, 5, 10... days. Multiples of
+// a step fall on whole minutes, hours and midnights.
+AxisTicks TimeTicks(AxisRange range, int lengthPx, int minSpacingPx);
+
+// A value label with as many decimals as the step needs.
+QString ValueLabel(double value, double step);
+// A date-time label: "d-M-yyyy" for steps of a day or more; below that the time of
+// day ("HH:mm", or "HH:mm:ss" for steps under a minute) above the date.
+QString TimeLabel(double serial, double step);

@@ -1,0 +1,19 @@
+#pragma once
+#include <QColor>
+#include <vector>
+
+// One line of a chart: points (x, y) kept in ascending order of x, drawn in one
+// colour. The chart draws straight from these vectors, so what is saved and loaded
+// is exactly what is shown.
+struct ChartSeries {
+    std::vector<double> x;
+    std::vector<double> y;
+    QColor colour;
+    bool shown = true;
+
+    int count() const { return static_cast<int>(x.size()); }
+    // Inserts the point after every point with an x not greater than `px`: samples
+    // arrive in time order and are appended; a clock set back still lands in order.
+    void addPoint(double px, double py);
+    void clear();
+};

@@ -1,0 +1,201 @@
+#include "LogChart.h"
+
+#include "DateTimeSerial.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace {
+
+constexpr int LeftMargin = 60;   // room for the value labels
+constexpr int RightMargin = 40;  // half a date label past the last tick
+constexpr int TopMargin = 12;
+constexpr int BottomMargin = 40; // two label lines: time of day, date
+constexpr int ValueLabelSpacing = 28;
+constexpr int LabelGap = 4;
+// Zooming stops at a few milliseconds and at the dates that can be shown; values at a
+// millionth, and where doubles would lose whole units.
+constexpr AxisLimits TimeLimits{10 / MsPerDay, FirstShownSerial, EndShownSerial};
+constexpr AxisLimits ValueLimits{1e-6, -1e15, 1e15};
+const QColor GridColour(0xE0, 0xE0, 0xE0);
+
+} // namespace
+
+LogChart::LogChart(const ChartSeries* series, int count, QWidget* parent)
+    : QWidget(parent), m_series(series), m_count(count)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Chart"));
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    seriesChanged();
+}
+
+void LogChart::seriesChanged()
+{
+    const std::optional<ChartRanges> ranges = DataRanges(m_series, m_count);
+    m_hasData = ranges.has_value();
+    if (m_following && ranges) {
+        m_x = ranges->x;
+        m_y = ranges->y;
+    }
+    layoutAxes();
+    update();
+}
+
+void LogChart::setMarkersVisible(bool visible)
+{
+    if (visible == m_markers)
+        return;
+    m_markers = visible;
+    update();
+}
+
+void LogChart::zoom(int percent)
+{
+    m_following = false;
+    m_x = ZoomedRange(m_x, percent, TimeLimits);
+    m_y = ZoomedRange(m_y, percent, ValueLimits);
+    layoutAxes();
+    update();
+}
+
+void LogChart::resetZoom()
+{
+    m_following = true;
+    seriesChanged();
+}
+
+QList<QLabel*> LogChart::bottomLabels() const
+{
+    return {m_bottomLabels.begin(), m_bottomLabels.begin() + static_cast<qsizetype>(m_xTicks.values.size())};
+}
+
+QList<QLabel*> LogChart::leftLabels() const
+{
+    return {m_leftLabels.begin(), m_leftLabels.begin() + static_cast<qsizetype>(m_yTicks.values.size())};
+}
+
+QRect LogChart::plotArea() const
+{
+    return QRect(LeftMargin, TopMargin, std::max(1, width() - LeftMargin - RightMargin),
+                 std::max(1, height() - TopMargin - BottomMargin));
+}
+
+void LogChart::layoutAxes()
+{
+    const QRect area = plotArea();
+    const int dateWidth = fontMetrics().horizontalAdvance(QStringLiteral("28-12-2026"));
+    m_xTicks = m_hasData ? TimeTicks(m_x, area.width(), dateWidth + 3 * LabelGap) : AxisTicks{};
+    m_yTicks = m_hasData ? ValueTicks(m_y, area.height(), ValueLabelSpacing) : AxisTicks{};
+    placeLabels(m_bottomLabels, m_xTicks, true);
+    placeLabels(m_leftLabels, m_yTicks, false);
+}
+
+void LogChart::placeLabels(std::vector<QLabel*>& pool, const AxisTicks& ticks, bool bottom)
+{
+    while (pool.size() < ticks.values.size()) {
+        auto* label = new QLabel(this);
+        label->setAlignment(bottom ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignRight | Qt::AlignVCenter);
+        pool.push_back(label);
+    }
+    const PlotMapping mapping{m_x, m_y, plotArea()};
+    const int lineHeight = fontMetrics().height();
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+        QLabel* label = pool[i];
+        if (i >= ticks.values.size()) {
+            label->hide();
+            continue;
+        }
+        const double value = ticks.values[i];
+        if (bottom) {
+            label->setText(TimeLabel(value, ticks.step));
+            const int width = 2 * RightMargin;
+            const int x = static_cast<int>(std::lround(mapping.pixelX(value)));
+            label->setGeometry(x - width / 2, mapping.area.bottom() + LabelGap, width, 2 * lineHeight + 2);
+        } else {
+            label->setText(ValueLabel(value, ticks.step));
+            const int y = static_cast<int>(std::lround(mapping.pixelY(value)));
+            label->setGeometry(0, y - lineHeight / 2, LeftMargin - 2 * LabelGap, lineHeight);
+        }
+        label->show();
+    }
+}
+
+void LogChart::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRect area = plotArea();
+    const PlotMapping mapping{m_x, m_y, QRectF(area)};
+    painter.setPen(GridColour);
+    for (double value : m_xTicks.values) {
+        const double x = std::round(mapping.pixelX(value));
+        painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+    }
+    for (double value : m_yTicks.values) {
+        const double y = std::round(mapping.pixelY(value));
+        painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+    }
+    painter.setPen(hasFocus() ? QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine) : QPen(Qt::black));
+    painter.drawRect(area);
+
+    if (!m_hasData)
+        return;
+    painter.setClipRect(area.adjusted(1, 1, 0, 0));
+    for (int k = 0; k < m_count; ++k) {
+        const ChartSeries& series = m_series[k];
+        if (!series.shown || series.x.empty())
+            continue;
+        DecimatePolyline(series.x, series.y, mapping, m_line);
+        painter.setPen(QPen(series.colour, 0));
+        painter.drawPolyline(m_line.points.data(), static_cast<int>(m_line.points.size()));
+        if (m_markers)
+            drawMarkers(painter, series.colour);
+    }
+}
+
+// A 3 × 3 square on every kept sample, so that it stands out of the one-pixel line.
+void LogChart::drawMarkers(QPainter& painter, const QColor& colour)
+{
+    m_markerRects.clear();
+    for (int i = m_line.dataBegin; i < m_line.dataEnd; ++i)
+        m_markerRects.emplace_back(m_line.points[i] - QPoint(1, 1), QSize(3, 3));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawRects(m_markerRects.data(), static_cast<int>(m_markerRects.size()));
+    painter.setBrush(Qt::NoBrush);
+}
+
+void LogChart::resizeEvent(QResizeEvent*) { layoutAxes(); }
+
+void LogChart::wheelEvent(QWheelEvent* event)
+{
+    const int delta = event->angleDelta().y();
+    if (delta < 0)
+        emit wheelDown();
+    else if (delta > 0)
+        emit wheelUp();
+    event->accept();
+}
+
+void LogChart::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Plus:
+        emit wheelDown();
+        return;
+    case Qt::Key_Minus:
+        emit wheelUp();
+        return;
+    case Qt::Key_Home:
+        resetZoom();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}

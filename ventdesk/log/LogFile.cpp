@@ -1,0 +1,115 @@
+#include "LogFile.h"
+
+#include "DateTimeSerial.h"
+#include "SafeWrite.h"
+
+#include <QFile>
+#include <QtEndian>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+void appendDouble(QByteArray& bytes, double value)
+{
+    uchar le[8];
+    qToLittleEndian<double>(value, le);
+    bytes.append(reinterpret_cast<const char*>(le), 8);
+}
+
+void appendInt(QByteArray& bytes, uint32_t value)
+{
+    uchar le[4];
+    qToLittleEndian<uint32_t>(value, le);
+    bytes.append(reinterpret_cast<const char*>(le), 4);
+}
+
+bool hasDate(double x) { return x >= FirstShownSerial && x < EndShownSerial; }
+
+// Puts the points in ascending order of x, keeping the file's order among equal x.
+void sortByTime(LogPoints& points)
+{
+    if (std::is_sorted(points.x.begin(), points.x.end()))
+        return;
+    std::vector<std::size_t> order(points.x.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return points.x[a] < points.x[b]; });
+    const auto permuted = [&](const std::vector<double>& values) {
+        std::vector<double> result;
+        result.reserve(values.size());
+        for (std::size_t i : order)
+            result.push_back(values[i]);
+        return result;
+    };
+    points.x = permuted(points.x);
+    for (std::vector<double>& ys : points.ys)
+        if (!ys.empty())
+            ys = permuted(ys);
+}
+
+} // namespace
+
+QByteArray EncodeLog(const ChartSeries* series)
+{
+    int count = series[0].count();
+    for (int k = 1; k < LogSeriesCount; ++k)
+        count = std::min(count, series[k].count());
+    QByteArray bytes;
+    bytes.reserve(LogHeaderSize + LogRecordSize * count);
+    appendInt(bytes, LogFileMagic);
+    appendInt(bytes, static_cast<uint32_t>(count));
+    appendInt(bytes, LogSeriesCount);
+    for (int i = 0; i < count; ++i) {
+        appendDouble(bytes, series[0].x[i]);
+        for (int k = 0; k < LogSeriesCount; ++k)
+            appendDouble(bytes, series[k].y[i]);
+    }
+    return bytes;
+}
+
+bool DecodeLog(const QByteArray& bytes, LogPoints& points)
+{
+    if (bytes.size() < LogHeaderSize)
+        return false;
+    const auto* in = reinterpret_cast<const uchar*>(bytes.constData());
+    const int32_t count = std::max(0, qFromLittleEndian<int32_t>(in + 4));
+    const int32_t perPoint = qFromLittleEndian<int32_t>(in + 8);
+    if (qFromLittleEndian<uint32_t>(in) != LogFileMagic || perPoint < 0 || perPoint > LogSeriesCount
+        || count > LogFileMaxPoints)
+        return false;
+    const qint64 recordSize = 8 * (1 + qint64(perPoint));
+    if (bytes.size() - LogHeaderSize < recordSize * count)
+        return false;
+
+    LogPoints read;
+    read.x.reserve(count);
+    for (int k = 0; k < perPoint; ++k)
+        read.ys[k].reserve(count);
+    const uchar* record = in + LogHeaderSize;
+    for (int i = 0; i < count; ++i, record += recordSize) {
+        const double x = qFromLittleEndian<double>(record);
+        if (!hasDate(x))
+            return false;
+        read.x.push_back(x);
+        for (int k = 0; k < perPoint; ++k) {
+            const double y = qFromLittleEndian<double>(record + 8 * (1 + k));
+            if (!std::isfinite(y))
+                return false;
+            read.ys[k].push_back(y);
+        }
+    }
+    sortByTime(read);
+    points = std::move(read);
+    return true;
+}
+
+bool SaveLogFile(const QString& path, const ChartSeries* series) { return WriteFileSafely(path, EncodeLog(series)); }
+
+LogLoad LoadLogFile(const QString& path, LogPoints& points)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return LogLoad::CannotRead;
+    return DecodeLog(file.read(LogFileMaxSize), points) ? LogLoad::Loaded : LogLoad::NotInFormat;
+}

@@ -1,0 +1,69 @@
+#include "LogRecorder.h"
+
+#include <algorithm>
+#include <limits>
+
+const LogItem LogItems[LogSeriesCount] = {
+    {"T1 (°C)", true, qRgb(0, 0, 255), 256, 10},
+    {"T2 (°C)", true, qRgb(0, 255, 255), 257, 10},
+    {"T3 (°C)", true, qRgb(0, 255, 0), 258, 10},
+    {"T4 (°C)", true, qRgb(0, 128, 0), 259, 10},
+    {"T5 (°C)", false, qRgb(255, 0, 255), 260, 10},
+    {"T6 (°C)", false, qRgb(0, 0, 0), 261, 10},
+    {"Supply (m3/h)", true, qRgb(128, 0, 0), 273, 1},
+    {"Exhaust (m3/h)", true, qRgb(255, 0, 0), 274, 1},
+    {"Heatwheel (%)", false, qRgb(0, 128, 128), 276, 100},
+    // The valve positions and fan controls plot in tenths of a percent, as the
+    // controller sends them.
+    {"Cooling (%)", false, qRgb(0, 128, 255), 298, 1},
+    {"Heating (%)", false, qRgb(255, 128, 0), 297, 1},
+    {"Supply control (%)", false, qRgb(128, 128, 128), 300, 1},
+    {"Exhaust control (%)", false, qRgb(192, 192, 192), 301, 1},
+    {"T7 (°C)", false, qRgb(255, 255, 0), 323, 10},
+};
+
+const int LegendOrder[LogSeriesCount] = {0, 1, 2, 3, 4, 5, 13, 6, 7, 11, 12, 8, 9, 10};
+
+bool LoggingActive = false;
+int32_t SampleCountdown = 0;
+int32_t LogPointCount = 0;
+int32_t BlinkTick = 0;
+bool LogShownOnce = false;
+
+ChartSeries LogSeries[LogSeriesCount];
+
+RecorderTickResult RecorderTick(int intervalSeconds)
+{
+    // Wraps from the odd maximum to the even 0, so the blinking keeps its rhythm.
+    BlinkTick = BlinkTick == std::numeric_limits<int32_t>::max() ? 0 : BlinkTick + 1;
+    const Blink blink = BlinkTick % 2 == 0 ? Blink::Off : LoggingActive ? Blink::On : Blink::Unchanged;
+    if (!LoggingActive)
+        return {blink, false};
+    if (SampleCountdown != 0) {
+        --SampleCountdown;
+        return {blink, false};
+    }
+    SampleCountdown = std::clamp(intervalSeconds, MinLogInterval, MaxLogInterval) - 1;
+    return {blink, true};
+}
+
+double SampleValue(int series, const int32_t* paramValues)
+{
+    const LogItem& item = LogItems[series];
+    return paramValues[item.paramId] / item.divisor;
+}
+
+bool TakeSample(double x, const int32_t* paramValues)
+{
+    for (int k = 0; k < LogSeriesCount; ++k)
+        LogSeries[k].addPoint(x, SampleValue(k, paramValues));
+    ++LogPointCount;
+    return LogPointCount > LogPointLimit;
+}
+
+void ClearLogPoints()
+{
+    LogPointCount = 0;
+    for (ChartSeries& series : LogSeries)
+        series.clear();
+}

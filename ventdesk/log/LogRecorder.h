@@ -1,0 +1,55 @@
+#pragma once
+#include "ChartSeries.h"
+
+#include <QRgb>
+#include <cstdint>
+
+// The recorder of the Log window, apart from its widgets: the fourteen series and
+// the state that one-second ticks, Start, Stop and Clear work on. Only the GUI
+// thread touches it.
+
+constexpr int LogSeriesCount = 14;
+// A run stops once it has taken more samples than this: 10001 samples a run.
+constexpr int32_t LogPointLimit = 10000;
+constexpr int MinLogInterval = 2;  // seconds
+constexpr int MaxLogInterval = 60; // seconds
+
+// One recorded quantity: Series1..Series14 in this order, which is also the order of
+// the values in a log file.
+struct LogItem {
+    const char* caption; // of its check box
+    bool tickedAtStart;
+    QRgb colour;         // of its legend swatch and its line
+    int paramId;         // where its raw value stands in ParamValues
+    double divisor;      // plotted y = raw value / divisor
+};
+extern const LogItem LogItems[LogSeriesCount];
+// Series indices from the top of the legend column to its bottom.
+extern const int LegendOrder[LogSeriesCount];
+
+extern bool LoggingActive;       // a run is sampling; the main window asks before closing then
+extern int32_t SampleCountdown;  // ticks still to wait before the next sample
+extern int32_t LogPointCount;    // samples taken since the last clear
+extern int32_t BlinkTick;        // ticks since program start
+extern bool LogShownOnce;        // the Log window has been shown
+
+// The recorded log: Series1..Series14. The Log window gives each its swatch colour.
+extern ChartSeries LogSeries[LogSeriesCount];
+
+enum class Blink { Unchanged, On, Off };
+struct RecorderTickResult {
+    Blink blink;     // On: show "Logging" in red; Off: hide it, normal colour
+    bool sampleDue;
+};
+// One second of the recorder: counts the blink tick and, while a run is active, the
+// wait for the next sample. When a sample is due the next wait is set from
+// `intervalSeconds` (kept within MinLogInterval..MaxLogInterval), read at that moment.
+RecorderTickResult RecorderTick(int intervalSeconds);
+
+// The plotted y of series `series` for the raw values in `paramValues`.
+double SampleValue(int series, const int32_t* paramValues);
+// Adds one sample at time `x` (a date-time serial) to all fourteen series, shown or
+// not, and counts it. True when the run has reached its limit and must stop.
+bool TakeSample(double x, const int32_t* paramValues);
+// Empties the fourteen series and restarts the count; a run goes on.
+void ClearLogPoints();
