@@ -27,13 +27,14 @@ command -v debootstrap >/dev/null || { echo "needs debootstrap: apt-get install 
 
 # The first Debian mirror of this machine's sources that carries bookworm (one-line or deb822 form).
 mirror_from_sources() {
-  local files=()
-  [ -f /etc/apt/sources.list ] && files+=(/etc/apt/sources.list)
-  files+=(/etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources)
+  local files
+  files=$(ls /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
+  [ -n "$files" ] || return 0
   awk '
     FNR == 1 { types = ""; uris = ""; suites = "" }
     FILENAME ~ /\.list$/ && $1 == "deb" {
-      i = 2; if ($i ~ /^\[/) while ($i !~ /\]$/) i++; if ($2 ~ /^\[/) i++
+      i = 2
+      if ($i ~ /^\[/) { while (i < NF && $i !~ /\]$/) i++; i++ }
       if ($(i + 1) == "bookworm") { print $i; exit }
     }
     FILENAME ~ /\.sources$/ {
@@ -42,7 +43,7 @@ mirror_from_sources() {
       if ($1 == "URIs:") uris = $2
       if ($1 == "Suites:") suites = $0 " "
       if (types ~ / deb( |$)/ && suites ~ / bookworm / && uris != "") { print uris; exit }
-    }' "${files[@]}" 2>/dev/null
+    }' $files
 }
 
 if [ "$reuse" -eq 0 ] || [ ! -x "$root/bin/bash" ]; then
