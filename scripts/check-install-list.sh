@@ -9,6 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:?usage: check-install-list.sh BUILD_DIR}
+[ -f "$build/CMakeCache.txt" ] || { echo "check-install-list: configure $build first" >&2; exit 1; }
 
 # CMake writes its file API reply at configuration when the query is there: ask for it and,
 # the first time, configure once more to get it.
@@ -18,7 +19,9 @@ if [ ! -f "$query/codemodel-v2" ] || ! ls "$build"/.cmake/api/v1/reply/index-*.j
   touch "$query/codemodel-v2" "$query/cache-v2" "$query/cmakeFiles-v1" "$query/toolchains-v1"
   cmake "$build" >/dev/null
 fi
-mapfile -t used < <(cmake -D BUILD="$build" -P scripts/used-files.cmake 2>&1)
+# used-files.cmake prints with message(), that is on stderr.
+listing=$(cmake -D BUILD="$build" -P scripts/used-files.cmake 2>&1) || { echo "$listing" >&2; exit 1; }
+mapfile -t used <<<"$listing"
 
 # Prints "packages<TAB>file" for each file: the package(s) that own it, comma-separated, or
 # "-". A link that no package owns is followed one step at a time (/usr/bin/c++ ->
@@ -72,7 +75,7 @@ brought_in() {
   listed=$(sed 's/#.*//' scripts/packages.txt | tr -s ' \t' '  ')
   mapfile -t virtuals < <(cut -f5 <<<"$status" | tr ',' '\n' | sed -E 's/^ +//; s/[ (:].*//' | grep . | sort | uniq -u)
   # "virtual<TAB>number of packages that provide it"
-  apt-cache showpkg "${virtuals[@]}" 2>/dev/null | awk '
+  { apt-cache showpkg "${virtuals[@]}" 2>/dev/null || true; } | awk '
     /^Package: / { p = $2; listing = 0; next }
     /^Reverse Provides:/ { listing = 1; n[p] += 0; next }
     listing && NF && !((p SUBSEP $1) in seen) { seen[p SUBSEP $1]; n[p]++ }
