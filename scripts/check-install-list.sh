@@ -35,7 +35,10 @@ owners() {
   for _ in 1 2 3 4 5 6 7 8; do
     [ ${#pending[@]} -gt 0 ] || break
     local asked=()
-    for file in "${pending[@]}"; do asked+=("${at[$file]}"); [[ ${at[$file]} == /usr/* ]] && asked+=("${at[$file]#/usr}"); done
+    for file in "${pending[@]}"; do
+      asked+=("${at[$file]}")
+      if [[ ${at[$file]} == /usr/* ]]; then asked+=("${at[$file]#/usr}"); fi
+    done
     while IFS= read -r line; do
       [[ $line == diversion* ]] && continue
       path="/${line#*: /}"
@@ -72,7 +75,7 @@ owners() {
 brought_in() {
   local status listed virtuals
   status=$(dpkg-query -W -f='${db:Status-Abbrev}\t${Package}\t${Priority}\t${Essential}\t${Provides}\t${Pre-Depends}, ${Depends}\n' | grep '^ii')
-  listed=$(sed 's/#.*//' scripts/packages.txt | tr -s ' \t' '  ')
+  listed=$(bash scripts/install-deps.sh --list | tr '\n' ' ')
   mapfile -t virtuals < <(cut -f5 <<<"$status" | tr ',' '\n' | sed -E 's/^ +//; s/[ (:].*//' | grep . | sort | uniq -u)
   # "virtual<TAB>number of packages that provide it"
   { apt-cache showpkg "${virtuals[@]}" 2>/dev/null || true; } | awk '
