@@ -22,7 +22,6 @@ while [ $# -gt 0 ]; do
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
-case "$(realpath -m "$root")" in /|/usr|/var|/tmp|/root|/home) echo "not a root to replace: $root" >&2; exit 2 ;; esac
 [ "$(id -u)" -eq 0 ] || { echo "needs root (debootstrap, chroot, mounts)" >&2; exit 1; }
 command -v debootstrap >/dev/null || { echo "needs debootstrap: apt-get install debootstrap" >&2; exit 1; }
 
@@ -47,14 +46,22 @@ mirror_from_sources() {
     }' $files
 }
 
-if [ "$reuse" -eq 0 ] || [ ! -x "$root/bin/bash" ]; then
+# Only a folder that this script made is ever replaced: it carries this mark.
+mark="$root/etc/ventrova-fresh-root"
+if [ -e "$root" ] && [ ! -f "$mark" ]; then
+  echo "$root exists and is not a root that this script made: choose another --root" >&2
+  exit 2
+fi
+if [ "$reuse" -eq 0 ] || [ ! -f "$mark" ]; then
   mirror=$(mirror_from_sources)
   [ -n "$mirror" ] || { echo "no bookworm mirror in /etc/apt/sources.list*" >&2; exit 1; }
-  rm -rf --one-file-system "$root"
+  [ -f "$mark" ] && rm -rf --one-file-system "$root"
   echo "== debootstrap bookworm (minbase) from $mirror into $root"
   start=$SECONDS
-  debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.debootstrap.log" 2>&1 \
-    || { tail -20 "$root.debootstrap.log" >&2; exit 1; }
+  log=$(mktemp)
+  debootstrap --variant=minbase bookworm "$root" "$mirror" >"$log" 2>&1 || { tail -20 "$log" >&2; exit 1; }
+  rm -f "$log"
+  touch "$mark"
   echo "   $((SECONDS - start)) s"
 fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
