@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian 12 machine lacks to build, run and test the tools.
+# Installs what a fresh Debian 12 machine lacks to build, run and test the tools: the
+# packages listed in scripts/packages.txt. With --list, only prints their names.
 set -euo pipefail
-packages=(
-  cmake make g++ pkg-config
-  qt6-base-dev qt6-serialport-dev qt6-svg-dev libgl-dev
-  fonts-liberation2 fonts-dejavu-core
-  xvfb xauth          # a real X display for screenshots and the run script on headless machines
-  binutils            # objcopy: reference HEX decoder in the uploader's tests
-  stm32flash          # reference boot loader flasher, peer of the boot loader simulator
-)
+cd "$(dirname "$0")"
+mapfile -t packages < <(sed 's/#.*//' packages.txt | tr -s ' \t' '\n' | grep .)
+if [ "${1:-}" = "--list" ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
