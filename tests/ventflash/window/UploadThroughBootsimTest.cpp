@@ -80,7 +80,7 @@ void UploadThroughBootsimTest::largeImage_erasesWithinItsBudget()
     BootSimulator simulator;
     const QString saved = m_dir.filePath(QStringLiteral("large.bin"));
     QVERIFY(simulator.start(7, {QStringLiteral("--fast-line"), QStringLiteral("--speed"), speed}, saved));
-    const WindowUpload upload = uploadThroughWindow(7, hex, settings(), 120000);
+    const WindowUpload upload = uploadThroughWindow(7, hex, settings(), WindowShown::No, 120000);
     QCOMPARE(upload.log.last(), QStringLiteral("PROGRAMMING READY "));
     QVERIFY2(simulator.stop(), qPrintable(simulator.output()));
     QVERIFY2(simulator.output().contains(pages), qPrintable(simulator.output().left(300)));

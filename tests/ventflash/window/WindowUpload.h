@@ -24,14 +24,17 @@ struct WindowUpload {
 
 // Runs a whole upload of `hexPath` through the window on port `port`, as the engineer
 // would: choose the port, name the file, press the upload button, wait for the end.
-// The settings file goes to `settingsPath`.
+// The settings file goes to `settingsPath`. A window left hidden does the same without
+// painting every line of the logs, which long uploads need to stay short.
+enum class WindowShown { Yes, No };
 inline WindowUpload uploadThroughWindow(int port, const QString& hexPath, const QString& settingsPath,
-                                        int timeoutMs = 60000)
+                                        WindowShown shown = WindowShown::Yes, int timeoutMs = 60000)
 {
     ActivePort = 0;
     TForm1 window;
     window.setSettingsPath(settingsPath);
-    window.show();
+    if (shown == WindowShown::Yes)
+        window.show();
     WindowUpload result;
     QObject::connect(&window, &QWidget::windowTitleChanged, [&result](const QString& title) { result.titles << title; });
     window.findChild<QSpinBox*>(QStringLiteral("UpDownComNr"))->setValue(port);
