@@ -60,6 +60,16 @@ bool ComPort::applyParity()
     return m_port->setParity(parity) || m_pseudoTerminal;
 }
 
+// DTR and RTS on: Linux raises both when a port opens, some Windows drivers do not, and
+// adapters that draw their power or drive the boot pins from them need them. A
+// pseudo-terminal has neither line and refuses; that is no failure.
+bool ComPort::raiseControlLines()
+{
+    const bool dtr = m_port->setDataTerminalReady(true);
+    const bool rts = m_port->setRequestToSend(true);
+    return (dtr && rts) || m_pseudoTerminal;
+}
+
 bool ComPort::open()
 {
     close();
@@ -73,7 +83,8 @@ bool ComPort::open()
         && m_port->setDataBits(QSerialPort::Data8)
         && m_port->setStopBits(QSerialPort::OneStop)
         && m_port->setFlowControl(QSerialPort::NoFlowControl)
-        && applyParity();
+        && applyParity()
+        && raiseControlLines();
     if (!ok)
         close();
     m_port->clearError();

@@ -9,7 +9,8 @@ class QSerialPort;
 //
 // Port n is COMn on Windows. Elsewhere it is the device that the link COMn in the
 // ports folder points to ($XDG_CONFIG_HOME/ventrova/ports, ~/.config by default),
-// else /dev/ttyS<n-1>. Port 0 never opens. 8 data bits, 1 stop bit, no flow control.
+// else /dev/ttyS<n-1>. Port 0 never opens. 8 data bits, 1 stop bit, no flow control,
+// DTR and RTS on after every open.
 //
 // A device that goes away while open (a pulled USB adapter, the far end of a
 // pseudo-terminal closing) closes the port.
@@ -38,6 +39,7 @@ public:
 
 private:
     bool applyParity();
+    bool raiseControlLines();
     void onError(int error);
 
     QSerialPort* m_port;

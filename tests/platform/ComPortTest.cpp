@@ -1,14 +1,17 @@
 // ComPort against real pseudo-terminals linked as numbered ports in a temporary
 // configuration folder, so that the engineer's own ports folder is never touched.
 #include "ComPort.h"
+#include "EmulatedModemLines.h"
 #include "PseudoTerminal.h"
 #include "SerialBytes.h"
 #include "TestMain.h"
 
 #include <QFile>
+#include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/ioctl.h>
 
 class ComPortTest : public QObject {
     Q_OBJECT
@@ -19,6 +22,7 @@ private slots:
     void devicePath_followsTheLinkElseNamesTtyS();
     void openThroughLink_carriesEveryByteValueBothWays();
     void evenParity_isAcceptedOnAPseudoTerminal();
+    void dtrAndRts_areSwitchedOnAtEveryOpen();
     void farEndClosing_closesThePort();
     void unopenablePort_staysClosedWithoutFuss_data();
     void unopenablePort_staysClosedWithoutFuss();
@@ -107,6 +111,25 @@ void ComPortTest::evenParity_isAcceptedOnAPseudoTerminal()
     QVERIFY(port.open());
     QVERIFY(port.setParity(SerialLine::Parity::Even));
     QVERIFY(port.setBaudRate(9600));
+}
+
+// Without emulation the pseudo-terminal refuses the lines, and every other test here
+// shows that the port opens all the same.
+void ComPortTest::dtrAndRts_areSwitchedOnAtEveryOpen()
+{
+    emulatedmodemlines::setEnabled(true);
+    ComPort port;
+    port.setPortNumber(3);
+    auto* serial = port.findChild<QSerialPort*>();
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(port.open());
+        QCOMPARE(emulatedmodemlines::lines(serial->handle()) & (TIOCM_DTR | TIOCM_RTS), TIOCM_DTR | TIOCM_RTS);
+        QVERIFY(serial->isDataTerminalReady());
+        QVERIFY(serial->isRequestToSend());
+        port.close();
+        emulatedmodemlines::setEnabled(true); // the next open starts with both lines low
+    }
+    emulatedmodemlines::setEnabled(false);
 }
 
 void ComPortTest::farEndClosing_closesThePort()

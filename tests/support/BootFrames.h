@@ -25,3 +25,10 @@ inline QByteArray commandFrame(quint8 command)
     const char bytes[] = {char(command), char(command ^ 0xFF)};
     return QByteArray(bytes, 2);
 }
+
+// A whole Write Memory exchange from the host: the command, the address, then the
+// length byte (count - 1), the data and their XOR.
+inline QByteArray writeMemoryFrames(quint32 address, const QByteArray& data)
+{
+    return commandFrame(0x31) + addressFrame(address) + withXor(char(data.size() - 1) + data);
+}

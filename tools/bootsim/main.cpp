@@ -25,6 +25,7 @@ struct Options {
     int port = 2;
     int baud = 19200;
     double speed = 1.0; // 0: no pacing at all
+    bool lineUnpaced = false; // the flash keeps its times (scaled by speed), the line has none
     QString savePath;
     Faults faults;
 };
@@ -52,6 +53,9 @@ bool parseOptions(const QCoreApplication& app, Options& options)
                                    QStringLiteral("Run the line and the flash <factor> times faster (default 1)."),
                                    QStringLiteral("factor"), QStringLiteral("1"));
     const QCommandLineOption fast(QStringLiteral("fast"), QStringLiteral("No pacing: answer at once (for tests)."));
+    const QCommandLineOption fastLine(QStringLiteral("fast-line"),
+                                      QStringLiteral("No pacing of the line, but erasing and programming take their "
+                                                     "time (divided by --speed)."));
     const QCommandLineOption save(QStringLiteral("save"),
                                   QStringLiteral("Write the flash (1 MiB) to <file> on SIGUSR1 and at exit."),
                                   QStringLiteral("file"));
@@ -61,13 +65,14 @@ bool parseOptions(const QCoreApplication& app, Options& options)
                                   QStringLiteral("Answer NACK in place of the n-th ACK (default the first) at <point>: "
                                                  "sync, command, address, length, data or erase."),
                                   QStringLiteral("point[@n]"));
-    parser.addOptions({port, baud, speed, fast, save, silent, nack});
+    parser.addOptions({port, baud, speed, fast, fastLine, save, silent, nack});
     parser.process(app);
 
     bool portOk = false, baudOk = false, speedOk = false;
     options.port = parser.value(port).toInt(&portOk);
     options.baud = parser.value(baud).toInt(&baudOk);
     options.speed = parser.isSet(fast) ? 0.0 : parser.value(speed).toDouble(&speedOk);
+    options.lineUnpaced = parser.isSet(fastLine);
     options.savePath = parser.value(save);
     options.faults.silent = parser.isSet(silent);
     if (!portOk || options.port < 1 || !baudOk || options.baud < 1 || (!parser.isSet(fast) && (!speedOk || options.speed <= 0))) {
@@ -98,7 +103,8 @@ void saveFlash(const Options& options, const BootLoader& boot)
 class PacedLine {
 public:
     PacedLine(const Options& options)
-        : m_byteTime(options.speed > 0 ? scaled(byteTime(options.baud), options.speed) : Duration(0)),
+        : m_byteTime(options.speed > 0 && !options.lineUnpaced ? scaled(byteTime(options.baud), options.speed)
+                                                                : Duration(0)),
           m_speed(options.speed)
     {
     }
@@ -228,7 +234,7 @@ int main(int argc, char** argv)
     installSignals(&waitMask);
     std::printf("bootsim: COM%d -> %s, product id 0x%03X, %d baud 8E1%s\n", options.port,
                 qPrintable(terminal.hostPath()), ProductId, options.baud,
-                options.speed > 0 ? "" : ", not paced");
+                options.speed <= 0 ? ", not paced" : options.lineUnpaced ? ", line not paced" : "");
 
     BootLoader boot(options.faults);
     PacedLine line(options);

@@ -24,11 +24,6 @@ Fed feed(BootLoader& boot, const QByteArray& bytes)
     return fed;
 }
 
-QByteArray writeBlock(quint32 at, const QByteArray& data)
-{
-    return commandFrame(0x31) + addressFrame(at) + withXor(char(data.size() - 1) + data);
-}
-
 const QByteArray ack(1, char(Ack));
 const QByteArray nack(1, char(Nack));
 
@@ -82,7 +77,7 @@ void BootLoaderTest::malformedInput_isRefusedWithNack_andTheNextCommandWorks_dat
                                                  << ack + ack + nack;
     QTest::newRow("write checksum wrong") << commandFrame(0x31) + addressFrame(0x08000000) + QByteArray::fromHex("03AABBCCDD00")
                                           << ack + ack + nack;
-    QTest::newRow("write running past the flash") << writeBlock(0x080FFFFC, erased + erased) << ack + ack + nack;
+    QTest::newRow("write running past the flash") << writeMemoryFrames(0x080FFFFC, erased + erased) << ack + ack + nack;
     QTest::newRow("erase checksum wrong") << commandFrame(0x44) + QByteArray::fromHex("0000000001") << ack + nack;
     QTest::newRow("erase of page 512") << commandFrame(0x44) + withXor(QByteArray::fromHex("00000200")) << ack + nack;
     QTest::newRow("erase with a reserved count") << commandFrame(0x44) + QByteArray::fromHex("FFF0") << ack + nack;
@@ -104,13 +99,13 @@ void BootLoaderTest::writtenData_readsBack_untilThePageIsErasedAgain()
     BootLoader boot;
     feed(boot, "\x7F");
     const QByteArray data = QByteArray::fromHex("0102030405060708");
-    QCOMPARE(feed(boot, writeBlock(0x08000804, data)).answer, ack + ack + ack);
+    QCOMPARE(feed(boot, writeMemoryFrames(0x08000804, data)).answer, ack + ack + ack);
     QCOMPARE(feed(boot, commandFrame(0x11) + addressFrame(0x08000800) + "\x0B\xF4").answer,
              ack + ack + ack + QByteArray(4, char(0xFF)) + data);
     // Programmed flash takes no other data until erased; page 1 holds 0x08000800.
-    QCOMPARE(feed(boot, writeBlock(0x08000804, QByteArray(8, 0))).answer, ack + ack + nack);
+    QCOMPARE(feed(boot, writeMemoryFrames(0x08000804, QByteArray(8, 0))).answer, ack + ack + nack);
     QCOMPARE(feed(boot, commandFrame(0x44) + withXor(QByteArray::fromHex("00000001"))).answer, ack + ack);
-    QCOMPARE(feed(boot, writeBlock(0x08000804, QByteArray(8, 0))).answer, ack + ack + ack);
+    QCOMPARE(feed(boot, writeMemoryFrames(0x08000804, QByteArray(8, 0))).answer, ack + ack + ack);
     // Mass erase: count 0xFFFF and its XOR.
     QCOMPARE(feed(boot, commandFrame(0x44) + QByteArray::fromHex("FFFF00")).answer, ack + ack);
     QCOMPARE(boot.flash()[0x804], 0xFF);
@@ -122,7 +117,7 @@ void BootLoaderTest::eraseAndWrite_takeTheFlashTimes()
     feed(boot, "\x7F");
     const Fed erase = feed(boot, commandFrame(0x44) + withXor(QByteArray::fromHex("0002000000010002")));
     QCOMPARE(erase.work, 3 * PageEraseTime);
-    const Fed write = feed(boot, writeBlock(0x08000000, QByteArray(256, 0x55)));
+    const Fed write = feed(boot, writeMemoryFrames(0x08000000, QByteArray(256, 0x55)));
     QCOMPARE(write.work, 32 * DoubleWordTime);
 }
 
@@ -166,9 +161,9 @@ void BootLoaderTest::nackFault_hitsOnlyTheChosenOccurrence()
     BootLoader boot(faults);
     feed(boot, "\x7F");
     const QByteArray block(256, 0x11);
-    QCOMPARE(feed(boot, writeBlock(0x08000000, block)).answer, ack + ack + ack);
-    QCOMPARE(feed(boot, writeBlock(0x08000100, block)).answer, ack + ack + nack);
-    QCOMPARE(feed(boot, writeBlock(0x08000100, block)).answer, ack + ack + ack);
+    QCOMPARE(feed(boot, writeMemoryFrames(0x08000000, block)).answer, ack + ack + ack);
+    QCOMPARE(feed(boot, writeMemoryFrames(0x08000100, block)).answer, ack + ack + nack);
+    QCOMPARE(feed(boot, writeMemoryFrames(0x08000100, block)).answer, ack + ack + ack);
     QCOMPARE(boot.flash()[0x100], 0x11);
 }
 

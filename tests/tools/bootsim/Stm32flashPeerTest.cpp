@@ -1,9 +1,9 @@
 // stm32flash, a widely used flasher, writes, verifies and reads back through bootsim:
 // that is how we know the simulator speaks the boot loader protocol faithfully.
 #include "FlashTesting.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 using namespace flashtesting;
@@ -43,16 +43,12 @@ void Stm32flashPeerTest::stm32flash_writesVerifiesAndReadsBackAHexFile()
     const QString readBack = m_dir.filePath(QStringLiteral("back.bin"));
     const QString range = QStringLiteral("0x%1:%2").arg(start, 0, 16).arg(data.size());
     QCOMPARE(runStm32flash(4, {QStringLiteral("-r"), readBack, QStringLiteral("-S"), range}, &output), 0);
-    QFile back(readBack);
-    QVERIFY(back.open(QIODevice::ReadOnly));
-    QCOMPARE(back.readAll(), data);
+    QCOMPARE(readAll(readBack), data);
 
     QVERIFY2(simulator.stop(), qPrintable(simulator.output()));
-    QFile flash(saved);
-    QVERIFY(flash.open(QIODevice::ReadOnly));
     QByteArray expected(1024 * 1024, char(0xFF));
     expected.replace(int(start - 0x08000000), data.size(), data);
-    QVERIFY(flash.readAll() == expected);
+    QVERIFY(readAll(saved) == expected);
 }
 
 int main(int argc, char** argv) { return runTestClasses<Stm32flashPeerTest>(argc, argv); }

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <iterator>
 
-
 // The file formats alone, without a window.
 class ControlsCodecTest : public QObject {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #include "IniFile.h"
+#include "SafeWrite.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -84,10 +84,8 @@ void IniFile::setValue(const QByteArray& section, const QByteArray& key, const Q
 
 bool IniFile::save(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    QByteArray text;
     for (const QByteArray& line : m_lines)
-        file.write(line + "\r\n");
-    return file.commit();
+        text += line + "\r\n";
+    return WriteFileSafely(path, text);
 }

@@ -12,6 +12,7 @@ class SerialLine;
 
 constexpr uint8_t BootSync = 0x7F;
 constexpr uint8_t BootAck = 0x79;          // any other byte, NACK 0x1F included, is no ACK yet
+constexpr uint8_t BootGet = 0x00;
 constexpr uint8_t BootExtendedErase = 0x44;
 constexpr uint8_t BootWriteMemory = 0x31;
 constexpr uint32_t FlashBase = 0x08000000; // image offset 0
@@ -20,8 +21,17 @@ constexpr int32_t WriteBlockSize = 256;
 // Time budgets in steps (10 ms ticks and receive events).
 constexpr uint32_t SyncBudget = 40;        // upload start to the sync ACK; also while idle
 constexpr uint32_t PhaseBudget = 100;      // sync ACK to erase command ACK; erase ACK to first block
-constexpr uint32_t EraseBudget = 200;      // page list sent to its ACK
+constexpr uint32_t EraseBudget = 200;      // page list sent to its ACK, plus EraseStepsPerPage a page
+constexpr uint32_t EraseStepsPerPage = 4;  // 40 ms: about twice a typical page erase of 20 to 25 ms
 constexpr uint32_t BlockBudget = 40;       // one further block, three ACKs
+
+// Blocks an upload writes: one at every multiple of 256 up to and including imageEnd.
+int32_t WriteBlockCount(int32_t imageEnd);
+// Steps to wait for the ACK of an erase of `pages` pages.
+uint32_t EraseBudgetFor(int32_t pages);
+
+// How the last upload ended, for the progress display.
+enum class UploadEnd { None, Completed, Stopped, TimedOut };
 
 extern int SyncState;       // 0 idle, 1 send the sync byte, 2 wait for its ACK
 extern int EraseState;      // 0 idle, 1 send the command, 2 wait for its ACK, 3 wait for the erase's ACK
@@ -32,6 +42,7 @@ extern uint32_t TimeoutTicks;
 extern uint32_t TxChecksum; // XOR of the bytes sent since SetChecksum
 extern uint32_t StartCount;
 extern uint32_t DoneCount;
+extern UploadEnd LastUploadEnd; // None while an upload runs and before the first one
 
 void SetChecksum(uint32_t value);
 // Sends the low 8 bits of `byte` (nothing while the port is closed) and folds it into TxChecksum.
@@ -40,9 +51,18 @@ void SendChecksum(SerialLine& port);
 void SendAddress(SerialLine& port, uint32_t address); // most significant byte first
 
 void StartUpload();
-void StopUpload(); // silent, even in the middle of a command
+// Erase and write without the sync byte, for a device already synchronised.
+void StartEraseAndWrite();
+// Silent, even in the middle of a command. Nothing changes when no upload runs.
+void StopUpload();
+bool UploadRunning();
+
+// Single transmissions outside an upload, for trying the line by hand.
+void SendSyncByte(SerialLine& port);
+void SendCommand(SerialLine& port, uint8_t command); // the command byte and its complement
 
 // Reads up to `count` waiting bytes into LastRxByte, logging each as "kar = N".
 void ReceiveBootBytes(SerialLine& port, int count, LineLog& received);
-// The time-out check and one phase of the exchange (steps 3 and 4 of Timer1Timer).
+// One step of the exchange: counts the time-out down (or ends the upload with the
+// time-out line), then serves the first phase that is not idle: sync, erase, write.
 void StepBootExchange(SerialLine& port, LineLog& action);

@@ -2,12 +2,11 @@
 #include "IniFile.h"
 #include "TestFiles.h"
 
-#include <QFile>
 #include <QTest>
 
 void IniFileTest::init() { QVERIFY(m_dir.isValid()); }
 
-void IniFileTest::values_readAsWrittenByTheEarlierProgram()
+void IniFileTest::values_keepWindowsPaths_namesMatchInAnyCase()
 {
     const QString path = m_dir.filePath(QStringLiteral("default.ini"));
     writeAll(path, "[Standard]\r\nComport=5\r\nFileName=C:\\fw\\unit, v2.hex\r\n");
@@ -42,4 +41,19 @@ void IniFileTest::missingOrUnwritableFile_isReported()
     const QString fresh = m_dir.filePath(QStringLiteral("fresh.ini"));
     QVERIFY(ini.save(fresh));
     QCOMPARE(readAll(fresh), QByteArray("[Standard]\r\nComport=3\r\n"));
+}
+
+void IniFileTest::fullDisk_failsTheSave_andKeepsTheOldFileWhole()
+{
+    const QString path = m_dir.filePath(QStringLiteral("default.ini"));
+    const QByteArray old = "[Standard]\r\nComport=2\r\nFileName=C:\\fw\\old.hex\r\n";
+    writeAll(path, old);
+    IniFile ini;
+    QVERIFY(ini.load(path));
+    ini.setValue("Standard", "FileName", QByteArray(200, 'x'));
+    {
+        const FileSizeLimit fullDisk(old.size() + 8);
+        QVERIFY(!ini.save(path));
+    }
+    QCOMPARE(readAll(path), old);
 }

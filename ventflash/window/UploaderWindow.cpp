@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTextBlock>
@@ -26,6 +27,7 @@ const QString WindowTitle = QStringLiteral("Ventrova XL Uploader v2.00");
 const QByteArray SettingsSection = "Standard";
 constexpr int TimerIntervalMs = 10;
 constexpr int MaxPortNumber = 100;
+constexpr int ProgressSteps = 1000; // fine enough to show the erase's small share
 
 QFont boldFont(int pointSize)
 {
@@ -77,6 +79,7 @@ TForm1::TForm1(SerialLine* port, QWidget* parent)
       m_settingsPath(QCoreApplication::applicationDirPath() + QStringLiteral("/default.ini"))
 {
     ApdComPort1->setParent(this);
+    m_clock.start();
     setWindowTitle(WindowTitle);
     setFont(ClassicFont(8));
     // 443 x 588 outside, with the frame of a usual desktop.
@@ -147,6 +150,16 @@ void TForm1::createControls()
     BitBtnStop = button("BitBtnStop", QStringLiteral("STOP"), {8, 160, 107, 49});
     BitBtnStop->setFont(boldFont(18));
     setTextColour(BitBtnStop, QPalette::ButtonText, Qt::red);
+    // Right of STOP, where only hidden buttons lie.
+    ProgressBarUpload = new QProgressBar(this);
+    ProgressBarUpload->setObjectName(QStringLiteral("ProgressBarUpload"));
+    ProgressBarUpload->setAccessibleName(QStringLiteral("Upload progress"));
+    ProgressBarUpload->setRange(0, ProgressSteps);
+    ProgressBarUpload->setValue(0);
+    ProgressBarUpload->setGeometry(122, 162, 295, 21);
+    LabelProgress = new QLabel(this);
+    LabelProgress->setObjectName(QStringLiteral("LabelProgress"));
+    LabelProgress->setGeometry(122, 188, 295, 17);
     Button1 = button("Button1", QStringLiteral("Init"), {256, 160, 75, 25});
     Button2 = button("Button2", QStringLiteral("Get ID"), {344, 160, 75, 25});
     Button3 = button("Button3", QStringLiteral("Write"), {344, 200, 75, 25});
@@ -165,9 +178,16 @@ void TForm1::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
+// A failed save is told once in the action log, and the window stays open so that it
+// can be read; closing again closes whatever the save does then.
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    FormClose();
+    if (!FormClose() && !m_saveFailureShown) {
+        m_saveFailureShown = true;
+        m_actionLog.append(QStringLiteral("!! Cannot write to file. !!"));
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
 }
 
@@ -182,14 +202,13 @@ void TForm1::FormShow()
     EditFileName->setText(QFile::decodeName(settings.value(SettingsSection, "FileName")));
 }
 
-// Failures to write are not reported: the settings are a convenience.
-void TForm1::FormClose()
+bool TForm1::FormClose()
 {
     IniFile settings;
     settings.load(m_settingsPath);
     settings.setValue(SettingsSection, "Comport", QByteArray::number(UpDownComNr->value()));
     settings.setValue(SettingsSection, "FileName", QFile::encodeName(EditFileName->text()));
-    settings.save(m_settingsPath);
+    return settings.save(m_settingsPath);
 }
 
 void TForm1::Timer1Timer()
@@ -197,7 +216,20 @@ void TForm1::Timer1Timer()
     Label5->setText(QStringLiteral("Prg: %1;%2").arg(StartCount).arg(DoneCount));
     CheckPortChoice(*ApdComPort1, static_cast<int16_t>(UpDownComNr->value()));
     StepBootExchange(*ApdComPort1, m_actionLog);
+    showProgress();
 }
+
+void TForm1::showProgress()
+{
+    const double now = m_clock.nsecsElapsed() / 1e9;
+    const UploadSnapshot& upload = m_upload.observe(CurrentUploadPhase(), WriteOffset / WriteBlockSize, now);
+    const UploadProgress progress = DescribeUpload(upload);
+    ProgressBarUpload->setValue(qRound(progress.fraction * ProgressSteps));
+    LabelProgress->setText(progress.text);
+    setWindowTitle(UploadWindowTitle(WindowTitle, upload, progress));
+}
+
+void TForm1::beginUpload() { m_upload.start(ImageEnd, m_clock.nsecsElapsed() / 1e9); }
 
 void TForm1::ApdComPort1TriggerAvail(int count)
 {
@@ -207,6 +239,7 @@ void TForm1::ApdComPort1TriggerAvail(int count)
 
 bool TForm1::loadImage()
 {
+    StopUpload();
     const QString name = EditFileName->text();
     QString reason;
     if (LoadHexFile(name, m_actionLog, &reason))
@@ -243,22 +276,18 @@ void TForm1::ButtonDownloadClick()
         return;
     }
     StartUpload();
+    beginUpload();
 }
 
 void TForm1::BitBtnStopClick() { StopUpload(); }
 
-void TForm1::Button1Click() { SendByte(*ApdComPort1, BootSync); }
+void TForm1::Button1Click() { SendSyncByte(*ApdComPort1); }
 
-void TForm1::Button2Click()
-{
-    SetChecksum(0xFF);
-    SendByte(*ApdComPort1, 0x00); // Get, with its complement
-    SendChecksum(*ApdComPort1);
-}
+void TForm1::Button2Click() { SendCommand(*ApdComPort1, BootGet); }
 
 void TForm1::Button3Click()
 {
     loadImage();
-    EraseState = WriteState = 1;
-    WriteOffset = 0;
+    StartEraseAndWrite();
+    beginUpload();
 }

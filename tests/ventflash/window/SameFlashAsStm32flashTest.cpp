@@ -1,10 +1,10 @@
 // ventflash and stm32flash program the same HEX file through bootsim: the flash must
 // end up the same, byte for byte, over the whole device.
 #include "FlashTesting.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "WindowUpload.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 using namespace flashtesting;
@@ -33,7 +33,7 @@ QByteArray SameFlashAsStm32flashTest::flashWrittenBy(bool ventflash, const QStri
     if (!simulator.start(6, {QStringLiteral("--fast")}, saved))
         return {};
     if (ventflash) {
-        const QStringList log = uploadThroughWindow(6, hex, m_dir.filePath(QStringLiteral("default.ini")));
+        const QStringList log = uploadThroughWindow(6, hex, m_dir.filePath(QStringLiteral("default.ini"))).log;
         if (log.last() != QStringLiteral("PROGRAMMING READY "))
             return {};
     } else if (runStm32flash(6, {QStringLiteral("-w"), hex}) != 0) {
@@ -41,8 +41,7 @@ QByteArray SameFlashAsStm32flashTest::flashWrittenBy(bool ventflash, const QStri
     }
     if (!simulator.stop())
         return {};
-    QFile file(saved);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return readAll(saved);
 }
 
 void SameFlashAsStm32flashTest::ventflash_leavesTheFlashAsStm32flashDoes()

@@ -12,6 +12,11 @@ uint32_t TimeoutTicks = SyncBudget;
 uint32_t TxChecksum = 0;
 uint32_t StartCount = 0;
 uint32_t DoneCount = 0;
+UploadEnd LastUploadEnd = UploadEnd::None;
+
+int32_t WriteBlockCount(int32_t imageEnd) { return imageEnd / WriteBlockSize + 1; }
+
+uint32_t EraseBudgetFor(int32_t pages) { return EraseBudget + EraseStepsPerPage * static_cast<uint32_t>(pages); }
 
 void SetChecksum(uint32_t value) { TxChecksum = value; }
 
@@ -31,13 +36,37 @@ void SendAddress(SerialLine& port, uint32_t address)
 
 void StartUpload()
 {
-    SyncState = EraseState = WriteState = 1;
-    WriteOffset = 0;
+    SyncState = 1;
+    StartEraseAndWrite();
     TimeoutTicks = SyncBudget;
     ++StartCount;
 }
 
-void StopUpload() { SyncState = EraseState = WriteState = 0; }
+void StartEraseAndWrite()
+{
+    EraseState = WriteState = 1;
+    WriteOffset = 0;
+    LastUploadEnd = UploadEnd::None;
+}
+
+bool UploadRunning() { return SyncState != 0 || EraseState != 0 || WriteState != 0; }
+
+void StopUpload()
+{
+    if (!UploadRunning())
+        return;
+    SyncState = EraseState = WriteState = 0;
+    LastUploadEnd = UploadEnd::Stopped;
+}
+
+void SendSyncByte(SerialLine& port) { SendByte(port, BootSync); }
+
+void SendCommand(SerialLine& port, uint8_t command)
+{
+    SetChecksum(0xFF);
+    SendByte(port, command);
+    SendChecksum(port);
+}
 
 void ReceiveBootBytes(SerialLine& port, int count, LineLog& received)
 {
@@ -54,20 +83,18 @@ namespace {
 
 bool acked() { return LastRxByte == BootAck; }
 
-// A command byte and its complement.
-void sendCommand(SerialLine& port, uint8_t command)
+// Only an ACK that arrives after the command counts.
+void sendCommandAwaitingAck(SerialLine& port, uint8_t command)
 {
     LastRxByte = 0;
-    SetChecksum(0xFF);
-    SendByte(port, command);
-    SendChecksum(port);
+    SendCommand(port, command);
 }
 
 void stepSync(SerialLine& port, LineLog& action)
 {
     if (SyncState == 1) {
         LastRxByte = 0;
-        SendByte(port, BootSync);
+        SendSyncByte(port);
         action.append(QStringLiteral("Sending baud command..."));
         SyncState = 2;
     } else if (acked()) {
@@ -95,7 +122,7 @@ void sendPageList(SerialLine& port)
 void stepErase(SerialLine& port, LineLog& action)
 {
     if (EraseState == 1) {
-        sendCommand(port, BootExtendedErase);
+        sendCommandAwaitingAck(port, BootExtendedErase);
         EraseState = 2;
     } else if (!acked()) {
         return;
@@ -103,7 +130,7 @@ void stepErase(SerialLine& port, LineLog& action)
         action.append(QStringLiteral("Erase commando, waiting on ack.."));
         LastRxByte = 0;
         sendPageList(port);
-        TimeoutTicks = EraseBudget;
+        TimeoutTicks = EraseBudgetFor(ErasePageCount(ImageEnd));
         EraseState = 3;
     } else {
         action.deleteLastLine();
@@ -134,6 +161,7 @@ void blockDone(LineLog& action)
         action.append(QStringLiteral("PROGRAMMING READY "));
         ++DoneCount;
         WriteState = 0;
+        LastUploadEnd = UploadEnd::Completed;
     } else {
         WriteState = 1;
     }
@@ -142,7 +170,7 @@ void blockDone(LineLog& action)
 void stepWrite(SerialLine& port, LineLog& action)
 {
     if (WriteState == 1) {
-        sendCommand(port, BootWriteMemory);
+        sendCommandAwaitingAck(port, BootWriteMemory);
         WriteState = 2;
     } else if (!acked()) {
         return;
@@ -171,6 +199,7 @@ void StepBootExchange(SerialLine& port, LineLog& action)
         --TimeoutTicks;
     } else {
         StopUpload();
+        LastUploadEnd = UploadEnd::TimedOut;
         action.append(QStringLiteral("!! Time out, no respons. !!"));
     }
     if (SyncState != 0)

@@ -25,7 +25,8 @@ extern int32_t UpperAddress;                   // from the last extended linear 
 extern uint32_t LoadStatus;
 extern uint32_t RecordSum;                     // sum of the values read in the current record
 
-// The five reading steps of a load; they read the file that LoadHexFile has open.
+// The pieces a load is read with, from the character up to the record; they read the
+// file that LoadHexFile has open.
 bool ReadHexChar();       // next character; false (LoadStatus 17) at the end of the file
 int ReadHexByte();        // two digits, first one high; added to RecordSum
 int ReadHexWord();        // two ReadHexByte values, first one high
@@ -34,7 +35,9 @@ void ParseHexRecord();    // one record, entered with ':' as the current charact
 
 // Reads the HEX file at `path` into HexImage, ImageEnd and LoadStatus and reports the
 // result in `log`. When the file cannot be opened, the image is left empty, nothing is
-// logged, false is returned and `error` holds the system's reason.
+// logged, false is returned and `error` holds the system's reason. Anything but a
+// regular file (a folder, a FIFO, a device such as /dev/zero) counts as a file that
+// cannot be opened: it may block the open or never end.
 bool LoadHexFile(const QString& path, LineLog& log, QString* error);
 
 // The pages the erase covers for an image ending at `imageEnd` (one more than the

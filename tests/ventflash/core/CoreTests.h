@@ -8,6 +8,7 @@ private slots:
     void initTestCase();
     void load_decodesAndReports_data();
     void load_decodesAndReports();
+    void unopenableFile_leavesTheImageEmptyAndTheLogUntouched_data();
     void unopenableFile_leavesTheImageEmptyAndTheLogUntouched();
     void validFiles_decodeAsObjcopyDecodesThem_data();
     void validFiles_decodeAsObjcopyDecodesThem();
@@ -34,13 +35,23 @@ private slots:
     void closedPort_sendsNothing_andTimesOut();
 };
 
+class UploadProgressTest : public QObject {
+    Q_OBJECT
+private slots:
+    void describe_givesFractionTextAndTimeLeft_data();
+    void describe_givesFractionTextAndTimeLeft();
+    void title_showsThePercentOnlyWhileRunning();
+    void tracker_timesThePhases_andTheTimeLeftCountsDownSteadily();
+};
+
 class IniFileTest : public QObject {
     Q_OBJECT
 private slots:
     void init();
-    void values_readAsWrittenByTheEarlierProgram();
+    void values_keepWindowsPaths_namesMatchInAnyCase();
     void setValue_keepsOtherSectionsAndKeys();
     void missingOrUnwritableFile_isReported();
+    void fullDisk_failsTheSave_andKeepsTheOldFileWhole();
 
 private:
     QTemporaryDir m_dir;

@@ -76,8 +76,7 @@ void setImage(int32_t end)
 
 QByteArray expectedBlock(uint32_t offset)
 {
-    return commandFrame(0x31) + addressFrame(0x08000000 + offset)
-        + withXor(char(0xFF) + QByteArray(reinterpret_cast<const char*>(HexImage) + offset, 256));
+    return writeMemoryFrames(0x08000000 + offset, QByteArray(reinterpret_cast<const char*>(HexImage) + offset, 256));
 }
 
 } // namespace
@@ -121,6 +120,7 @@ void BootProtocolTest::upload_sendsExactBytes_andLogsEachBlock()
     QCOMPARE(exchange.wire.toHex(' '), expected.toHex(' '));
     QCOMPARE(exchange.action.lines, log);
     QCOMPARE(DoneCount, done + 1);
+    QCOMPARE(LastUploadEnd, UploadEnd::Completed);
     QCOMPARE(exchange.received.lines.first(), QStringLiteral("kar = 121"));
 }
 
@@ -157,32 +157,40 @@ void BootProtocolTest::nack_isWaitedOut_untilTheBudgetEnds_data()
     // Steps from the one that handles the NACK to the one that reports the time-out,
     // both included; the budget was set by the step that took the previous ACK (or
     // sent the page list).
+    // The erase waits 2 s and 40 ms more for every page.
+    QTest::addColumn<int>("imageEnd");
     QTest::addColumn<int>("acksFirst");
     QTest::addColumn<int>("steps");
     QTest::addColumn<QString>("waitingLine");
-    QTest::newRow("sync byte") << 0 << 40 << "Sending baud command...";
-    QTest::newRow("erase command") << 1 << 100 << "Baud command OK!";
-    QTest::newRow("page list") << 2 << 201 << "Erase commando, waiting on ack..";
-    QTest::newRow("first write command") << 3 << 100 << "Erase done ack.";
-    QTest::newRow("first address") << 4 << 99 << "Write adres, waiting on ack: 0";
-    QTest::newRow("first data block") << 5 << 98 << "Write data, waiting on ack..";
-    QTest::newRow("second write command") << 6 << 40 << "Write done adres:256";
+    const QString erasing = QStringLiteral("Erase commando, waiting on ack..");
+    QTest::newRow("sync byte") << 0x300 << 0 << 40 << "Sending baud command...";
+    QTest::newRow("erase command") << 0x300 << 1 << 100 << "Baud command OK!";
+    QTest::newRow("page list of 1 page") << 0x300 << 2 << 200 + 4 * 1 + 1 << erasing;
+    QTest::newRow("page list of 128 pages (256 KiB)") << 0x40000 - 2 << 2 << 200 + 4 * 128 + 1 << erasing;
+    QTest::newRow("page list of 993 pages, the largest image") << 0x1F00FF << 2 << 200 + 4 * 993 + 1 << erasing;
+    QTest::newRow("first write command") << 0x300 << 3 << 100 << "Erase done ack.";
+    QTest::newRow("first address") << 0x300 << 4 << 99 << "Write adres, waiting on ack: 0";
+    QTest::newRow("first data block") << 0x300 << 5 << 98 << "Write data, waiting on ack..";
+    QTest::newRow("second write command") << 0x300 << 6 << 40 << "Write done adres:256";
 }
 
 void BootProtocolTest::nack_isWaitedOut_untilTheBudgetEnds()
 {
+    QFETCH(int, imageEnd);
     QFETCH(int, acksFirst);
     QFETCH(int, steps);
     QFETCH(QString, waitingLine);
+    setImage(imageEnd);
     Exchange exchange;
     StartUpload();
     exchange.answer(acksFirst);
     exchange.answer(1, Nack);
     exchange.steps = 1;
-    while (!exchange.action.lines.contains(TimeOut) && exchange.steps < 1000)
+    while (!exchange.action.lines.contains(TimeOut) && exchange.steps < 10000)
         exchange.step();
     QCOMPARE(exchange.steps, steps);
     QVERIFY(exchange.idle());
+    QCOMPARE(LastUploadEnd, UploadEnd::TimedOut);
     QCOMPARE(exchange.line.takeWritten(), QByteArray());
     QCOMPARE(exchange.action.lines.mid(exchange.action.lines.size() - 2), QStringList({waitingLine, TimeOut}));
     QCOMPARE(exchange.received.lines.last(), QStringLiteral("kar = 31"));
@@ -222,6 +230,7 @@ void BootProtocolTest::stopThenStart_sendsTheSyncByteFirst()
     exchange.answer(4); // in the middle of the first block: its address has gone out
     exchange.line.takeWritten();
     StopUpload();
+    QCOMPARE(LastUploadEnd, UploadEnd::Stopped);
     for (int i = 0; i < 50; ++i)
         exchange.step();
     QCOMPARE(exchange.line.takeWritten(), QByteArray());

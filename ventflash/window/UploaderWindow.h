@@ -1,12 +1,15 @@
 #pragma once
 #include "LineLog.h"
+#include "UploadProgress.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <cstdint>
 
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTimer;
@@ -33,7 +36,8 @@ private:
     QPlainTextEdit* m_memo;
 };
 
-// The uploader's only window: port and file choice, upload and STOP, the action log
+// The uploader's only window: port and file choice, upload and STOP, the progress of
+// an upload (a bar, a line of text and the percentage in the title), the action log
 // (Memo1) and the receive log (Memo2). Port number and file name are kept in
 // "default.ini" beside the program.
 class TForm1 final : public QWidget {
@@ -63,10 +67,14 @@ protected:
 private:
     void createControls();
     void FormShow();
-    void FormClose();
+    // False when the settings could not be written.
+    bool FormClose();
     // The load of the file named in EditFileName; false (after the error box) when it
-    // cannot be opened.
+    // cannot be opened. A running upload is stopped first: it must not go on with
+    // another image.
     bool loadImage();
+    void beginUpload();
+    void showProgress();
 
     QLabel* Label3;
     QSpinBox* UpDownComNr; // its text box is Edit1
@@ -78,6 +86,8 @@ private:
     QPushButton* ButtonLoadFile;
     QPushButton* ButtonDownload;
     QPushButton* BitBtnStop;
+    QProgressBar* ProgressBarUpload;
+    QLabel* LabelProgress;
     QPushButton* Button1;
     QPushButton* Button2;
     QPushButton* Button3;
@@ -90,4 +100,7 @@ private:
     MemoLog m_actionLog{nullptr};
     MemoLog m_receiveLog{nullptr};
     QString m_settingsPath;
+    QElapsedTimer m_clock;
+    UploadTracker m_upload;
+    bool m_saveFailureShown = false;
 };

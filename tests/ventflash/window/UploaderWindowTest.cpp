@@ -1,6 +1,7 @@
 #include "BootProtocol.h"
 #include "FakeSerialLine.h"
 #include "ScriptedDialogs.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "UploaderWindow.h"
 
@@ -8,15 +9,31 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace {
 
 const QByteArray ValidHex = ":0400000001020304F2\r\n:00000001FF\r\n";
+const QString Caption = QStringLiteral("Ventrova XL Uploader v2.00");
+
+// 0x0A00 bytes of 0x55 in 32-byte records: eleven blocks to write.
+QByteArray elevenBlocksHex()
+{
+    QByteArray text;
+    for (int address = 0; address < 0x0A00; address += 32) {
+        int sum = 32 + (address >> 8) + (address & 0xFF) + 32 * 0x55;
+        text += ":20" + QByteArray::number(address, 16).rightJustified(4, '0').toUpper() + "00";
+        text += QByteArray(32, 'U').toHex().toUpper();
+        text += QStringLiteral("%1\r\n").arg((0x100 - sum % 256) % 256, 2, 16, QLatin1Char('0')).toUpper().toLatin1();
+    }
+    return text + ":00000001FF\r\n";
+}
 
 QStringList memoLines(const QPlainTextEdit* memo)
 {
@@ -36,11 +53,14 @@ private slots:
     void typedPort3_opensAt19200EvenParity_atTheNextTick();
     void failedPort_isNotRetried_untilAnotherNumberIsChosen();
     void settings_writtenOnClose_areShownAndOpenedAtTheNextStart();
-    void unwritableSettings_areIgnoredSilently();
+    void unwritableSettings_areReportedOnce_theWindowStaysOpenToShowIt();
     void upload_refusals_sendNothing_data();
     void upload_refusals_sendNothing();
     void fileButton_loadsTheChosenFile_cancelKeepsTheName();
     void upload_sendsTheSyncByte_ackShowsInBothLogs_stopSilencesIt();
+    void reloadDuringAnUpload_stopsItFirst_data();
+    void reloadDuringAnUpload_stopsItFirst();
+    void progress_followsTheUpload_titleShowsThePercentWhileItRuns();
 
 private:
     QString writeHex(const QString& name, const QByteArray& text);
@@ -51,6 +71,16 @@ private:
         return m_window->findChild<T*>(QLatin1String(name));
     }
     void tick() { m_window->Timer1Timer(); }
+    // Opens port 2 and starts an upload of `hexPath`.
+    void startUpload(const QString& hexPath);
+    // Steps, answering everything the window sends with ACK, until `reached` holds or
+    // the upload has ended.
+    void acknowledgeUntil(const std::function<bool()>& reached);
+    void acknowledge(int blocks)
+    {
+        acknowledgeUntil([this, blocks] { return actionLines().filter(QStringLiteral("Write done adres:")).size() >= blocks; });
+    }
+    QStringList actionLines() const { return memoLines(child<QPlainTextEdit>("Memo1")); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
@@ -87,11 +117,28 @@ void UploaderWindowTest::newWindow()
 QString UploaderWindowTest::writeHex(const QString& name, const QByteArray& text)
 {
     const QString path = m_dir->filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(text);
+    writeAll(path, text);
     return path;
+}
+
+void UploaderWindowTest::startUpload(const QString& hexPath)
+{
+    m_window->show();
+    child<QSpinBox>("UpDownComNr")->setValue(2);
+    tick();
+    child<QLineEdit>("EditFileName")->setText(hexPath);
+    child<QPushButton>("ButtonDownload")->click();
+}
+
+void UploaderWindowTest::acknowledgeUntil(const std::function<bool()>& reached)
+{
+    for (int steps = 0; steps < 10000 && UploadRunning(); ++steps) {
+        if (reached())
+            return;
+        tick();
+        if (!m_port->takeWritten().isEmpty())
+            m_port->inject(QByteArray("\x79"));
+    }
 }
 
 void UploaderWindowTest::window_showsItsControlsAtTheirPlaces_hiddenOnesHidden()
@@ -165,9 +212,7 @@ void UploaderWindowTest::settings_writtenOnClose_areShownAndOpenedAtTheNextStart
     child<QSpinBox>("UpDownComNr")->setValue(5);
     child<QLineEdit>("EditFileName")->setText(QStringLiteral("C:\\fw\\unit.hex"));
     m_window->close();
-    QFile settings(m_window->settingsPath());
-    QVERIFY(settings.open(QIODevice::ReadOnly));
-    QCOMPARE(settings.readAll(), QByteArray("[Standard]\r\nComport=5\r\nFileName=C:\\fw\\unit.hex\r\n"));
+    QCOMPARE(readAll(m_window->settingsPath()), QByteArray("[Standard]\r\nComport=5\r\nFileName=C:\\fw\\unit.hex\r\n"));
 
     newWindow();
     m_window->show();
@@ -178,14 +223,20 @@ void UploaderWindowTest::settings_writtenOnClose_areShownAndOpenedAtTheNextStart
     QCOMPARE(m_port->portNumberSet, 5);
 }
 
-void UploaderWindowTest::unwritableSettings_areIgnoredSilently()
+void UploaderWindowTest::unwritableSettings_areReportedOnce_theWindowStaysOpenToShowIt()
 {
     m_window->setSettingsPath(m_dir->filePath(QStringLiteral("missing/folder/default.ini")));
     m_window->show();
     child<QSpinBox>("UpDownComNr")->setValue(7);
-    m_window->close();
+    QVERIFY(!m_window->close());
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(actionLines(), QStringList{QStringLiteral("!! Cannot write to file. !!")});
     QVERIFY(m_dialogs->errors.isEmpty());
     QVERIFY(!QFile::exists(m_window->settingsPath()));
+
+    QVERIFY(m_window->close()); // the engineer has seen it
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(actionLines().size(), 1);
 }
 
 void UploaderWindowTest::upload_refusals_sendNothing_data()
@@ -299,6 +350,100 @@ void UploaderWindowTest::upload_sendsTheSyncByte_ackShowsInBothLogs_stopSilences
         tick();
     QCOMPARE(m_port->takeWritten(), QByteArray());
     QCOMPARE(memoLines(child<QPlainTextEdit>("Memo1")), action);
+}
+
+void UploaderWindowTest::reloadDuringAnUpload_stopsItFirst_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("lastLine"); // of the action log afterwards
+    QTest::newRow("file chosen with FileName") << "choose" << "Number 2k page's = 1";
+    QTest::newRow("file chosen with FileName cannot be opened") << "choose missing" << "Write done adres:768";
+    QTest::newRow("upload pressed, file not valid") << "upload invalid" << "!! Nothing to download. !!";
+    QTest::newRow("upload pressed, nothing to write") << "upload empty" << "!! Nothing to download. !!";
+    QTest::newRow("upload pressed, port closed") << "upload closed" << "!! Comport not opened. !!";
+    QTest::newRow("upload pressed, file cannot be opened") << "upload missing" << "";
+}
+
+// An upload that went on with another image would end early and claim success.
+void UploaderWindowTest::reloadDuringAnUpload_stopsItFirst()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, lastLine);
+    startUpload(writeHex(QStringLiteral("eleven.hex"), elevenBlocksHex()));
+    acknowledge(3);
+    QCOMPARE(actionLines().last(), QStringLiteral("Write done adres:768"));
+    QVERIFY(UploadRunning());
+    const uint32_t done = DoneCount;
+
+    QString next = writeHex(QStringLiteral("small.hex"), ValidHex);
+    if (action.endsWith(QStringLiteral("invalid")))
+        next = writeHex(QStringLiteral("invalid.hex"), ":0400000001020304F3\r\n:00000001FF\r\n");
+    else if (action.endsWith(QStringLiteral("empty")))
+        next = writeHex(QStringLiteral("empty.hex"), ":00000001FF\r\n");
+    else if (action.endsWith(QStringLiteral("missing")))
+        next = m_dir->filePath(QStringLiteral("missing.hex"));
+    if (action.endsWith(QStringLiteral("closed")))
+        m_port->close();
+    if (action.startsWith(QStringLiteral("choose"))) {
+        m_dialogs->fileChoices.push_back(next);
+        child<QPushButton>("Button5")->click();
+    } else {
+        child<QLineEdit>("EditFileName")->setText(next);
+        child<QPushButton>("ButtonDownload")->click();
+    }
+    m_port->open(); // a port back, to show that nothing more is sent
+    const QStringList after = actionLines();
+    QCOMPARE(after.isEmpty() ? QString() : after.last(), lastLine);
+
+    for (int i = 0; i < 300; ++i) {
+        tick();
+        m_port->inject(QByteArray("\x79"));
+    }
+    QCOMPARE(m_port->takeWritten(), QByteArray());
+    QCOMPARE(actionLines(), after);
+    QCOMPARE(DoneCount, done);
+    QVERIFY(!UploadRunning());
+    QCOMPARE(child<QLabel>("LabelProgress")->text(), QStringLiteral("Stopped at 0.8 of 2.5 KiB"));
+}
+
+void UploaderWindowTest::progress_followsTheUpload_titleShowsThePercentWhileItRuns()
+{
+    auto* bar = child<QProgressBar>("ProgressBarUpload");
+    auto* text = child<QLabel>("LabelProgress");
+    m_window->show();
+    QCOMPARE(bar->geometry(), QRect(122, 162, 295, 21));
+    QCOMPARE(text->geometry(), QRect(122, 188, 295, 17));
+    QVERIFY(bar->isVisible() && text->isVisible());
+    QCOMPARE(bar->accessibleName(), QStringLiteral("Upload progress"));
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(text->text(), QString());
+
+    startUpload(writeHex(QStringLiteral("eleven.hex"), elevenBlocksHex()));
+    tick();
+    QCOMPARE(text->text(), QStringLiteral("Waiting for the boot loader…"));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("0% – ") + Caption);
+    acknowledgeUntil([] { return EraseState != 0 && SyncState == 0; });
+    QCOMPARE(text->text(), QStringLiteral("Erasing 2 pages…"));
+    acknowledge(6);
+    QVERIFY2(text->text().startsWith(QStringLiteral("Writing 1.5 of 2.5 KiB · ")), qPrintable(text->text()));
+    const int percent = bar->value() / 10;
+    QVERIFY2(percent > 50 && percent < 60, qPrintable(QString::number(percent)));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("%1% – ").arg(percent) + Caption);
+
+    acknowledge(11);
+    tick();
+    QVERIFY(!UploadRunning());
+    QCOMPARE(actionLines().last(), QStringLiteral("PROGRAMMING READY "));
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY2(text->text().startsWith(QStringLiteral("Done: 2.5 KiB in 0:0")), qPrintable(text->text()));
+    QCOMPARE(m_window->windowTitle(), Caption);
+
+    startUpload(writeHex(QStringLiteral("eleven.hex"), elevenBlocksHex()));
+    acknowledge(2);
+    child<QPushButton>("BitBtnStop")->click();
+    tick();
+    QCOMPARE(text->text(), QStringLiteral("Stopped at 0.5 of 2.5 KiB"));
+    QCOMPARE(m_window->windowTitle(), Caption);
 }
 
 int main(int argc, char** argv) { return runTestClasses<UploaderWindowTest>(argc, argv); }

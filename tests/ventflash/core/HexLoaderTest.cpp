@@ -2,11 +2,14 @@
 #include "FlashTesting.h"
 #include "HexLoader.h"
 #include "RecordedLog.h"
+#include "TestFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 
@@ -44,9 +47,7 @@ QByteArray sixteen(int first)
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& text)
 {
     const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        return {};
+    writeAll(path, text);
     return path;
 }
 
@@ -143,16 +144,37 @@ void HexLoaderTest::load_decodesAndReports()
     QCOMPARE(image(probeOffset, probe.size()).toHex(' '), probe.toHex(' '));
 }
 
+void HexLoaderTest::unopenableFile_leavesTheImageEmptyAndTheLogUntouched_data()
+{
+    QTest::addColumn<QString>("name"); // in the test folder unless absolute
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing file") << "missing.hex" << "No such file or directory";
+    QTest::newRow("folder") << "folder.hex" << "Not a regular file";
+    QTest::newRow("FIFO: the open would wait for a writer") << "fifo.hex" << "Not a regular file";
+    QTest::newRow("endless device") << "/dev/zero" << "Not a regular file";
+    QTest::newRow("link to an endless device") << "zero.hex" << "Not a regular file";
+}
+
 void HexLoaderTest::unopenableFile_leavesTheImageEmptyAndTheLogUntouched()
 {
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QDir dir(m_dir.path());
+    if (name == QStringLiteral("folder.hex") && !dir.exists(name))
+        QVERIFY(dir.mkdir(name));
+    if (name == QStringLiteral("fifo.hex") && !dir.exists(name))
+        QCOMPARE(mkfifo(QFile::encodeName(dir.filePath(name)).constData(), 0600), 0);
+    if (name == QStringLiteral("zero.hex") && !dir.exists(name))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(name)));
+
     RecordedLog log;
     QString error;
     QVERIFY(LoadHexFile(writeFile(m_dir, QStringLiteral("good.hex"), lines({record(0, 0, Data4), End})), log, &error));
     QCOMPARE(ImageEnd, 4);
 
     log.lines.clear();
-    QVERIFY(!LoadHexFile(m_dir.filePath(QStringLiteral("missing.hex")), log, &error));
-    QCOMPARE(error, QStringLiteral("No such file or directory"));
+    QVERIFY(!LoadHexFile(dir.filePath(name), log, &error));
+    QCOMPARE(error, reason);
     QVERIFY(log.lines.isEmpty());
     QCOMPARE(ImageEnd, 0);
     QVERIFY(allErased(0, HexImageSize));

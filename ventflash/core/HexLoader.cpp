@@ -2,6 +2,7 @@
 #include "LineLog.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cstring>
 
 uint8_t HexImage[HexImageSize];
@@ -134,6 +135,12 @@ bool LoadHexFile(const QString& path, LineLog& log, QString* error)
     std::memset(HexImage, 0xFF, sizeof HexImage);
 
     QFile file(path);
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) { // checked first: opening a FIFO waits for a writer
+        if (error)
+            *error = QStringLiteral("Not a regular file");
+        return false;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = file.errorString();

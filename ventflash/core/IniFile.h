@@ -15,7 +15,8 @@ public:
     QByteArray value(const QByteArray& section, const QByteArray& key, const QByteArray& fallback = {}) const;
     // Replaces the key's value, adding the key and the section where they are missing.
     void setValue(const QByteArray& section, const QByteArray& key, const QByteArray& value);
-    // Writes the whole file through a temporary, so a failed write leaves the old one intact.
+    // Writes the whole file or nothing (WriteFileSafely): a failed write, a full disk
+    // included, returns false and leaves the old file intact.
     bool save(const QString& path) const;
 
 private:

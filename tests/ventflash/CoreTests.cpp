@@ -1,4 +1,0 @@
-#include "CoreTests.h"
-#include "TestMain.h"
-
-int main(int argc, char** argv) { return runTestClasses<HexLoaderTest, BootProtocolTest, IniFileTest>(argc, argv); }

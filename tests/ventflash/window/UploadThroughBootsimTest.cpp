@@ -1,0 +1,106 @@
+// ventflash's window uploads through bootsim on a real pseudo-terminal.
+#include "FlashTesting.h"
+#include "TestFiles.h"
+#include "TestMain.h"
+#include "WindowUpload.h"
+
+#include <QTemporaryDir>
+
+using namespace flashtesting;
+
+class UploadThroughBootsimTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void upload_leavesTheFileInFlash_gapsErased_progressEndsFull();
+    void largeImage_erasesWithinItsBudget_data();
+    void largeImage_erasesWithinItsBudget();
+    void nackOnTheSecondBlock_endsWithTheTimeOut();
+
+private:
+    QString settings() const { return m_dir.filePath(QStringLiteral("default.ini")); }
+    QTemporaryDir m_dir;
+};
+
+void UploadThroughBootsimTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toLocal8Bit());
+}
+
+void UploadThroughBootsimTest::upload_leavesTheFileInFlash_gapsErased_progressEndsFull()
+{
+    const QString hex = m_dir.filePath(QStringLiteral("gaps.hex"));
+    QVERIFY(writeHex(hex, {{0x08000000, randomBytes(1500, 1)}, {0x08000C10, randomBytes(700, 2)}}));
+    const QByteArray decoded = objcopyBinary(hex);
+
+    BootSimulator simulator;
+    const QString saved = m_dir.filePath(QStringLiteral("flash.bin"));
+    QVERIFY(simulator.start(3, {QStringLiteral("--fast")}, saved));
+    const WindowUpload upload = uploadThroughWindow(3, hex, settings());
+    const QStringList& log = upload.log;
+    QCOMPARE(log.mid(log.size() - 4),
+             QStringList({"Write done adres:3584", "Write done adres:3840", "", "PROGRAMMING READY "}));
+    QCOMPARE(upload.progressValue, upload.progressMaximum);
+    QVERIFY2(upload.progressText.startsWith(QStringLiteral("Done: 3.7 KiB in 0:0")), qPrintable(upload.progressText));
+    const QString caption = QStringLiteral("Ventrova XL Uploader v2.00");
+    QCOMPARE(upload.title, caption);
+    QVERIFY2(upload.titles.size() >= 2 && upload.titles.first().endsWith(QStringLiteral("% – ") + caption),
+             qPrintable(upload.titles.join(QLatin1Char('|'))));
+    QVERIFY2(simulator.stop(), qPrintable(simulator.output()));
+    QVERIFY(simulator.output().contains(QStringLiteral("Extended Erase of 2 pages")));
+
+    QByteArray expected(1024 * 1024, char(0xFF));
+    expected.replace(0, decoded.size(), decoded);
+    QVERIFY(readAll(saved) == expected);
+}
+
+void UploadThroughBootsimTest::largeImage_erasesWithinItsBudget_data()
+{
+    // The simulated device erases a page in 22 ms, so a fixed 2 s would cover only 90
+    // pages. The line is not paced, to keep the test short; the flash keeps its pace
+    // (with --speed, a part of it).
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<QString>("pages");
+    QTest::newRow("256 KiB: 129 pages in 2.8 s") << 256 * 1024 << "1" << "Extended Erase of 129 pages";
+    // The device holds 1 MiB: an image that filled it to the last byte would add a page
+    // beyond it to the erase.
+    QTest::newRow("1 MiB: 512 pages in 2.8 s at 4 times the pace") << 1024 * 1024 - 2 << "4"
+                                                                   << "Extended Erase of 512 pages";
+}
+
+void UploadThroughBootsimTest::largeImage_erasesWithinItsBudget()
+{
+    QFETCH(int, size);
+    QFETCH(QString, speed);
+    QFETCH(QString, pages);
+    const QString hex = m_dir.filePath(QStringLiteral("large.hex"));
+    QVERIFY(writeHex(hex, {{0x08000000, randomBytes(size, 4)}}));
+    BootSimulator simulator;
+    const QString saved = m_dir.filePath(QStringLiteral("large.bin"));
+    QVERIFY(simulator.start(7, {QStringLiteral("--fast-line"), QStringLiteral("--speed"), speed}, saved));
+    const WindowUpload upload = uploadThroughWindow(7, hex, settings(), WindowShown::No, 120000);
+    QCOMPARE(upload.log.last(), QStringLiteral("PROGRAMMING READY "));
+    QVERIFY2(simulator.stop(), qPrintable(simulator.output()));
+    QVERIFY2(simulator.output().contains(pages), qPrintable(simulator.output().left(300)));
+    QVERIFY(readAll(saved).left(size) == objcopyBinary(hex));
+}
+
+void UploadThroughBootsimTest::nackOnTheSecondBlock_endsWithTheTimeOut()
+{
+    const QString hex = m_dir.filePath(QStringLiteral("small.hex"));
+    QVERIFY(writeHex(hex, {{0x08000000, randomBytes(600, 3)}}));
+    BootSimulator simulator;
+    QVERIFY(simulator.start(5, {QStringLiteral("--fast"), QStringLiteral("--nack"), QStringLiteral("data@2")}));
+    const WindowUpload upload = uploadThroughWindow(5, hex, settings());
+    const QStringList& log = upload.log;
+    QCOMPARE(upload.progressText, QStringLiteral("Failed at 0.3 of 0.6 KiB"));
+    QCOMPARE(upload.title, QStringLiteral("Ventrova XL Uploader v2.00"));
+    QCOMPARE(log.mid(log.size() - 4), QStringList({"Write done adres:256", "Write adres, waiting on ack: 256",
+                                                   "Write data, waiting on ack..", "!! Time out, no respons. !!"}));
+}
+
+int main(int argc, char** argv) { return runTestClasses<UploadThroughBootsimTest>(argc, argv); }
+
+#include "UploadThroughBootsimTest.moc"

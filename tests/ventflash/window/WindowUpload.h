@@ -1,0 +1,60 @@
+#pragma once
+#include "BootProtocol.h"
+#include "UploaderWindow.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+// What the window showed at the end of an upload.
+struct WindowUpload {
+    QStringList log;        // the action log
+    QString progressText;   // the line beneath the progress bar
+    int progressValue = 0;
+    int progressMaximum = 0;
+    QString title;
+    QStringList titles;     // every window title shown while it ran
+};
+
+// Runs a whole upload of `hexPath` through the window on port `port`, as the engineer
+// would: choose the port, name the file, press the upload button, wait for the end.
+// The settings file goes to `settingsPath`. A window left hidden does the same without
+// painting every line of the logs, which long uploads need to stay short.
+enum class WindowShown { Yes, No };
+inline WindowUpload uploadThroughWindow(int port, const QString& hexPath, const QString& settingsPath,
+                                        WindowShown shown = WindowShown::Yes, int timeoutMs = 60000)
+{
+    ActivePort = 0;
+    TForm1 window;
+    window.setSettingsPath(settingsPath);
+    if (shown == WindowShown::Yes)
+        window.show();
+    WindowUpload result;
+    QObject::connect(&window, &QWidget::windowTitleChanged, [&result](const QString& title) { result.titles << title; });
+    window.findChild<QSpinBox*>(QStringLiteral("UpDownComNr"))->setValue(port);
+    window.Timer1Timer(); // opens the port now rather than at the next tick
+    window.findChild<QLineEdit*>(QStringLiteral("EditFileName"))->setText(hexPath);
+    window.findChild<QPushButton*>(QStringLiteral("ButtonDownload"))->click();
+    auto* memo = window.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    auto ended = [] { return !UploadRunning(); }; // done, timed out, or refused at the start
+    // Events are handled as they come (the window's 10 ms timer wakes the loop): a
+    // QTRY_ loop would sleep 10 ms between its looks and slow every ACK down.
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!ended() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    [&] { QVERIFY2(ended(), "the upload did not end in time"); }();
+    auto* bar = window.findChild<QProgressBar*>(QStringLiteral("ProgressBarUpload"));
+    result.log = memo->toPlainText().split(QLatin1Char('\n'));
+    result.progressText = window.findChild<QLabel*>(QStringLiteral("LabelProgress"))->text();
+    result.progressValue = bar->value();
+    result.progressMaximum = bar->maximum();
+    result.title = window.windowTitle();
+    window.close();
+    return result;
+}
