@@ -38,9 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    std::fill(std::begin(ParamValues), std::end(ParamValues), 0);
-    std::fill(std::begin(DeviceValues), std::end(DeviceValues), 0);
-    std::fill(std::begin(ChangedFlags), std::end(ChangedFlags), 0);
+    ResetValueStore();
     ResetDeviceLink();
     LinkState = data[0] & 3;
     ControlBlockKnown = (data[0] >> 2) & 1;

@@ -40,6 +40,11 @@ Dialogs& dialogs() { return *installed; }
 
 void setDialogs(Dialogs* replacement) { installed = replacement ? replacement : &defaultDialogs; }
 
+void ShowFileError(QWidget* parent, const char* text)
+{
+    dialogs().showError(parent, QStringLiteral("ERROR"), QLatin1String(text));
+}
+
 bool QtDialogs::askOkCancel(QWidget* parent, const QString& title, const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok | QMessageBox::Cancel, parent);

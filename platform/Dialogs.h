@@ -30,6 +30,10 @@ Dialogs& dialogs();
 // Installs `replacement` (not owned); nullptr restores QtDialogs.
 void setDialogs(Dialogs* replacement);
 
+// A file that could not be written or read: the box titled "ERROR" with `text`
+// ("Cannot write to file.", "Cannot read file.", "File not in correct format!").
+void ShowFileError(QWidget* parent, const char* text);
+
 class QtDialogs final : public Dialogs {
 public:
     bool askOkCancel(QWidget* parent, const QString& title, const QString& text) override;

@@ -23,11 +23,7 @@
 // stopped so that only the test drives the device link, and a zero value store.
 inline void startWindows()
 {
-    std::fill(std::begin(ParamValues), std::end(ParamValues), 0);
-    std::fill(std::begin(DeviceValues), std::end(DeviceValues), 0);
-    std::fill(std::begin(ChangedFlags), std::end(ChangedFlags), 0);
-    ValuesStale = 0;
-    ControlBlockKnown = 0;
+    ResetValueStore();
     ResetDeviceLink();
     CreateForms();
     Form1->show();

@@ -160,5 +160,5 @@ void TForm4::saveGraph()
     buffer.open(QIODevice::WriteOnly);
     m_bitmap.save(&buffer, "PNG");
     if (!WriteFileSafely(path, png))
-        dialogs().showError(this, QStringLiteral("ERROR"), QStringLiteral("Cannot write to file."));
+        ShowFileError(this, "Cannot write to file.");
 }

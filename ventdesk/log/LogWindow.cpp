@@ -38,11 +38,6 @@ QPushButton* setupButton(QWidget* parent, const char* name, const QString& capti
 
 FileDialogOptions logFileDialog() { return {{}, QStringLiteral("Log files|*.LOG"), QStringLiteral("LOG"), false}; }
 
-void showFileError(QWidget* parent, const char* text)
-{
-    dialogs().showError(parent, QStringLiteral("ERROR"), QLatin1String(text));
-}
-
 } // namespace
 
 TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window)
@@ -249,7 +244,7 @@ void TForm3::ButtonSaveClick()
     if (path.isEmpty())
         return;
     if (!SaveLogFile(path, LogSeries))
-        showFileError(this, "Cannot write to file.");
+        ShowFileError(this, "Cannot write to file.");
 }
 
 void TForm3::ButtonLoadClick()
@@ -260,10 +255,10 @@ void TForm3::ButtonLoadClick()
     LogPoints points;
     switch (LoadLogFile(path, points)) {
     case LogLoad::CannotRead:
-        showFileError(this, "Cannot read file.");
+        ShowFileError(this, "Cannot read file.");
         return;
     case LogLoad::NotInFormat:
-        showFileError(this, "File not in correct format!");
+        ShowFileError(this, "File not in correct format!");
         return;
     case LogLoad::Loaded:
         break;

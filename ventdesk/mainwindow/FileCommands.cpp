@@ -9,15 +9,6 @@
 #include "SpreadsheetExport.h"
 #include "ValueStore.h"
 
-namespace {
-
-void showFileError(QWidget* parent, const char* text)
-{
-    dialogs().showError(parent, QStringLiteral("ERROR"), QLatin1String(text));
-}
-
-} // namespace
-
 void TForm1::BitBtnSaveClick()
 {
     ButtonXEditClick(this);
@@ -25,7 +16,7 @@ void TForm1::BitBtnSaveClick()
     if (path.isEmpty())
         return;
     if (!SaveControlsFile(path, ControlValues))
-        showFileError(this, "Cannot write to file.");
+        ShowFileError(this, "Cannot write to file.");
 }
 
 void TForm1::BitBtnLoadClick()
@@ -36,10 +27,10 @@ void TForm1::BitBtnLoadClick()
         return;
     switch (LoadControlsFile(path, ControlValues)) {
     case ControlsLoad::CannotRead:
-        showFileError(this, "Cannot read file.");
+        ShowFileError(this, "Cannot read file.");
         return;
     case ControlsLoad::NotInFormat:
-        showFileError(this, "File not in correct format!");
+        ShowFileError(this, "File not in correct format!");
         return;
     case ControlsLoad::Loaded:
         ControlBlockKnown = 1;
@@ -57,5 +48,5 @@ void TForm1::BitBtnExcelClick()
     if (path.isEmpty())
         return;
     if (!WriteSpreadsheet(path))
-        showFileError(this, "Cannot write to file.");
+        ShowFileError(this, "Cannot write to file.");
 }

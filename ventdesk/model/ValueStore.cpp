@@ -1,5 +1,8 @@
 #include "ValueStore.h"
 
+#include <algorithm>
+#include <iterator>
+
 int32_t ParamValues[ParamIdCount] = {};
 int32_t DeviceValues[ParamIdCount] = {};
 int32_t ChangedFlags[ParamIdCount] = {};
@@ -12,4 +15,13 @@ bool BlockDiffersFromDevice(int firstId)
         if (ParamValues[id] != DeviceValues[id])
             return true;
     return false;
+}
+
+void ResetValueStore()
+{
+    std::fill(std::begin(ParamValues), std::end(ParamValues), 0);
+    std::fill(std::begin(DeviceValues), std::end(DeviceValues), 0);
+    std::fill(std::begin(ChangedFlags), std::end(ChangedFlags), 0);
+    ValuesStale = 0;
+    ControlBlockKnown = 0;
 }

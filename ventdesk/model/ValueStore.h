@@ -31,3 +31,6 @@ extern int32_t ControlBlockKnown;
 // True when any of the ValuesPerBlock travelling ids from `firstId` on differs from
 // the device's copy.
 bool BlockDiffersFromDevice(int firstId);
+
+// Every value, copy and flag back to its start value (zero), as for a fresh run.
+void ResetValueStore();

@@ -44,11 +44,8 @@ void RecordingView::showStatus(const char* text, StatusColour shownColour)
 // The state every test starts from: the program just started, port 1 open.
 void DeviceLinkTest::init()
 {
-    std::fill(std::begin(ParamValues), std::end(ParamValues), 0);
-    std::fill(std::begin(DeviceValues), std::end(DeviceValues), 0);
-    std::fill(std::begin(ChangedFlags), std::end(ChangedFlags), 0);
+    ResetValueStore();
     ValuesStale = 1;
-    ControlBlockKnown = 0;
     ResetDeviceLink();
     view = RecordingView();
     connect(&line, &SerialLine::dataAvailable, this, [this](int count) { ReceiveBytes(line, count); });
