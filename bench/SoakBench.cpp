@@ -96,6 +96,7 @@ private:
     std::map<QString, std::vector<double>> m_recoveries;
     std::vector<std::pair<QString, double>> m_unrecovered; // kind, since when
     long m_warmKiB = -1, m_endKiB = -1;
+    std::vector<std::pair<double, long>> m_residentTrail; // minutes, KiB at the end of each phase
 };
 
 void Soak::simulatorSaid(const QByteArray& line)
@@ -197,6 +198,7 @@ int Soak::run(double minutes)
     bool running = true;
     for (int phase = 1; running && now() < total; ++phase) {
         runFor(std::min(PhaseSeconds, total - now()));
+        m_residentTrail.emplace_back(now() / 60, residentKiB());
         running = now() >= total || nextPhase(phase);
     }
     m_endKiB = residentKiB();
@@ -237,6 +239,10 @@ void Soak::report(double minutes) const
     std::printf("  faults not yet recovered at the end: %zu\n", m_unrecovered.size());
     std::printf("  resident memory: %ld KiB after warm-up, %ld KiB at the end, growth %ld KiB (limit 1024)\n",
                 m_warmKiB, m_endKiB, m_endKiB - m_warmKiB);
+    std::printf("  resident memory on the way (min: KiB):");
+    for (size_t i = 0; i < m_residentTrail.size(); i += 4)
+        std::printf(" %.0f: %ld", m_residentTrail[i].first, m_residentTrail[i].second);
+    std::printf("\n");
 }
 
 int runWindow(int argc, char** argv, double minutes)

@@ -13,13 +13,11 @@ VentsimProcess::~VentsimProcess() { stop(); }
 
 bool VentsimProcess::start(const QStringList& options)
 {
+    m_linked = false;
     m_process.start(QStringLiteral(VENTSIM_PATH), QStringList{QStringLiteral("--verbose")} + options);
-    for (QDeadlineTimer deadline(5000); !deadline.hasExpired() && m_process.state() != QProcess::NotRunning;) {
-        m_process.waitForReadyRead(100);
-        while (m_process.canReadLine())
-            if (m_process.readLine().contains("controller on COM1"))
-                return true;
-    }
+    for (QDeadlineTimer deadline(5000); !deadline.hasExpired() && m_process.state() != QProcess::NotRunning;)
+        if (m_process.waitForReadyRead(100) && m_linked) // reading goes through readLines()
+            return true;
     stop();
     return false;
 }
@@ -40,8 +38,11 @@ void VentsimProcess::stop()
 void VentsimProcess::readLines()
 {
     m_pending += m_process.readAllStandardOutput();
-    for (qsizetype end; (end = m_pending.indexOf('\n')) >= 0; m_pending.remove(0, end + 1))
-        m_onLine(m_pending.left(end));
+    for (qsizetype end; (end = m_pending.indexOf('\n')) >= 0; m_pending.remove(0, end + 1)) {
+        const QByteArray line = m_pending.left(end);
+        m_linked = m_linked || line.contains("controller on COM1");
+        m_onLine(line);
+    }
 }
 
 void runFor(double seconds)

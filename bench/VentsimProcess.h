@@ -21,7 +21,8 @@ private:
     void readLines();
 
     QProcess m_process;
-    QByteArray m_pending;
+    QByteArray m_pending; // an unfinished line
+    bool m_linked = false;
     std::function<void(const QByteArray&)> m_onLine;
 };
 
