@@ -12,6 +12,7 @@
 #include "LogWindow.h"
 #include "MainWindow.h"
 #include "ScriptedDialogs.h"
+#include "UpDown.h"
 #include "ValueStore.h"
 #include "VentsimProcess.h"
 
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <tuple>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -37,6 +39,10 @@ constexpr double AwaySeconds = 10;    // ventsim stopped in the "stopped" phase
 constexpr int GetPeriodMs = 20000;    // "Get" this often, "Send" half-way between
 constexpr int SentValueId = 3;        // the control value that "Send" changes
 constexpr int StatusWatchMs = 5;      // far shorter than a reply takes on the line
+// While ventsim is away its link is gone, and port n falls back to /dev/ttyS<n-1>. Port 1
+// would find /dev/ttyS0 on most machines, open it and stay there; the last port of the
+// selector seldom has a device behind it.
+constexpr int SoakPort = 16;
 
 struct Phase {
     const char* kind;
@@ -71,7 +77,7 @@ double median(std::vector<double> values)
 
 class Soak {
 public:
-    Soak() : m_sim([this](const QByteArray& line) { simulatorSaid(line); }) {}
+    Soak() : m_sim([this](const QByteArray& line) { simulatorSaid(line); }, SoakPort) {}
     int run(double minutes);
 
 private:
@@ -96,6 +102,7 @@ private:
     std::map<QString, std::vector<double>> m_recoveries;
     std::vector<std::pair<QString, double>> m_unrecovered; // kind, since when
     long m_warmKiB = -1, m_endKiB = -1;
+    double m_warmMinutes = 0;
     std::vector<std::pair<double, long>> m_residentTrail; // minutes, KiB at the end of each phase
 };
 
@@ -180,6 +187,7 @@ int Soak::run(double minutes)
         return 1;
     }
     CreateForms();
+    Form1->UpDown1->setPosition(SoakPort);
     Form1->show();
     startLog();
 
@@ -193,12 +201,13 @@ int Soak::run(double minutes)
     });
     get.start(GetPeriodMs);
     const double total = 60 * minutes;
-    QTimer::singleShot(static_cast<int>(1000 * std::min(180.0, total / 10)), [this] { m_warmKiB = residentKiB(); });
 
     bool running = true;
     for (int phase = 1; running && now() < total; ++phase) {
         runFor(std::min(PhaseSeconds, total - now()));
         m_residentTrail.emplace_back(now() / 60, residentKiB());
+        if (phase == std::ssize(Phases) || m_warmKiB < 0) // warm once every fault has been through
+            std::tie(m_warmMinutes, m_warmKiB) = m_residentTrail.back();
         running = now() >= total || nextPhase(phase);
     }
     m_endKiB = residentKiB();
@@ -237,8 +246,8 @@ void Soak::report(double minutes) const
                     *std::max_element(times.begin(), times.end()));
     }
     std::printf("  faults not yet recovered at the end: %zu\n", m_unrecovered.size());
-    std::printf("  resident memory: %ld KiB after warm-up, %ld KiB at the end, growth %ld KiB (limit 1024)\n",
-                m_warmKiB, m_endKiB, m_endKiB - m_warmKiB);
+    std::printf("  resident memory: %ld KiB after warm-up (minute %.1f), %ld KiB at the end, growth %ld KiB "
+                "(limit 1024)\n", m_warmKiB, m_warmMinutes, m_endKiB, m_endKiB - m_warmKiB);
     std::printf("  resident memory on the way (min: KiB):");
     for (size_t i = 0; i < m_residentTrail.size(); i += 4)
         std::printf(" %.0f: %ld", m_residentTrail[i].first, m_residentTrail[i].second);

@@ -5,11 +5,11 @@
 #include <QStringList>
 #include <functional>
 
-// ventsim as a child process of a benchmark, started with --verbose on COM1 of the
+// ventsim as a child process of a benchmark, started with --verbose on COM<port> of the
 // ports folder in $XDG_CONFIG_HOME; its output is handed over line by line.
 class VentsimProcess final : public QObject {
 public:
-    explicit VentsimProcess(std::function<void(const QByteArray&)> onLine);
+    explicit VentsimProcess(std::function<void(const QByteArray&)> onLine, int port = 1);
     ~VentsimProcess() override;
 
     // Starts ventsim with these fault options and waits until its port is linked.
@@ -20,10 +20,11 @@ public:
 private:
     void readLines();
 
+    std::function<void(const QByteArray&)> m_onLine;
+    const int m_port;
     QProcess m_process;
     QByteArray m_pending; // an unfinished line
     bool m_linked = false;
-    std::function<void(const QByteArray&)> m_onLine;
 };
 
 // Runs the event loop for this long.
