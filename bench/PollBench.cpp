@@ -5,14 +5,11 @@
 // Usage: bench_poll [seconds]   (default 30)
 #include "AppStart.h"
 #include "MainWindow.h"
+#include "VentsimProcess.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -32,29 +29,6 @@ CpuTime cpuTime()
     return {usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6, usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6};
 }
 
-// Requests that ventsim has answered so far, from its --verbose output.
-class Counter {
-public:
-    explicit Counter(QProcess& sim) : m_sim(sim) {}
-    int polls()
-    {
-        m_output += m_sim.readAllStandardOutput();
-        return static_cast<int>(m_output.count("<- ProcessRequest"));
-    }
-    bool ready() { polls(); return m_output.contains("controller on COM1"); }
-
-private:
-    QProcess& m_sim;
-    QByteArray m_output;
-};
-
-void runFor(double seconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(seconds * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -66,22 +40,18 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    QProcess sim;
-    sim.start(QStringLiteral(VENTSIM_PATH), {QStringLiteral("--verbose")});
-    Counter counter(sim);
-    for (QDeadlineTimer start(5000); !counter.ready(); sim.waitForReadyRead(100))
-        if (start.hasExpired()) {
-            std::fprintf(stderr, "ventsim did not start\n");
-            sim.kill();
-            sim.waitForFinished();
-            return 1;
-        }
+    int answered = 0; // requests that ventsim has answered so far
+    VentsimProcess sim([&answered](const QByteArray& line) { answered += line.startsWith("<- ProcessRequest"); });
+    if (!sim.start()) {
+        std::fprintf(stderr, "ventsim did not start\n");
+        return 1;
+    }
 
     CreateForms();
     Form1->show();
     runFor(3); // the link settles into its rhythm
 
-    const int pollsBefore = counter.polls();
+    const int pollsBefore = answered;
     const CpuTime cpuBefore = cpuTime();
     QElapsedTimer wall;
     wall.start();
@@ -90,11 +60,10 @@ int main(int argc, char** argv)
     const double user = cpuAfter.user - cpuBefore.user;
     const double system = cpuAfter.system - cpuBefore.system;
     const double elapsed = wall.elapsed() / 1000.0;
-    const int polls = counter.polls() - pollsBefore;
+    const int polls = answered - pollsBefore;
 
     DestroyForms();
-    sim.terminate();
-    sim.waitForFinished(5000);
+    sim.stop();
     if (polls == 0) {
         std::fprintf(stderr, "no poll was answered\n");
         return 1;
