@@ -39,9 +39,9 @@ constexpr double AwaySeconds = 10;    // ventsim stopped in the "stopped" phase
 constexpr int GetPeriodMs = 20000;    // "Get" this often, "Send" half-way between
 constexpr int SentValueId = 3;        // the control value that "Send" changes
 constexpr int StatusWatchMs = 5;      // far shorter than a reply takes on the line
-// While ventsim is away its link is gone, and port n falls back to /dev/ttyS<n-1>. Port 1
-// would find /dev/ttyS0 on most machines, open it and stay there; the last port of the
-// selector seldom has a device behind it.
+// While ventsim is away its link is gone, and port n falls back to /dev/ttyS<n-1>; on port 1
+// ventdesk would poll the machine's own serial port (often its console) in those spells.
+// The last port of the selector seldom has a device behind it.
 constexpr int SoakPort = 16;
 
 struct Phase {

@@ -76,7 +76,8 @@ bool ComPort::open()
     const QString path = devicePath(m_number);
     if (path.isEmpty())
         return false;
-    m_pseudoTerminal = QFileInfo(path).canonicalFilePath().startsWith(QStringLiteral("/dev/pts/"));
+    m_device = QFileInfo(path).canonicalFilePath();
+    m_pseudoTerminal = m_device.startsWith(QStringLiteral("/dev/pts/"));
     m_port->setPortName(path);
     const bool ok = m_port->open(QIODevice::ReadWrite)
         && m_port->setBaudRate(m_baud)
@@ -98,6 +99,11 @@ void ComPort::close()
 }
 
 bool ComPort::isOpen() const { return m_port->isOpen(); }
+
+bool ComPort::namesAnotherDevice() const
+{
+    return isOpen() && QFileInfo(devicePath(m_number)).canonicalFilePath() != m_device;
+}
 
 void ComPort::putChar(quint8 byte)
 {

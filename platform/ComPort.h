@@ -28,6 +28,9 @@ public:
     bool open() override;
     void close() override;
     bool isOpen() const override;
+    // True while the port is open on another device than the one its number names now:
+    // its COMn link was made, removed or pointed elsewhere since it opened.
+    bool namesAnotherDevice() const;
 
     void putChar(quint8 byte) override;
     int getChar() override;
@@ -47,4 +50,5 @@ private:
     int m_baud = 9600;
     Parity m_parity = Parity::None;
     bool m_pseudoTerminal = false;
+    QString m_device; // what the port's name led to when it opened
 };

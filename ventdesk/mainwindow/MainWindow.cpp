@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "ClassicFont.h"
+#include "ComPort.h"
 #include "DeviceLink.h"
 #include "Dialogs.h"
 #include "EditPanel.h"
@@ -8,7 +9,6 @@
 #include "MenuPages.h"
 #include "PageControl.h"
 #include "ParameterPages.h"
-#include "SerialLine.h"
 #include "UpDown.h"
 #include "ValueStore.h"
 

@@ -12,7 +12,7 @@ class QPushButton;
 class QScrollArea;
 class QTimer;
 class LinkView;
-class SerialLine;
+class ComPort;
 class UpDown;
 
 // The main window of ventdesk: port group, status line, the eight large buttons
@@ -82,7 +82,7 @@ public:
     QPushButton* ButtonXEdit;   // "X"
     QTimer* Timer1;
     QTimer* TimerReopen;
-    SerialLine* ApdComPort1; // 9600 baud, 8N1
+    ComPort* ApdComPort1; // 9600 baud, 8N1
 
 protected:
     void showEvent(QShowEvent* event) override;

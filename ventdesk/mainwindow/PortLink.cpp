@@ -100,9 +100,12 @@ void TForm1::ApdComPort1TriggerAvail(int count)
 
 void TForm1::Timer1Timer() { DeviceLink(*ApdComPort1, *m_linkView); }
 
-// The link's next tick shows "Open" and polls as after a port change.
+// The link's next tick shows "Open" and polls as after a port change. A port left
+// open on a device its number no longer names (the simulator's link gone and /dev/ttyS0
+// taken instead, or the link pointed at a new adapter) follows the name; an open port on
+// the device its number names is never touched.
 void TForm1::TimerReopenTimer()
 {
-    if (!ApdComPort1->isOpen())
+    if (!ApdComPort1->isOpen() || ApdComPort1->namesAnotherDevice())
         ApdComPort1->open();
 }

@@ -52,7 +52,7 @@ private slots:
     {
         stopWindows();
         pty.close();
-        for (const char* port : {"/COM1", "/COM3"})
+        for (const char* port : {"/COM1", "/COM2", "/COM3"})
             QFile::remove(ComPort::portsFolder() + port);
     }
 
@@ -106,6 +106,34 @@ private slots:
         QVERIFY(!Form1->ApdComPort1->isOpen());
         QCOMPARE(Form1->ApdComPort1->portNumber(), 3);
         adapter.close();
+    }
+
+    // A simulator restarted on port 2 makes a new pseudo-terminal; in between, the port may
+    // have opened the device its number falls back to. Either way the retry follows the link.
+    void openPort_followsItsLinkToAnotherDevice()
+    {
+        Form1->UpDown1->upButton()->click();
+        QVERIFY(Form1->ApdComPort1->isOpen());
+        QVERIFY(!Form1->ApdComPort1->namesAnotherDevice());
+
+        QString error;
+        PseudoTerminal restarted;
+        QVERIFY2(restarted.open(&error) && restarted.linkAsPort(2, &error), qPrintable(error));
+        QVERIFY(Form1->ApdComPort1->namesAnotherDevice()); // still open on the old terminal
+        Form1->TimerReopenTimer();
+        QVERIFY(Form1->ApdComPort1->isOpen());
+        QVERIFY(!Form1->ApdComPort1->namesAnotherDevice());
+        restarted.write(reinterpret_cast<const uint8_t*>("abc"), 3);
+        QTRY_COMPARE(RxCount, 3);
+
+        // The link pointed at an adapter not plugged in: the port lets go of the terminal,
+        // so that the next turns look for that device.
+        QVERIFY(QFile::remove(ComPort::portsFolder() + "/COM2"));
+        QVERIFY(QFile::link("/nonexistent/ttyUSB1", ComPort::portsFolder() + "/COM2"));
+        QVERIFY(Form1->ApdComPort1->namesAnotherDevice());
+        Form1->TimerReopenTimer();
+        QVERIFY(!Form1->ApdComPort1->isOpen());
+        restarted.close();
     }
 
     void receivedBytes_growTheBarWhichAFrameFillsWhole()
