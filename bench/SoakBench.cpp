@@ -12,6 +12,7 @@
 #include "LogWindow.h"
 #include "MainWindow.h"
 #include "ScriptedDialogs.h"
+#include "TextColourButton.h"
 #include "UpDown.h"
 #include "ValueStore.h"
 #include "VentsimProcess.h"
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 #include <tuple>
 #include <sys/wait.h>
@@ -69,6 +71,10 @@ long residentKiB()
     return -1;
 }
 
+// What the program's own allocations hold, apart from pages that the allocator keeps:
+// tells a leak from a resident set that grows by fragmentation or by libraries' caches.
+long heapInUseKiB() { return static_cast<long>(mallinfo2().uordblks / 1024); }
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -102,8 +108,9 @@ private:
     std::map<QString, std::vector<double>> m_recoveries;
     std::vector<std::pair<QString, double>> m_unrecovered; // kind, since when
     long m_warmKiB = -1, m_endKiB = -1;
+    long m_warmHeapKiB = -1, m_endHeapKiB = -1;
     double m_warmMinutes = 0;
-    std::vector<std::pair<double, long>> m_residentTrail; // minutes, KiB at the end of each phase
+    std::vector<std::tuple<double, long, long>> m_residentTrail; // minutes, resident and heap KiB after each phase
 };
 
 void Soak::simulatorSaid(const QByteArray& line)
@@ -205,12 +212,13 @@ int Soak::run(double minutes)
     bool running = true;
     for (int phase = 1; running && now() < total; ++phase) {
         runFor(std::min(PhaseSeconds, total - now()));
-        m_residentTrail.emplace_back(now() / 60, residentKiB());
+        m_residentTrail.emplace_back(now() / 60, residentKiB(), heapInUseKiB());
         if (phase == std::ssize(Phases) || m_warmKiB < 0) // warm once every fault has been through
-            std::tie(m_warmMinutes, m_warmKiB) = m_residentTrail.back();
+            std::tie(m_warmMinutes, m_warmKiB, m_warmHeapKiB) = m_residentTrail.back();
         running = now() >= total || nextPhase(phase);
     }
     m_endKiB = residentKiB();
+    m_endHeapKiB = heapInUseKiB();
     get.stop();
     statusWatch.stop();
     report(minutes);
@@ -248,9 +256,13 @@ void Soak::report(double minutes) const
     std::printf("  faults not yet recovered at the end: %zu\n", m_unrecovered.size());
     std::printf("  resident memory: %ld KiB after warm-up (minute %.1f), %ld KiB at the end, growth %ld KiB "
                 "(limit 1024)\n", m_warmKiB, m_warmMinutes, m_endKiB, m_endKiB - m_warmKiB);
-    std::printf("  resident memory on the way (min: KiB):");
-    for (size_t i = 0; i < m_residentTrail.size(); i += 4)
-        std::printf(" %.0f: %ld", m_residentTrail[i].first, m_residentTrail[i].second);
+    std::printf("  heap in use: %ld KiB after warm-up, %ld KiB at the end, growth %ld KiB\n", m_warmHeapKiB,
+                m_endHeapKiB, m_endHeapKiB - m_warmHeapKiB);
+    std::printf("  on the way (minute: resident KiB / heap KiB):");
+    for (size_t i = 0; i < m_residentTrail.size(); i += 2) {
+        const auto& [minute, resident, heap] = m_residentTrail[i];
+        std::printf(" %.1f: %ld/%ld", minute, resident, heap);
+    }
     std::printf("\n");
 }
 
