@@ -8,6 +8,7 @@
 #include "PageControl.h"
 #include "ParamTable.h"
 #include "ParameterPages.h"
+#include "TextColourButton.h"
 #include "ValueStore.h"
 
 #include <QApplication>

@@ -5,9 +5,9 @@
 #include "Dialogs.h"
 #include "LogChart.h"
 #include "LogFile.h"
+#include "TextColourButton.h"
 #include "ValueStore.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -159,15 +159,13 @@ void TForm3::showEvent(QShowEvent* event)
         FormShow();
 }
 
-void TForm3::setBlinkingButton(QWidget* button) { m_blinkingButton = button; }
+void TForm3::setBlinkingButton(TextColourButton* button) { m_blinkingButton = button; }
 
 void TForm3::setBlinkColour(bool red)
 {
     if (!m_blinkingButton)
         return;
-    QPalette palette = m_blinkingButton->palette();
-    palette.setColor(QPalette::ButtonText, red ? QColor(Qt::red) : QApplication::palette().color(QPalette::ButtonText));
-    m_blinkingButton->setPalette(palette);
+    m_blinkingButton->setTextColour(red ? QColor(Qt::red) : QColor());
 }
 
 void TForm3::FormShow()

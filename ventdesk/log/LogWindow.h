@@ -10,6 +10,7 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTimer;
+class TextColourButton;
 
 // The Log window: fourteen process values sampled at a chosen interval, drawn over
 // time, saved to and loaded from log files. Created hidden at start; closing it only
@@ -22,7 +23,7 @@ public:
     ~TForm3() override;
 
     // The button whose text blinks red while a run is active (the main window's "Log").
-    void setBlinkingButton(QWidget* button);
+    void setBlinkingButton(TextColourButton* button);
 
     void FormShow();
     void ButtonStartClick();
@@ -57,7 +58,7 @@ private:
     QCheckBox* CheckBoxLogP;
     LogChart* Chart1;
     QTimer* Timer1;
-    QWidget* m_blinkingButton = nullptr;
+    TextColourButton* m_blinkingButton = nullptr;
 };
 
 extern TForm3* Form3;

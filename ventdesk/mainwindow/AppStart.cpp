@@ -4,8 +4,7 @@
 #include "LogWindow.h"
 #include "MainWindow.h"
 #include "OverviewWindow.h"
-
-#include <QPushButton>
+#include "TextColourButton.h"
 
 void CreateForms()
 {

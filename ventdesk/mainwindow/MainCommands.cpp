@@ -9,6 +9,7 @@
 #include "MenuPages.h"
 #include "OverviewWindow.h"
 #include "PageControl.h"
+#include "TextColourButton.h"
 #include "ValueStore.h"
 
 #include <QPushButton>

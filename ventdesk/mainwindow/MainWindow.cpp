@@ -9,6 +9,7 @@
 #include "MenuPages.h"
 #include "PageControl.h"
 #include "ParameterPages.h"
+#include "TextColourButton.h"
 #include "UpDown.h"
 #include "ValueStore.h"
 
@@ -45,10 +46,11 @@ void setTextColour(QWidget* widget, const QColor& colour)
     widget->setPalette(palette);
 }
 
-QPushButton* largeButton(QWidget* parent, const char* name, const QString& caption, QStyle::StandardPixmap picture,
-                         const QRect& place)
+template <class Button = QPushButton>
+Button* largeButton(QWidget* parent, const char* name, const QString& caption, QStyle::StandardPixmap picture,
+                    const QRect& place)
 {
-    auto* button = new QPushButton(parent->style()->standardIcon(picture), caption, parent);
+    auto* button = new Button(parent->style()->standardIcon(picture), caption, parent);
     button->setObjectName(QLatin1String(name));
     button->setFont(arialBold(16));
     button->setIconSize(QSize(32, 32));
@@ -123,6 +125,8 @@ void TForm1::createPortGroup()
     ProgressBarRec->setRange(0, 220);
     ProgressBarRec->setValue(0);
     ProgressBarRec->setTextVisible(false);
+    // Opaque, so that a new position repaints the bar alone and not the group box behind it.
+    ProgressBarRec->setAutoFillBackground(true);
     ProgressBarRec->setGeometry(174, 21, 99, 17);
 }
 
@@ -144,7 +148,7 @@ void TForm1::createLargeButtons()
     BitBtnZend = largeButton(this, "BitBtnZend", QStringLiteral("Send"), QStyle::SP_ArrowUp, {168, 62, 153, 61});
     BitBtnVelumo = largeButton(this, "BitBtnVelumo", QStringLiteral("Overview"), QStyle::SP_ComputerIcon,
                                {384, 62, 161, 61});
-    BitBtnLog = largeButton(this, "BitBtnLog", QStringLiteral("Log"), QStyle::SP_FileDialogContentsView,
+    BitBtnLog = largeButton<TextColourButton>(this, "BitBtnLog", QStringLiteral("Log"), QStyle::SP_FileDialogContentsView,
                             {544, 62, 161, 61});
     BitBtnLoad = largeButton(this, "BitBtnLoad", QStringLiteral("Load"), QStyle::SP_DialogOpenButton,
                              {8, 126, 161, 61});

@@ -11,6 +11,7 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QTimer;
+class TextColourButton;
 class LinkView;
 class ComPort;
 class UpDown;
@@ -62,7 +63,7 @@ public:
     QPushButton* BitBtnHaal;   // "Get"
     QPushButton* BitBtnZend;   // "Send"
     QPushButton* BitBtnVelumo; // "Overview"
-    QPushButton* BitBtnLog;
+    TextColourButton* BitBtnLog; // its caption blinks while the Log window records
     QPushButton* BitBtnLoad;
     QPushButton* BitBtnSave;
     QPushButton* BitBtnGraph;
@@ -99,7 +100,6 @@ private:
 
     bool m_shown = false;
     std::unique_ptr<LinkView> m_linkView;
-    QTimer* m_receiveBarDue = nullptr; // the receive bar's next update after bytes came
 };
 
 extern TForm1* Form1;

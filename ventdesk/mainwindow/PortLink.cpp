@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int ReopenPeriodMs = 2000; // often enough to find a plugged-in adapter, rare enough to cost nothing
-constexpr int ReceiveBarPeriodMs = 20;
 
 // What DeviceLink shows and calls, on the main window's widgets.
 class MainWindowLinkView final : public LinkView {
@@ -68,11 +67,6 @@ void TForm1::createDeviceLink()
     connect(ApdComPort1, &SerialLine::dataAvailable, this, &TForm1::ApdComPort1TriggerAvail);
     connect(EditComNr, &QLineEdit::textChanged, this, &TForm1::EditComNrChange);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    m_receiveBarDue = new QTimer(this);
-    m_receiveBarDue->setSingleShot(true);
-    m_receiveBarDue->setInterval(ReceiveBarPeriodMs);
-    connect(m_receiveBarDue, &QTimer::timeout, this,
-            [this] { MainWindowLinkView::showReceiveCount(ProgressBarRec, RxCount); });
     TimerReopen = new QTimer(this);
     TimerReopen->setObjectName(QStringLiteral("TimerReopen"));
     TimerReopen->setInterval(ReopenPeriodMs);
@@ -89,14 +83,10 @@ void TForm1::EditComNrChange()
     ApdComPort1->open();
 }
 
-// Bytes come in small pieces (one a millisecond from a paced line), and each new
-// position repaints the bar at once: the bar follows at most every 20 ms.
-void TForm1::ApdComPort1TriggerAvail(int count)
-{
-    ReceiveBytes(*ApdComPort1, count);
-    if (!m_receiveBarDue->isActive())
-        m_receiveBarDue->start();
-}
+// Bytes come in small pieces, a few a millisecond from a paced line. The receive bar
+// follows at the next tick (every 100 ms): a progress bar repaints itself at once on
+// every new position, and doing that for each piece cost more than the rest of a poll.
+void TForm1::ApdComPort1TriggerAvail(int count) { ReceiveBytes(*ApdComPort1, count); }
 
 void TForm1::Timer1Timer() { DeviceLink(*ApdComPort1, *m_linkView); }
 

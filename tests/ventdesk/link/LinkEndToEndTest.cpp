@@ -136,15 +136,20 @@ private slots:
         restarted.close();
     }
 
-    void receivedBytes_growTheBarWhichAFrameFillsWhole()
+    // The bar moves at the link's tick, not at each piece that arrives.
+    void receivedBytes_growTheBarAtTheTick_andAFrameFillsItWhole()
     {
         Form1->UpDown1->upButton()->click();
         const QByteArray bytes(400, '\x5A');
         QCOMPARE(pty.write(reinterpret_cast<const uint8_t*>(bytes.constData()), 100), 100);
-        QTRY_COMPARE(Form1->ProgressBarRec->value(), 100);
+        QTRY_COMPARE(RxCount, 100);
+        QCOMPARE(Form1->ProgressBarRec->value(), 0);
+        Form1->Timer1Timer(); // shows the count, then empties the buffer for its request
+        QCOMPARE(Form1->ProgressBarRec->value(), 100);
         QCOMPARE(pty.write(reinterpret_cast<const uint8_t*>(bytes.constData()), 300), 300);
-        QTRY_COMPARE(RxCount, 400);
-        QTRY_COMPARE(Form1->ProgressBarRec->value(), 220); // within 20 ms of the last piece
+        QTRY_COMPARE(RxCount, 300);
+        Form1->Timer1Timer();
+        QCOMPARE(Form1->ProgressBarRec->value(), 220);
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "ScriptedDialogs.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,7 +52,20 @@ QString enabledButtons()
     return enabled.join(QLatin1Char(' '));
 }
 
-QColor logButtonColour() { return Form1->BitBtnLog->palette().color(QPalette::ButtonText); }
+QColor logButtonColour() { return Form1->BitBtnLog->textColour(); }
+
+// Pixels of the drawn "Log" button that are plainly red: its caption when it blinks.
+int redPixelsOfLogButton()
+{
+    const QImage image = Form1->BitBtnLog->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            red += pixel.red() > 180 && pixel.green() < 80 && pixel.blue() < 80;
+        }
+    return red;
+}
 
 } // namespace
 
@@ -278,8 +292,23 @@ private slots:
         }
         QCOMPARE(seen, (QStringList{"shown red", "hidden", "shown red", "hidden"}));
         QCOMPARE(logButtonColour(), plain);
+        QCOMPARE(redPixelsOfLogButton(), 0);
         Form3->Timer1Timer(); // odd, not logging: stays as it is
         QVERIFY(!logging->isVisible());
+    }
+
+    // The caption is drawn red, while the button's palette, and with it the style's cached
+    // button faces, stays the same through any number of blinks.
+    void blinking_drawsTheCaptionRed_withoutChangingTheButtonsPalette()
+    {
+        const qint64 paletteKey = Form1->BitBtnLog->palette().cacheKey();
+        button("ButtonStart")->click();
+        Form3->Timer1Timer();
+        QCOMPARE(logButtonColour(), QColor(Qt::red));
+        QVERIFY(redPixelsOfLogButton() > 20);
+        Form3->Timer1Timer();
+        QCOMPARE(redPixelsOfLogButton(), 0);
+        QCOMPARE(Form1->BitBtnLog->palette().cacheKey(), paletteKey);
     }
 
     void closingTheMainWindowWhileLogging_asksFirst()
