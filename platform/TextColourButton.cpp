@@ -1,7 +1,42 @@
 #include "TextColourButton.h"
 
+#include <QApplication>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QStyleOptionButton>
-#include <QStylePainter>
+
+namespace {
+
+// The application's style, with the caption of a TextColourButton in the button's colour.
+class CaptionColourStyle final : public QProxyStyle {
+public:
+    // Over a style of the application's own kind: the rest of the button looks like every other.
+    CaptionColourStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* button = qobject_cast<const TextColourButton*>(widget);
+        const auto* buttonOption = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (element != CE_PushButtonLabel || !button || !buttonOption) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionButton caption = *buttonOption;
+        caption.palette.setColor(QPalette::ButtonText, button->textColour());
+        QProxyStyle::drawControl(element, &caption, painter, widget);
+    }
+};
+
+} // namespace
+
+TextColourButton::TextColourButton(const QIcon& icon, const QString& caption, QWidget* parent)
+    : QPushButton(icon, caption, parent)
+{
+    auto* style = new CaptionColourStyle;
+    style->setParent(this);
+    setStyle(style);
+}
 
 void TextColourButton::setTextColour(const QColor& colour)
 {
@@ -14,26 +49,4 @@ void TextColourButton::setTextColour(const QColor& colour)
 QColor TextColourButton::textColour() const
 {
     return m_textColour.isValid() ? m_textColour : palette().color(QPalette::ButtonText);
-}
-
-// The parts that QPushButton draws as one control, with the caption's palette apart.
-void TextColourButton::paintEvent(QPaintEvent*)
-{
-    QStylePainter painter(this);
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    painter.drawControl(QStyle::CE_PushButtonBevel, option);
-
-    QStyleOptionButton caption = option;
-    caption.rect = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    if (m_textColour.isValid())
-        caption.palette.setColor(QPalette::ButtonText, m_textColour);
-    painter.drawControl(QStyle::CE_PushButtonLabel, caption);
-
-    if (option.state & QStyle::State_HasFocus) {
-        QStyleOptionFocusRect focus;
-        focus.QStyleOption::operator=(option);
-        focus.rect = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &option, this);
-        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
-    }
 }
