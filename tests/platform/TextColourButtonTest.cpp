@@ -1,4 +1,5 @@
 // TextColourButton draws as a QPushButton does, apart from the caption's colour.
+#include "Pixels.h"
 #include "TestMain.h"
 #include "TextColourButton.h"
 
@@ -29,17 +30,6 @@ struct ButtonPair {
         window.move(400, 400); // away from the pointer, which would make one look hovered
     }
 };
-
-int redPixels(const QImage& image)
-{
-    int red = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            red += pixel.red() > 180 && pixel.green() < 80 && pixel.blue() < 80;
-        }
-    return red;
-}
 
 } // namespace
 

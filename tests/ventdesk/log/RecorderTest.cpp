@@ -4,10 +4,10 @@
 #include "LogChart.h"
 #include "LogTests.h"
 #include "MainWindowFixture.h"
+#include "Pixels.h"
 #include "ScriptedDialogs.h"
 
 #include <QCheckBox>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,18 +54,7 @@ QString enabledButtons()
 
 QColor logButtonColour() { return Form1->BitBtnLog->textColour(); }
 
-// Pixels of the drawn "Log" button that are plainly red: its caption when it blinks.
-int redPixelsOfLogButton()
-{
-    const QImage image = Form1->BitBtnLog->grab().toImage();
-    int red = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            red += pixel.red() > 180 && pixel.green() < 80 && pixel.blue() < 80;
-        }
-    return red;
-}
+int redPixelsOfLogButton() { return redPixels(Form1->BitBtnLog->grab().toImage()); }
 
 } // namespace
 
