@@ -18,7 +18,8 @@ public:
     {
         const auto* button = qobject_cast<const TextColourButton*>(widget);
         const auto* buttonOption = qstyleoption_cast<const QStyleOptionButton*>(option);
-        if (element != CE_PushButtonLabel || !button || !buttonOption) {
+        if (element != CE_PushButtonLabel || !button || !buttonOption
+            || button->textColour() == buttonOption->palette.color(QPalette::ButtonText)) {
             QProxyStyle::drawControl(element, option, painter, widget);
             return;
         }

@@ -29,7 +29,11 @@ public:
     {
         m_form.LabelComOpen->setText(open ? QStringLiteral("Open") : QStringLiteral("Closed"));
     }
-    void showReceived(int count) override { showReceiveCount(m_form.ProgressBarRec, count); }
+    // A count beyond the bar's range shows as a full bar (QProgressBar would ignore it).
+    void showReceived(int count) override
+    {
+        m_form.ProgressBarRec->setValue(std::min(count, m_form.ProgressBarRec->maximum()));
+    }
     void showStatus(const char* text, StatusColour colour) override
     {
         m_form.LabelInfo->setText(QString::fromLatin1(text));
@@ -49,9 +53,6 @@ public:
     }
     void controlBlockReceived() override { RefreshAllRows(); }
     void valuesTurnedStale() override { RefreshAllRows(); }
-
-    // A count beyond the bar's range shows as a full bar (QProgressBar would ignore it).
-    static void showReceiveCount(QProgressBar* bar, int count) { bar->setValue(std::min(count, bar->maximum())); }
 
 private:
     TForm1& m_form;
