@@ -18,19 +18,20 @@ constexpr AirflowPanel ExhaustPanel{348, "Exhaust", 5, 272};
 
 void drawGrid(GraphCanvas& canvas, int64_t x0, const AirflowScale& scale)
 {
-    canvas.line(x0 + 50, 20, x0 + 50, 420);
+    // A tick every 4 pixels up to the top of the axis, a grid line and a text every tenth.
+    canvas.line(x0 + 50, AirflowY(scale.full, scale), x0 + 50, GraphBaselineY);
     for (int64_t i = 1; i <= 100; ++i) {
-        const int64_t y = 420 - 4 * i;
+        const int64_t y = AirflowY(4 * i * scale.perPixel, scale);
         canvas.line(x0 + 50, y, x0 + 48, y);
         if (i % 10 == 0) {
             canvas.lineTo(x0 + 350, y);
             canvas.textOut(x0 + 5, y - 5, QStringLiteral("%1m3").arg(scale.perPixel * 4 * i));
         }
     }
-    canvas.line(x0 + 50, 420, x0 + 350, 420);
+    canvas.line(x0 + 50, GraphBaselineY, x0 + 350, GraphBaselineY);
     for (int64_t k = 0; k <= 4; ++k) {
-        canvas.line(x0 + 50 + 75 * k, 420, x0 + 52 + 75 * k, 422);
-        canvas.textOut(x0 + 47 + 75 * k, 424, QString::number(k));
+        canvas.line(x0 + 50 + 75 * k, GraphBaselineY, x0 + 52 + 75 * k, GraphBaselineY + 2);
+        canvas.textOut(x0 + 47 + 75 * k, GraphBaselineY + 4, QString::number(k));
     }
     canvas.textOut(x0 + 290, 426, QStringLiteral("Speed"));
 }
@@ -43,17 +44,17 @@ void drawPanel(GraphCanvas& canvas, const AirflowPanel& panel)
                                            ParamValues[panel.firstSetpointId + 3]};
     const AirflowScale scale = AirflowScaleOf(setpoints);
 
-    canvas.pen = GraphColour::Gray;
-    canvas.brush = GraphColour::ButtonFace();
-    canvas.fontColour = GraphColour::Black;
+    canvas.setPen(GraphColour::Gray);
+    canvas.setBrush(GraphColour::ButtonFace());
+    canvas.setFontColour(GraphColour::Black);
     canvas.textOut(x0 + 70, 0, QLatin1String(panel.title));
     drawGrid(canvas, x0, scale);
 
     // From no flow at speed 0 straight up to speed 1, then from speed to speed.
-    canvas.pen = GraphColour::Blue;
-    canvas.brush = GraphColour::Blue;
-    canvas.moveTo(x0 + 50, 419);
-    canvas.lineTo(x0 + 52, 419);
+    canvas.setPen(GraphColour::Blue);
+    canvas.setBrush(GraphColour::Blue);
+    canvas.moveTo(x0 + 50, GraphBaselineY - 1);
+    canvas.lineTo(x0 + 52, GraphBaselineY - 1);
     canvas.lineTo(x0 + 52, AirflowY(setpoints[0], scale));
     for (int64_t k = 0; k < 4; ++k)
         canvas.lineTo(x0 + 125 + 75 * k, AirflowY(setpoints[k], scale));
@@ -62,7 +63,7 @@ void drawPanel(GraphCanvas& canvas, const AirflowPanel& panel)
 
     const int32_t request = ParamValues[panel.requestId];
     const int64_t y = AirflowY(request, scale);
-    canvas.fontColour = GraphColour::ButtonFace();
+    canvas.setFontColour(GraphColour::ButtonFace());
     canvas.line(x0 + 48, y, x0 + 55, y);
     canvas.textOut(x0 + 5, y - 5, QStringLiteral("%1m3").arg(request));
 }

@@ -40,9 +40,9 @@ void drawScales(GraphCanvas& canvas, const QString& levelTitle, int levels)
     canvas.textOut(490, 5, levelTitle);
     static const char* const DayNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     for (int64_t day = 0; day < 7; ++day)
-        canvas.textOut(0, 30 + 60 * day, QLatin1String(DayNames[day]));
+        canvas.textOut(0, ClockRowBaseline(day) - 30, QLatin1String(DayNames[day]));
 
-    canvas.pen = GraphColour::Gray;
+    canvas.setPen(GraphColour::Gray);
     for (int64_t day = 0; day < 7; ++day) {
         const int64_t baseline = ClockRowBaseline(day);
         for (int64_t level = 1; level <= levels; ++level) {
@@ -60,7 +60,7 @@ void drawScales(GraphCanvas& canvas, const QString& levelTitle, int levels)
         }
     }
     for (int64_t minute = 0; minute <= MinutesPerDay; minute += 240)
-        canvas.textOut(20 + minute / 3, 425, QStringLiteral("%1:00").arg(minute / 60));
+        canvas.textOut(ClockTimeTextX(minute), 425, QStringLiteral("%1:00").arg(minute / 60));
 }
 
 bool operator==(const BarStyle& a, const BarStyle& b) { return a.colour == b.colour && a.level == b.level; }
@@ -68,10 +68,7 @@ bool operator==(const BarStyle& a, const BarStyle& b) { return a.colour == b.col
 // Bars of columns first..last - 1 alike, all at once: the same pixels as column by column.
 void drawBarRun(GraphCanvas& canvas, int64_t baseline, int64_t first, int64_t last, const BarStyle& bar)
 {
-    const QColor brush = canvas.brush;
-    canvas.brush = bar.colour;
-    canvas.fillRect(first, baseline - 10 * bar.level, last, baseline + 1);
-    canvas.brush = brush;
+    canvas.fillRect(first, baseline - 10 * bar.level, last, baseline + 1, bar.colour);
 }
 
 // Every minute of the week as a bar in its pixel column, three minutes a column in
@@ -104,7 +101,7 @@ void drawBars(GraphCanvas& canvas, BarStyleOf styleOf)
             for (int i = 0; i < 3; ++i) {
                 if (i > 0 && bars[i] == bars[i - 1])
                     continue;
-                canvas.pen = bars[i].colour;
+                canvas.setPen(bars[i].colour);
                 canvas.line(x, baseline, x, baseline - 10 * bars[i].level - 1);
             }
         }
@@ -115,14 +112,14 @@ void drawBars(GraphCanvas& canvas, BarStyleOf styleOf)
 
 void drawPresentTime(GraphCanvas& canvas)
 {
-    canvas.pen = GraphColour::Blue;
-    canvas.brush = GraphColour::Blue;
-    canvas.fontColour = GraphColour::ButtonFace();
+    canvas.setPen(GraphColour::Blue);
+    canvas.setBrush(GraphColour::Blue);
+    canvas.setFontColour(GraphColour::ButtonFace());
     const int64_t time = ParamValues[PresentTimeId];
     const int64_t baseline = ClockRowBaseline(ParamValues[PresentDayId]);
     const int64_t x = ClockMinuteX(time);
     canvas.line(x, baseline + 4, x, baseline - 44);
-    canvas.textOut(20 + time / 3, baseline + 6, ClockTimeText(time));
+    canvas.textOut(ClockTimeTextX(time), baseline + 6, ClockTimeText(time));
 }
 
 void drawClockGraph(QPainter& painter, const QString& levelTitle, int levels, BarStyleOf styleOf)

@@ -41,23 +41,23 @@ void drawPanel(GraphCanvas& canvas, const FilterPanel& panel)
     const int64_t h1 = FilterHysteresisY(pressure1, hysteresis, divisor);
     const int64_t h2 = FilterHysteresisY(pressure2, hysteresis, divisor);
 
-    canvas.pen = GraphColour::Gray;
-    canvas.brush = GraphColour::ButtonFace();
-    canvas.fontColour = GraphColour::Black;
+    canvas.setPen(GraphColour::Gray);
+    canvas.setBrush(GraphColour::ButtonFace());
+    canvas.setFontColour(GraphColour::Black);
     canvas.textOut(x0, 10, QStringLiteral("Pressure filter"));
     canvas.textOut(x0 + 260, 406, QStringLiteral("Flow"));
     canvas.line(x0 + 10, 20, x0 + 10, 410);
     canvas.line(x0 + 5, 405, x0 + 310, 405);
 
-    canvas.pen = GraphColour::Black;
-    canvas.brush = GraphColour::Lime;
+    canvas.setPen(GraphColour::Black);
+    canvas.setBrush(GraphColour::Lime);
     canvas.polygon({{x0 + 100, 400}, {x0 + 100, h1}, {x0 + 300, h2}, {x0 + 300, 400}});
-    canvas.brush = GraphColour::Orange;
+    canvas.setBrush(GraphColour::Orange);
     canvas.polygon({{x0 + 100, h1}, {x0 + 100, y1}, {x0 + 300, y2}, {x0 + 300, h2}});
-    canvas.brush = GraphColour::Red;
+    canvas.setBrush(GraphColour::Red);
     canvas.polygon({{x0 + 100, y1}, {x0 + 100, 50}, {x0 + 300, 50}, {x0 + 300, y2}});
 
-    canvas.brush = GraphColour::ButtonFace();
+    canvas.setBrush(GraphColour::ButtonFace());
     canvas.line(x0 + 7, y1, x0 + 95, y1);
     canvas.line(x0 + 7, y2, x0 + 295, y2);
     canvas.textOut(x0 + 20, y1 - 7, pascals(pressure1));
@@ -68,8 +68,8 @@ void drawPanel(GraphCanvas& canvas, const FilterPanel& panel)
     canvas.textOut(x0 + 285, 410, flowText(flow2));
 
     const int64_t ym = FilterPressureY(pressureMax, divisor);
-    canvas.pen = GraphColour::Red;
-    canvas.fontColour = GraphColour::Red;
+    canvas.setPen(GraphColour::Red);
+    canvas.setFontColour(GraphColour::Red);
     canvas.line(x0 + 7, ym, x0 + 95, ym);
     canvas.line(x0 + 7, ym - 1, x0 + 95, ym - 1);
     canvas.textOut(x0 + 20, ym - 7, pascals(pressureMax));
@@ -77,14 +77,14 @@ void drawPanel(GraphCanvas& canvas, const FilterPanel& panel)
     const int64_t ya = FilterPressureY(pressureNow, divisor);
     const int64_t xa = FilterFlowX(flowNow, flow1, flow2);
     const bool flagged = ParamValues[panel.flagId] != 0;
-    canvas.pen = GraphColour::Blue;
-    canvas.fontColour = flagged ? GraphColour::ButtonFace() : GraphColour::Black;
-    canvas.brush = flagged ? GraphColour::Red : GraphColour::Lime;
+    canvas.setPen(GraphColour::Blue);
+    canvas.setFontColour(flagged ? GraphColour::ButtonFace() : GraphColour::Black);
+    canvas.setBrush(flagged ? GraphColour::Red : GraphColour::Lime);
     canvas.line(x0 + 5, ya, x0 + xa + 5, ya);
     canvas.textOut(x0 + 60, ya - 7, pascals(pressureNow));
 
-    canvas.fontColour = GraphColour::ButtonFace();
-    canvas.brush = GraphColour::Blue;
+    canvas.setFontColour(GraphColour::ButtonFace());
+    canvas.setBrush(GraphColour::Blue);
     canvas.line(x0 + xa, 410, x0 + xa, ya - 5);
     canvas.textOut(x0 + xa - 10, 410, flowText(flowNow));
 }
@@ -94,10 +94,7 @@ void drawPanel(GraphCanvas& canvas, const FilterPanel& panel)
 void DrawFilterGraph(QPainter& painter)
 {
     GraphCanvas canvas(painter);
-    canvas.pen = GraphColour::Gray;
-    canvas.brush = GraphColour::ButtonFace();
-    canvas.fillRect(0, 0, GraphWidth, GraphHeight);
-    canvas.fontColour = GraphColour::Black;
+    canvas.startGraph();
     canvas.setFontPoints(12);
     canvas.textOut(150, 0, QStringLiteral("Supply"));
     canvas.textOut(500, 0, QStringLiteral("Exhaust"));

@@ -77,9 +77,9 @@ void GraphCanvas::setFontPoints(int points)
 
 void GraphCanvas::startGraph()
 {
-    brush = GraphColour::ButtonFace();
+    m_brush = GraphColour::ButtonFace();
     fillRect(0, 0, GraphWidth, GraphHeight);
-    fontColour = GraphColour::Black;
+    m_fontColour = GraphColour::Black;
     setFontPoints(8);
 }
 
@@ -95,16 +95,16 @@ void GraphCanvas::lineTo(int64_t x, int64_t y)
         return;
     // Level and upright lines, most of every graph, as one rectangle.
     if (dy == 0)
-        fillPixels(dx > 0 ? from.x : x + 1, y, dx > 0 ? x : from.x + 1, y + 1, pen);
+        fillPixels(dx > 0 ? from.x : x + 1, y, dx > 0 ? x : from.x + 1, y + 1, m_pen);
     else if (dx == 0)
-        fillPixels(x, dy > 0 ? from.y : y + 1, x + 1, dy > 0 ? y : from.y + 1, pen);
+        fillPixels(x, dy > 0 ? from.y : y + 1, x + 1, dy > 0 ? y : from.y + 1, m_pen);
     else if (std::abs(dx) >= std::abs(dy))
         walkLine(from.x, from.y, dx, dy, m_width, [this](int64_t first, int64_t last, int64_t row) {
-            fillPixels(std::min(first, last), row, std::max(first, last) + 1, row + 1, pen);
+            fillPixels(std::min(first, last), row, std::max(first, last) + 1, row + 1, m_pen);
         });
     else
         walkLine(from.y, from.x, dy, dx, m_height, [this](int64_t first, int64_t last, int64_t column) {
-            fillPixels(column, std::min(first, last), column + 1, std::max(first, last) + 1, pen);
+            fillPixels(column, std::min(first, last), column + 1, std::max(first, last) + 1, m_pen);
         });
 }
 
@@ -116,7 +116,12 @@ void GraphCanvas::line(int64_t x1, int64_t y1, int64_t x2, int64_t y2)
 
 void GraphCanvas::fillRect(int64_t left, int64_t top, int64_t right, int64_t bottom)
 {
-    fillPixels(left, top, right, bottom, brush);
+    fillPixels(left, top, right, bottom, m_brush);
+}
+
+void GraphCanvas::fillRect(int64_t left, int64_t top, int64_t right, int64_t bottom, const QColor& colour)
+{
+    fillPixels(left, top, right, bottom, colour);
 }
 
 void GraphCanvas::fillSquare(GraphPoint centre) { fillRect(centre.x - 2, centre.y - 2, centre.x + 2, centre.y + 2); }
@@ -151,7 +156,7 @@ void GraphCanvas::fillPolygonInside(std::initializer_list<GraphPoint> corners)
         }
         std::sort(crossings.begin(), crossings.end());
         for (size_t i = 0; i + 1 < crossings.size(); i += 2)
-            fillPixels(crossings[i], row, crossings[i + 1], row + 1, brush);
+            fillPixels(crossings[i], row, crossings[i + 1], row + 1, m_brush);
     }
 }
 
@@ -160,9 +165,9 @@ void GraphCanvas::textOut(int64_t x, int64_t y, const QString& text)
     if (x < -FarOff || x > FarOff || y < -FarOff || y > FarOff)
         return;
     const QFontMetrics metrics(m_font, m_painter.device());
-    fillPixels(x, y, x + metrics.horizontalAdvance(text), y + metrics.height(), brush);
+    fillPixels(x, y, x + metrics.horizontalAdvance(text), y + metrics.height(), m_brush);
     m_painter.setFont(m_font);
-    m_painter.setPen(fontColour);
+    m_painter.setPen(m_fontColour);
     m_painter.drawText(QPoint(int(x), int(y) + metrics.ascent()), text);
 }
 

@@ -42,9 +42,11 @@ class GraphCanvas {
 public:
     explicit GraphCanvas(QPainter& painter);
 
-    QColor pen = GraphColour::Black;
-    QColor brush = GraphColour::ButtonFace();
-    QColor fontColour = GraphColour::Black;
+    // Lines take the pen, fills and the boxes behind texts the brush, letters the font
+    // colour; each stays until set again.
+    void setPen(const QColor& colour) { m_pen = colour; }
+    void setBrush(const QColor& colour) { m_brush = colour; }
+    void setFontColour(const QColor& colour) { m_fontColour = colour; }
     void setFontPoints(int points);
 
     // What every graph begins with: the whole picture in button face, black 8-point text.
@@ -55,6 +57,7 @@ public:
     void line(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
     void fillRect(int64_t left, int64_t top, int64_t right, int64_t bottom); // with the brush
     void fillSquare(GraphPoint centre);                                       // the 4 x 4 point mark
+    void fillRect(int64_t left, int64_t top, int64_t right, int64_t bottom, const QColor& colour);
     void polygon(std::initializer_list<GraphPoint> corners);
     void textOut(int64_t x, int64_t y, const QString& text);
 
@@ -62,6 +65,9 @@ private:
     void fillPixels(int64_t left, int64_t top, int64_t right, int64_t bottom, const QColor& colour);
     void fillPolygonInside(std::initializer_list<GraphPoint> corners);
 
+    QColor m_pen = GraphColour::Black;
+    QColor m_brush = GraphColour::ButtonFace();
+    QColor m_fontColour = GraphColour::Black;
     QPainter& m_painter;
     int64_t m_width;
     int64_t m_height;

@@ -12,15 +12,17 @@ AirflowScale AirflowScaleOf(const std::array<int32_t, 4>& setpoints)
     return {full, full / 400};
 }
 
-int64_t AirflowY(int64_t flow, const AirflowScale& scale) { return 420 - flow / scale.perPixel; }
+int64_t AirflowY(int64_t flow, const AirflowScale& scale) { return GraphBaselineY - flow / scale.perPixel; }
 
-GraphPoint HeatPoint(int64_t outdoor, int64_t supply) { return {250 + outdoor, HeatSupplyY(supply)}; }
+GraphPoint HeatPoint(int64_t outdoor, int64_t supply) { return {HeatOutdoorX(outdoor), HeatSupplyY(supply)}; }
 
-int64_t HeatSupplyY(int64_t supply) { return 420 - supply / 2; }
+int64_t HeatOutdoorX(int64_t outdoor) { return 250 + outdoor; }
+
+int64_t HeatSupplyY(int64_t supply) { return GraphBaselineY - supply / 2; }
 
 int64_t HeatingLineLeftEnd(int64_t outdoor2, int64_t supply2, int64_t outdoor3, int64_t supply3)
 {
-    constexpr int64_t Top = 800; // 80.0 degrees, the top of the axis
+    constexpr int64_t Top = HeatSupplyHighest;
     int64_t left = supply2;
     if (outdoor2 != outdoor3) {
         // (s3 - s2) * (o2 + 200) / (o2 - o3), truncated toward zero; the product of two
@@ -107,6 +109,8 @@ int ClockSpeedAt(int minuteOfWeek)
 int64_t ClockRowBaseline(int64_t day) { return 60 * (day + 1); }
 
 int64_t ClockMinuteX(int64_t minute) { return 30 + minute / 3; }
+
+int64_t ClockTimeTextX(int64_t minute) { return ClockMinuteX(minute) - 10; }
 
 QString ClockTimeText(int64_t minutes)
 {

@@ -9,6 +9,9 @@
 // Positions are worked out in 64 bits so that no value of the store can overflow them;
 // for the values a controller sends they equal the 32-bit results.
 
+// The level axis of the airflow and heating line graphs: no flow, 0.0 degrees supply.
+constexpr int64_t GraphBaselineY = 420;
+
 // Airflow graph: the flow at the top of the axis (F, a multiple of 2000, at least 2000
 // and at least every setpoint) and the m3/h per pixel (S = F / 400).
 struct AirflowScale {
@@ -20,7 +23,12 @@ int64_t AirflowY(int64_t flow, const AirflowScale& scale);
 
 // Heating line graph: a point (outdoor, supply), both in tenths of a degree.
 GraphPoint HeatPoint(int64_t outdoor, int64_t supply);
+int64_t HeatOutdoorX(int64_t outdoor);
 int64_t HeatSupplyY(int64_t supply);
+// The axes' ends: -20.0 to 40.0 degrees outdoor, 0.0 to 80.0 degrees supply.
+constexpr int64_t HeatOutdoorLowest = -200;
+constexpr int64_t HeatOutdoorHighest = 400;
+constexpr int64_t HeatSupplyHighest = 800;
 // The supply temperature at which the heating line leaves the left edge (-20.0 degrees
 // outdoor): the line through H2 and H3 extended, raised to H2's supply temperature and
 // lowered to 80.0 degrees. Level with H2 when both have the same outdoor temperature.
@@ -37,6 +45,8 @@ constexpr int MinutesPerWeek = 7 * MinutesPerDay;
 int ClockSpeedAt(int minuteOfWeek);
 int64_t ClockRowBaseline(int64_t day); // day 0 = Monday
 int64_t ClockMinuteX(int64_t minute);
+// Where a time's text starts: 10 pixels left of the minute's column.
+int64_t ClockTimeTextX(int64_t minute);
 // "8:05".
 QString ClockTimeText(int64_t minutes);
 

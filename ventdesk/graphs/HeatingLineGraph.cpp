@@ -35,27 +35,28 @@ GraphPoint pointOf(const HeatingPoint& point)
 void drawAxes(GraphCanvas& canvas)
 {
     canvas.textOut(20, 0, QStringLiteral("Tsupply"));
-    canvas.line(50, 20, 50, 420);
-    for (int64_t t = 800; t >= 0; t -= 10) {
+    const int64_t left = HeatOutdoorX(HeatOutdoorLowest);
+    canvas.line(left, HeatSupplyY(HeatSupplyHighest), left, GraphBaselineY);
+    for (int64_t t = HeatSupplyHighest; t >= 0; t -= 10) {
         const int64_t y = HeatSupplyY(t);
-        canvas.line(50, y, 48, y);
+        canvas.line(left, y, left - 2, y);
         if (t % 50 == 0)
-            canvas.lineTo(47, y);
+            canvas.lineTo(left - 3, y);
         if (t % 100 == 0) {
-            canvas.lineTo(46, y);
+            canvas.lineTo(left - 4, y);
             canvas.textOut(10, y - 5, QStringLiteral("%1\u00B0C").arg(t / 10));
         }
     }
-    canvas.textOut(580, 425, QStringLiteral("Toutdoor"));
-    canvas.line(50, 420, 650, 420);
-    for (int64_t t = -200; t <= 400; t += 10) {
-        const int64_t x = 250 + t;
-        canvas.line(x, 420, x, 422);
+    canvas.textOut(580, GraphBaselineY + 5, QStringLiteral("Toutdoor"));
+    canvas.line(left, GraphBaselineY, HeatOutdoorX(HeatOutdoorHighest), GraphBaselineY);
+    for (int64_t t = HeatOutdoorLowest; t <= HeatOutdoorHighest; t += 10) {
+        const int64_t x = HeatOutdoorX(t);
+        canvas.line(x, GraphBaselineY, x, GraphBaselineY + 2);
         if (t % 50 == 0)
-            canvas.lineTo(x, 423);
+            canvas.lineTo(x, GraphBaselineY + 3);
         if (t % 100 == 0) {
-            canvas.lineTo(x, 424);
-            canvas.textOut(x - 10, 425, QStringLiteral("%1\u00B0C").arg(t / 10));
+            canvas.lineTo(x, GraphBaselineY + 4);
+            canvas.textOut(x - 10, GraphBaselineY + 5, QStringLiteral("%1\u00B0C").arg(t / 10));
         }
     }
 }
@@ -68,10 +69,10 @@ void drawGuidesAndLabels(GraphCanvas& canvas)
         canvas.line(p.x, p.y, p.x, 415);
     }
     const int64_t limitY = HeatSupplyY(ParamValues[SupplyLimitId]);
-    canvas.pen = GraphColour::Red;
+    canvas.setPen(GraphColour::Red);
     canvas.line(pointOf(Points[H1]).x, limitY, 55, limitY);
 
-    canvas.fontColour = GraphColour::Gray;
+    canvas.setFontColour(GraphColour::Gray);
     for (const HeatingPoint& point : Points)
         canvas.textOut(60, pointOf(point).y - 5, QLatin1String(point.supplyLabel));
     for (const HeatingPoint& point : Points)
@@ -81,41 +82,41 @@ void drawGuidesAndLabels(GraphCanvas& canvas)
 
 void drawLines(GraphCanvas& canvas)
 {
-    canvas.pen = GraphColour::Red;
-    canvas.brush = GraphColour::Red;
+    canvas.setPen(GraphColour::Red);
+    canvas.setBrush(GraphColour::Red);
     for (int point : {H3, H2, H1})
         canvas.fillSquare(pointOf(Points[point]));
     const int64_t leftEnd = HeatingLineLeftEnd(ParamValues[Points[H2].outdoorId], ParamValues[Points[H2].supplyId],
                                                ParamValues[Points[H3].outdoorId], ParamValues[Points[H3].supplyId]);
-    canvas.moveTo(50, HeatSupplyY(leftEnd));
+    canvas.moveTo(HeatOutdoorX(HeatOutdoorLowest), HeatSupplyY(leftEnd));
     for (int point : {H3, H2, H1})
         canvas.lineTo(pointOf(Points[point]).x, pointOf(Points[point]).y);
 
-    canvas.pen = GraphColour::Blue;
-    canvas.brush = GraphColour::Blue;
+    canvas.setPen(GraphColour::Blue);
+    canvas.setBrush(GraphColour::Blue);
     for (int point : {C1, C2, C3})
         canvas.fillSquare(pointOf(Points[point]));
     const GraphPoint c1 = pointOf(Points[C1]);
     canvas.moveTo(c1.x, c1.y);
     for (int point : {C2, C3})
         canvas.lineTo(pointOf(Points[point]).x, pointOf(Points[point]).y);
-    canvas.lineTo(650, pointOf(Points[C3]).y);
+    canvas.lineTo(HeatOutdoorX(HeatOutdoorHighest), pointOf(Points[C3]).y);
 }
 
 // The outdoor temperature now and the supply temperature required now, in boxes red
 // while the controller heats and blue while it cools.
 void drawPresentState(GraphCanvas& canvas)
 {
-    canvas.pen = GraphColour::Gray;
-    canvas.brush = GraphColour::Gray;
+    canvas.setPen(GraphColour::Gray);
+    canvas.setBrush(GraphColour::Gray);
     if (ParamValues[HeatingFlagId] != 0)
-        canvas.brush = GraphColour::Red;
+        canvas.setBrush(GraphColour::Red);
     if (ParamValues[CoolingFlagId] != 0)
-        canvas.brush = GraphColour::Blue;
-    canvas.fontColour = GraphColour::ButtonFace();
+        canvas.setBrush(GraphColour::Blue);
+    canvas.setFontColour(GraphColour::ButtonFace());
     const int32_t outdoor = ParamValues[OutdoorNowId];
     const int32_t supply = ParamValues[SupplyRequiredId];
-    const int64_t x = 250 + int64_t{outdoor};
+    const int64_t x = HeatOutdoorX(outdoor);
     const int64_t y = HeatSupplyY(supply);
     canvas.line(x, 422, x, y - 5);
     canvas.textOut(x - 20, 400, QStringLiteral("M01.01"));
@@ -131,7 +132,7 @@ void DrawHeatingLineGraph(QPainter& painter)
 {
     GraphCanvas canvas(painter);
     canvas.startGraph();
-    canvas.pen = GraphColour::Gray;
+    canvas.setPen(GraphColour::Gray);
     drawAxes(canvas);
     drawGuidesAndLabels(canvas);
     drawLines(canvas);

@@ -30,8 +30,8 @@ QImage drawOnPaper(Draw draw, int width = 16, int height = 16)
     image.fill(Paper);
     QPainter painter(&image);
     GraphCanvas canvas(painter);
-    canvas.pen = GraphColour::Black;
-    canvas.brush = GraphColour::Red;
+    canvas.setPen(GraphColour::Black);
+    canvas.setBrush(GraphColour::Red);
     draw(canvas);
     return image;
 }
@@ -129,7 +129,7 @@ private slots:
     {
         const QImage image = drawOnPaper(
             [](GraphCanvas& canvas) {
-                canvas.fontColour = GraphColour::Blue;
+                canvas.setFontColour(GraphColour::Blue);
                 canvas.textOut(3, 4, QStringLiteral("8"));
             },
             32, 32);
