@@ -97,11 +97,13 @@ private slots:
     void tabChange_redrawsAtOnceAndDelaysTheNextTick()
     {
         window->show();
-        QTest::qWait(500); // the timer is coarse: it may fire up to 100 ms early
-        const int before = timerOf(window.get())->remainingTime();
+        // A stopped timer stands for one about to fire: only a restart makes it run again,
+        // and then with a whole period ahead.
+        QTimer* timer = timerOf(window.get());
+        timer->stop();
         tabsOf(window.get())->setCurrentIndex(3);
-        const int after = timerOf(window.get())->remainingTime(); // read first: drawing below takes time
-        QVERIFY2(before <= 1600 && after >= 1850, qPrintable(QStringLiteral("%1 ms, then %2 ms").arg(before).arg(after)));
+        QVERIFY(timer->isActive());
+        QVERIFY2(timer->remainingTime() > timer->interval() / 2, qPrintable(QString::number(timer->remainingTime())));
         QCOMPARE(shown(window.get()), graphOfTab(3));
     }
 
