@@ -75,7 +75,7 @@ owners() {
 brought_in() {
   local status listed virtuals
   status=$(dpkg-query -W -f='${db:Status-Abbrev}\t${Package}\t${Priority}\t${Essential}\t${Provides}\t${Pre-Depends}, ${Depends}\n' | grep '^ii')
-  listed=$(bash scripts/install-deps.sh --list | tr '\n' ' ')
+  listed=$(bash scripts/install-deps.sh $list_options | tr '\n' ' ')
   mapfile -t virtuals < <(cut -f5 <<<"$status" | tr ',' '\n' | sed -E 's/^ +//; s/[ (:].*//' | grep . | sort | uniq -u)
   # "virtual<TAB>number of packages that provide it"
   { apt-cache showpkg "${virtuals[@]}" 2>/dev/null || true; } | awk '
@@ -108,6 +108,10 @@ brought_in() {
       for (p in closed) print p
     }' "$tmp/providers" - <<<"$status"
 }
+
+# The fuzz build may use what the fuzz step installs on top.
+list_options=--list
+grep -q '^VENTROVA_FUZZ:BOOL=ON' "$build/CMakeCache.txt" && list_options="--list --fuzz"
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

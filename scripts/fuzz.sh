@@ -10,7 +10,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(hex_loader link_receive controls_file log_file ini_file)
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --fuzz
 cmake --preset fuzz >/dev/null
 bash scripts/check-install-list.sh build/fuzz
 cmake --build --preset fuzz -j "$(nproc)"

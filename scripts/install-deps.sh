@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks to build, run and test the tools: the
-# packages listed in scripts/packages.txt. With --list, only prints their names.
+# packages listed in scripts/packages.txt, and with --fuzz those of scripts/packages-fuzz.txt
+# as well. With --list, only prints their names.
+#   bash scripts/install-deps.sh [--fuzz] [--list]
 set -euo pipefail
 cd "$(dirname "$0")"
-mapfile -t packages < <(sed 's/#.*//' packages.txt | tr -s ' \t' '\n' | grep .)
-if [ "${1:-}" = "--list" ]; then
+lists=(packages.txt)
+list_only=0
+for arg in "$@"; do
+  case "$arg" in
+    --fuzz) lists+=(packages-fuzz.txt) ;;
+    --list) list_only=1 ;;
+    *) echo "install-deps.sh: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
+mapfile -t packages < <(sed 's/#.*//' "${lists[@]}" | tr -s ' \t' '\n' | grep .)
+if [ "$list_only" -eq 1 ]; then
   printf '%s\n' "${packages[@]}"
   exit 0
 fi

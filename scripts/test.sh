@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks that the install list holds everything the build
-# uses, builds with the sanitizers, runs each fuzz target briefly, then every test.
+# Installs what is missing, checks that the install list holds everything the build uses,
+# builds with the sanitizers and runs every test. Arguments go to ctest, except a first
+# --fuzz, which runs each fuzz target briefly after the tests (scripts/fuzz.sh 20).
+#   bash scripts/test.sh [--fuzz] [ctest arguments]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+fuzz=0
+if [ "${1:-}" = "--fuzz" ]; then
+  fuzz=1
+  shift
+fi
 bash scripts/install-deps.sh
 cmake --preset test
 bash scripts/check-install-list.sh build/test
 cmake --build --preset test -j "$(nproc)"
-# A whole run (no ctest arguments) also runs every fuzz target briefly on its seeds, so
-# that a reader that breaks on an input it once survived fails here.
-if [ $# -eq 0 ]; then
-  bash scripts/fuzz.sh 20
-fi
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --preset test -j "$(nproc)" "$@"
+# A reader that breaks on an input it once survived fails here.
+if [ "$fuzz" -eq 1 ]; then
+  bash scripts/fuzz.sh 20
+fi
