@@ -5,19 +5,22 @@
 # scripts/run.sh (ventsim must answer ventdesk's polls and ventdesk must stay up) and then
 # runs scripts/test.sh. Needs root and debootstrap. Mounts live in a private namespace, so
 # nothing stays mounted when the script ends.
-#   bash scripts/fresh-root-check.sh [--root DIR] [--reuse] [--skip-test] [-- test.sh arguments]
-# --reuse keeps a root from an earlier run (quicker, but no longer fresh).
+#   bash scripts/fresh-root-check.sh [--root DIR] [--reuse] [--skip-test | --test-only] [-- test.sh arguments]
+# --reuse keeps a root from an earlier run (quicker, but no longer fresh). --test-only leaves
+# out run.sh, so that the test command's time includes installing the packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 root=/var/tmp/ventrova-fresh-root
 reuse=0
 skip_test=0
+skip_run=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --root) root="$2"; shift 2 ;;
     --reuse) reuse=1; shift ;;
     --skip-test) skip_test=1; shift ;;
+    --test-only) skip_run=1; shift ;;
     --) shift; break ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
@@ -79,25 +82,27 @@ cd /root/ventrova
 export HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 unset DISPLAY WAYLAND_DISPLAY
 
-echo "== bash scripts/run.sh --verbose"
-start=$SECONDS
-bash scripts/run.sh --verbose >/root/run.log 2>&1 &
-run=$!
-# Building comes first: wait for the simulator's start line, then give ventdesk time to poll.
-until grep -q "controller on COM1" /root/run.log; do
-  kill -0 "$run" 2>/dev/null || { tail -40 /root/run.log; echo "run.sh stopped early" >&2; exit 1; }
-  sleep 2
-done
-echo "   built and started in $((SECONDS - start)) s"
-sleep 10
-desk=""  # procps (pgrep) is not part of a minimal root
-for p in /proc/[0-9]*; do [ "$(cat "$p/comm" 2>/dev/null)" = ventdesk ] && desk=${p#/proc/}; done
-frames=$(grep -c "^-> " /root/run.log || true)
-[ -n "$desk" ] || { tail -40 /root/run.log; echo "ventdesk is not running after 10 s" >&2; exit 1; }
-[ "$frames" -gt 0 ] || { tail -40 /root/run.log; echo "ventsim sent no reply in 10 s" >&2; exit 1; }
-echo "   ventdesk (pid $desk) up after 10 s, ventsim sent $frames replies"
-kill $desk
-wait "$run" || true
+if [ "${SKIP_RUN:-0}" -eq 0 ]; then
+  echo "== bash scripts/run.sh --verbose"
+  start=$SECONDS
+  bash scripts/run.sh --verbose >/root/run.log 2>&1 &
+  run=$!
+  # Building comes first: wait for the simulator's start line, then give ventdesk time to poll.
+  until grep -q "controller on COM1" /root/run.log; do
+    kill -0 "$run" 2>/dev/null || { tail -40 /root/run.log; echo "run.sh stopped early" >&2; exit 1; }
+    sleep 2
+  done
+  echo "   built and started in $((SECONDS - start)) s"
+  sleep 10
+  desk=""  # procps (pgrep) is not part of a minimal root
+  for p in /proc/[0-9]*; do [ "$(cat "$p/comm" 2>/dev/null)" = ventdesk ] && desk=${p#/proc/}; done
+  frames=$(grep -c "^-> " /root/run.log || true)
+  [ -n "$desk" ] || { tail -40 /root/run.log; echo "ventdesk is not running after 10 s" >&2; exit 1; }
+  [ "$frames" -gt 0 ] || { tail -40 /root/run.log; echo "ventsim sent no reply in 10 s" >&2; exit 1; }
+  echo "   ventdesk (pid $desk) up after 10 s, ventsim sent $frames replies"
+  kill $desk
+  wait "$run" || true
+fi
 
 [ "${SKIP_TEST:-0}" -eq 1 ] && exit 0
 echo "== bash scripts/test.sh $*"
@@ -108,7 +113,7 @@ INSIDE
 
 # /proc, /dev, /dev/pts (pseudo-terminals), /dev/shm and /tmp as on a real machine, in a
 # mount and process namespace of their own: everything started inside ends with it.
-SKIP_TEST=$skip_test unshare --mount --pid --fork --mount-proc="$root/proc" bash -euo pipefail -c '
+SKIP_TEST=$skip_test SKIP_RUN=$skip_run unshare --mount --pid --fork --mount-proc="$root/proc" bash -euo pipefail -c '
   root=$1; shift
   mount --make-rprivate /
   mount --rbind /dev "$root/dev"
