@@ -12,6 +12,8 @@
 void TForm1::BitBtnSaveClick()
 {
     ButtonXEditClick(this);
+    if (!controlBlockKnownOrSay(SaveBeforeGetText))
+        return;
     const QString path = dialogs().chooseSaveFile(this, {QStringLiteral("Save controls:"), {}, {}, true});
     if (path.isEmpty())
         return;
@@ -43,6 +45,8 @@ void TForm1::BitBtnLoadClick()
 void TForm1::BitBtnExcelClick()
 {
     ButtonXEditClick(this);
+    if (!controlBlockKnownOrSay(ExportBeforeGetText))
+        return;
     const QString path = dialogs().chooseSaveFile(
         this, {QStringLiteral("Save controls to Excel:"), QStringLiteral("CSV Excel|*.CSV"), QStringLiteral("CSV"), true});
     if (path.isEmpty())

@@ -59,13 +59,21 @@ void TForm1::BitBtnHaalClick()
     BitBtnZend->setEnabled(false);
 }
 
+// Unknown, the block holds zeros that nobody read, or the settings of a controller that
+// may since have been swapped for another: written, they would wipe a unit.
+bool TForm1::controlBlockKnownOrSay(const char* refusal)
+{
+    if (ControlBlockKnown)
+        return true;
+    dialogs().showError(this, QStringLiteral("Warning"), QLatin1String(refusal));
+    return false;
+}
+
 void TForm1::BitBtnZendClick()
 {
-    if (!ControlBlockKnown && BlockDiffersFromDevice(0)) {
-        // Its other values are zeros that nobody read: writing them would wipe the unit.
-        dialogs().showError(this, QStringLiteral("Warning"), QLatin1String(SendBeforeGetText));
+    // Only a changed control block is written; process-block settings go out one by one.
+    if (BlockDiffersFromDevice(0) && !controlBlockKnownOrSay(SendBeforeGetText))
         return;
-    }
     if (!dialogs().askOkCancel(this, QStringLiteral("Warning"),
                                QStringLiteral("Sending data from PC to Ventrova XL, sure to do this?")))
         return;

@@ -90,6 +90,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The control block goes to the controller or into a file only while it is known
+    // (ControlBlockKnown); otherwise the engineer reads `refusal` and false is returned.
+    bool controlBlockKnownOrSay(const char* refusal);
+
     void createPortGroup();
     void createStatusLine();
     void createLargeButtons();
@@ -107,5 +111,7 @@ extern TForm1* Form1;
 // The text of the task bar button, which differs from the main window's caption.
 inline constexpr char ApplicationTitle[] = "Ventrova XL Control Center v3.02";
 inline constexpr char MainWindowCaption[] = "Ventrova XL Control Center v3.04";
-// "Send" refuses a changed control block that was never read nor loaded.
+// "Send", "Save" and "EXCEL" refuse a control block that was neither read nor loaded.
 inline constexpr char SendBeforeGetText[] = "Read the settings with Get before sending.";
+inline constexpr char SaveBeforeGetText[] = "Read the settings with Get before saving.";
+inline constexpr char ExportBeforeGetText[] = "Read the settings with Get before exporting.";

@@ -20,6 +20,7 @@ private slots:
     void init()
     {
         startWindows();
+        ControlBlockKnown = 1; // as after "Get"
         tempDir = std::make_unique<QTemporaryDir>();
         QVERIFY(tempDir->isValid());
         // The editing panel is open on "Supply air 1" before every command.
@@ -62,6 +63,29 @@ private slots:
         QCOMPARE(fieldNamed("Supply Air P-zone")->text(), QStringLiteral("32767 m3/h"));
         QCOMPARE(textColour(fieldNamed("Supply air 1")), QColor(192, 112, 112)); // changed, not confirmed
         QCOMPARE(DeviceValues[1], 0);
+    }
+
+    // A file of zeros that nobody read would later wipe a unit's settings when loaded and sent.
+    void writes_ofAControlBlockNobodyRead_areRefused_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("Save") << "BitBtnSave" << "Warning: Read the settings with Get before saving.";
+        QTest::newRow("EXCEL") << "BitBtnExcel" << "Warning: Read the settings with Get before exporting.";
+    }
+
+    void writes_ofAControlBlockNobodyRead_areRefused()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, refusal);
+        ScriptedDialogs script;
+        ControlBlockKnown = 0;
+        script.fileChoices = {dir().filePath(QStringLiteral("unit.ctl"))};
+        Form1->findChild<QPushButton*>(button)->click();
+        QCOMPARE(script.errors, QStringList{refusal});
+        QVERIFY(script.fileDialogs.empty());
+        QVERIFY(dir().isEmpty());
+        QCOMPARE(EditSelection, -1);
     }
 
     void load_whileAGetIsPending_cancelsTheGet_andAllowsSend()
