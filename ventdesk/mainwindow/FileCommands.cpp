@@ -38,6 +38,7 @@ void TForm1::BitBtnLoadClick()
         ControlBlockKnown = 1;
         CancelPendingGet(); // the file is the engineer's latest word on the settings
         RefreshAllRows();
+        RefreshReadAgain();
         return;
     }
 }

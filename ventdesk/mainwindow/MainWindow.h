@@ -48,6 +48,11 @@ public:
     // Every 2 s: opens the chosen port again while it is closed (a USB adapter plugged
     // back in, a controller started later); leaves an open port alone.
     void TimerReopenTimer();
+    // The link was lost and took the control block's known state with it
+    // (ControlBlockKnown is 0): LabelReadAgain shows until Get or Load makes it known.
+    void ControlBlockForgotten();
+    // Shows or hides LabelReadAgain after ControlBlockKnown may have changed.
+    void RefreshReadAgain();
 
     // "Communication port"
     QGroupBox* GroupBox1;
@@ -59,6 +64,7 @@ public:
     // Status line
     QFrame* Panel1;
     QLabel* LabelInfo;
+    QLabel* LabelReadAgain; // under LabelInfo, shown only after a loss forgot the settings
     // Large buttons
     QPushButton* BitBtnHaal;   // "Get"
     QPushButton* BitBtnZend;   // "Send"
@@ -103,6 +109,7 @@ private:
     void createDeviceLink();
 
     bool m_shown = false;
+    bool m_controlsForgotten = false;
     std::unique_ptr<LinkView> m_linkView;
 };
 
@@ -115,3 +122,5 @@ inline constexpr char MainWindowCaption[] = "Ventrova XL Control Center v3.04";
 inline constexpr char SendBeforeGetText[] = "Read the settings with Get before sending.";
 inline constexpr char SaveBeforeGetText[] = "Read the settings with Get before saving.";
 inline constexpr char ExportBeforeGetText[] = "Read the settings with Get before exporting.";
+// The status line's second line while a lost link has left the settings unknown.
+inline constexpr char ReadAgainText[] = "Link was lost: read the settings again with Get before sending.";

@@ -1,3 +1,5 @@
+#include "ControlsFile.h"
+#include "DeviceLink.h"
 #include "EditPanel.h"
 #include "GraphWindow.h"
 #include "Graphs.h"
@@ -6,12 +8,14 @@
 #include "OverviewWindow.h"
 #include "PageControl.h"
 #include "ScriptedDialogs.h"
+#include "TestFiles.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 class CommandsTest : public QObject {
@@ -80,6 +84,53 @@ private slots:
             QCOMPARE(script.questions.size(), 1);
             QCOMPARE(LinkState, int32_t{SendControls});
         }
+    }
+
+    void lostLink_forgetsTheSettings_andSaysSo_untilGetOrLoad_data()
+    {
+        QTest::addColumn<bool>("load");
+        QTest::newRow("Get: the controls reply") << false;
+        QTest::newRow("Load") << true;
+    }
+
+    void lostLink_forgetsTheSettings_andSaysSo_untilGetOrLoad()
+    {
+        QFETCH(bool, load);
+        ScriptedDialogs script;
+        ControlBlockKnown = 1; // read with "Get" from the controller that answered until now
+        LinkAlive = 1;
+        Form1->Timer1Timer(); // the link is found lost
+        QCOMPARE(ControlBlockKnown, 0);
+        QLabel* readAgain = Form1->LabelReadAgain;
+        QVERIFY(readAgain->isVisible());
+        QCOMPARE(readAgain->text(), QStringLiteral("Link was lost: read the settings again with Get before sending."));
+        QVERIFY(readAgain->sizeHint().width() <= readAgain->width()); // the whole sentence is seen
+        QVERIFY(readAgain->sizeHint().height() <= readAgain->height());
+        QVERIFY(!readAgain->geometry().intersects(Form1->LabelInfo->geometry()));
+        QVERIFY(Form1->Panel1->contentsRect().contains(readAgain->geometry()));
+
+        Form1->Timer1Timer();
+        QVERIFY(readAgain->isVisible()); // stays while the link is away...
+        Form1->BitBtnZend->setEnabled(true); // ...and when a good frame brings it back
+        ParamValues[1] = 5010; // a setting stepped: "Send" would write the old copy of the rest
+        script.answers = {true};
+        Form1->BitBtnZend->click();
+        QCOMPARE(script.errors, QStringList{"Warning: Read the settings with Get before sending."});
+        QCOMPARE(LinkState, int32_t{Poll});
+        QVERIFY(readAgain->isVisible());
+
+        if (load) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("unit.ctl"));
+            writeAll(path, EncodeControls(ControlValues));
+            script.fileChoices = {path};
+            Form1->BitBtnLoad->click();
+        } else {
+            ControlBlockKnown = 1; // what a controls reply sets; the next tick shows it
+            Form1->Timer1Timer();
+        }
+        QVERIFY(!readAgain->isVisible());
+        QCOMPARE(Form1->LabelInfo->y(), 8);
     }
 
     void get_clearsEveryFlag_closesThePanel_andHandsOverToTheLink()
