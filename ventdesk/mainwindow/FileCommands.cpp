@@ -2,12 +2,16 @@
 #include "MainWindow.h"
 
 #include "ControlsFile.h"
+#include "ControlsLimits.h"
 #include "DeviceLink.h"
 #include "Dialogs.h"
 #include "EditPanel.h"
 #include "ParameterPages.h"
 #include "SpreadsheetExport.h"
 #include "ValueStore.h"
+
+#include <algorithm>
+#include <iterator>
 
 void TForm1::BitBtnSaveClick()
 {
@@ -27,7 +31,8 @@ void TForm1::BitBtnLoadClick()
     const QString path = dialogs().chooseOpenFile(this, {QStringLiteral("Get controls:"), {}, {}, false});
     if (path.isEmpty())
         return;
-    switch (LoadControlsFile(path, ControlValues)) {
+    int32_t loaded[ValuesPerBlock];
+    switch (LoadControlsFile(path, loaded)) {
     case ControlsLoad::CannotRead:
         ShowFileError(this, "Cannot read file.");
         return;
@@ -35,12 +40,17 @@ void TForm1::BitBtnLoadClick()
         ShowFileError(this, "File not in correct format!");
         return;
     case ControlsLoad::Loaded:
-        ControlBlockKnown = 1;
-        CancelPendingGet(); // the file is the engineer's latest word on the settings
-        RefreshAllRows();
-        RefreshReadAgain();
-        return;
+        break;
     }
+    // "Send" would write them as they stand: a file of zeros, a damaged or a foreign one.
+    const std::vector<LimitBreach> breaches = ValuesOutsideLimits(loaded);
+    if (!breaches.empty() && !dialogs().askOkCancel(this, QStringLiteral("Warning"), LimitsQuestion(breaches)))
+        return;
+    std::copy(std::begin(loaded), std::end(loaded), ControlValues);
+    ControlBlockKnown = 1;
+    CancelPendingGet(); // the file is the engineer's latest word on the settings
+    RefreshAllRows();
+    RefreshReadAgain();
 }
 
 void TForm1::BitBtnExcelClick()

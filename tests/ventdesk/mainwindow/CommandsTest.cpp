@@ -124,6 +124,7 @@ private slots:
             const QString path = dir.filePath(QStringLiteral("unit.ctl"));
             writeAll(path, EncodeControls(ControlValues));
             script.fileChoices = {path};
+            script.answers = {true}; // its zeros lie outside many limits: loaded all the same
             Form1->BitBtnLoad->click();
         } else {
             ControlBlockKnown = 1; // what a controls reply sets; the next tick shows it
