@@ -1,5 +1,6 @@
 #include "ControlsLimits.h"
 
+#include "ChangeList.h"
 #include "PageRows.h"
 #include "ParamTable.h"
 #include "ValueStore.h"
@@ -37,13 +38,12 @@ std::vector<LimitBreach> ValuesOutsideLimits(const int32_t* controls)
 QString LimitsQuestion(const std::vector<LimitBreach>& breaches)
 {
     const int count = static_cast<int>(breaches.size());
+    QStringList named;
+    for (const LimitBreach& breach : breaches)
+        named << breachLine(breach);
     QStringList lines;
     lines << (count == 1 ? QStringLiteral("1 setting in this file lies outside its limits:")
                          : QStringLiteral("%1 settings in this file lie outside their limits:").arg(count));
-    for (int i = 0; i < count && i < BreachesNamed; ++i)
-        lines << breachLine(breaches[i]);
-    if (count > BreachesNamed)
-        lines << QStringLiteral("and %1 more").arg(count - BreachesNamed);
-    lines << QString() << QStringLiteral("Load the file all the same?");
+    lines << AbridgedLines(named, BreachesNamed) << QString() << QStringLiteral("Load the file all the same?");
     return lines.join(QLatin1Char('\n'));
 }

@@ -1,6 +1,7 @@
 // The main window's commands: Get, Send, and showing the other windows.
 #include "MainWindow.h"
 
+#include "ChangeList.h"
 #include "Dialogs.h"
 #include "EditPanel.h"
 #include "GraphWindow.h"
@@ -22,6 +23,20 @@ namespace {
 void toggle(QWidget* window)
 {
     window->setVisible(!window->isVisible());
+}
+
+constexpr int ChangesListed = 20; // a screenful in the question box
+
+// The question names what the writes will change, as the pages show it.
+QString sendQuestion()
+{
+    QStringList lines{QStringLiteral("Sending data from PC to Ventrova XL, sure to do this?"), QString()};
+    const QStringList changes = SendChanges();
+    if (changes.isEmpty())
+        lines << QStringLiteral("No setting differs from Ventrova XL.");
+    else
+        lines << AbridgedLines(changes, ChangesListed);
+    return lines.join(QLatin1Char('\n'));
 }
 
 int currentMenu(const PageControl* pages)
@@ -74,8 +89,7 @@ void TForm1::BitBtnZendClick()
     // Only a changed control block is written; process-block settings go out one by one.
     if (BlockDiffersFromDevice(0) && !controlBlockKnownOrSay(SendBeforeGetText))
         return;
-    if (!dialogs().askOkCancel(this, QStringLiteral("Warning"),
-                               QStringLiteral("Sending data from PC to Ventrova XL, sure to do this?")))
+    if (!dialogs().askOkCancel(this, QStringLiteral("Warning"), sendQuestion()))
         return;
     ButtonXEditClick(this);
     LinkState = SendControls;

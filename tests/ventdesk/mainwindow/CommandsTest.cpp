@@ -37,7 +37,8 @@ private slots:
         ScriptedDialogs script;
         script.answers = {false};
         Form1->BitBtnZend->click();
-        QCOMPARE(script.questions, QStringList{"Warning: Sending data from PC to Ventrova XL, sure to do this?"});
+        QCOMPARE(script.questions, QStringList{"Warning: Sending data from PC to Ventrova XL, sure to do this?\n\n"
+                                               "No setting differs from Ventrova XL."});
         QCOMPARE(LinkState, int32_t{Poll});
         QVERIFY(Form1->BitBtnHaal->isEnabled() && Form1->BitBtnZend->isEnabled());
         QCOMPARE(EditSelection, slotNamed("Supply air 1"));
@@ -52,6 +53,39 @@ private slots:
         QVERIFY(!Form1->BitBtnHaal->isEnabled() && !Form1->BitBtnZend->isEnabled());
         QCOMPARE(EditSelection, -1);
         QVERIFY(!Form1->PanelEdit->isVisible());
+    }
+
+    void send_question_listsWhatWillChange_data()
+    {
+        QTest::addColumn<int>("controls"); // Supply air 1 to 4 (ids 1 to 4), then ids 5 and on
+        QTest::addColumn<QStringList>("list");
+        QTest::newRow("one") << 1 << QStringList{"M02.01 Supply air 1: 5000 m3/h \u2192 5010 m3/h"};
+        QTest::newRow("two") << 2
+            << QStringList{"M02.01 Supply air 1: 5000 m3/h \u2192 5010 m3/h",
+                           "M02.02 Supply air 2: 5000 m3/h \u2192 5010 m3/h"};
+        QTest::newRow("118, as from a file of zeros") << 118 << QStringList{};
+    }
+
+    void send_question_listsWhatWillChange()
+    {
+        QFETCH(int, controls);
+        QFETCH(QStringList, list);
+        ControlBlockKnown = 1;
+        for (int id = 1; id <= controls; ++id) {
+            DeviceValues[id] = 5000;
+            ParamValues[id] = 5010;
+        }
+        ScriptedDialogs script;
+        Form1->BitBtnZend->click();
+        QCOMPARE(script.questions.size(), 1);
+        const QStringList lines = script.questions.first().split('\n');
+        QCOMPARE(lines.mid(0, 2), (QStringList{"Warning: Sending data from PC to Ventrova XL, sure to do this?", ""}));
+        if (!list.isEmpty())
+            QCOMPARE(lines.mid(2), list);
+        else {
+            QCOMPARE(lines.size(), 2 + 20 + 1);
+            QCOMPARE(lines.last(), QStringLiteral("and 98 more"));
+        }
     }
 
     void send_refusesAControlBlockThatWasNeverRead_data()
