@@ -20,9 +20,21 @@
 
 namespace {
 
+// A window shown by its button comes in front of the main window, where the click
+// left the focus, and takes the keyboard; showing alone leaves a visible one behind.
+void bringToFront(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 void toggle(QWidget* window)
 {
-    window->setVisible(!window->isVisible());
+    if (window->isVisible())
+        window->hide();
+    else
+        bringToFront(window);
 }
 
 constexpr int ChangesListed = 20; // a screenful in the question box
@@ -99,14 +111,20 @@ void TForm1::BitBtnZendClick()
 
 void TForm1::BitBtnVelumoClick()
 {
-    if (Form2->isVisible())
+    if (Form2->isVisible()) {
         Form2->hide();
-    else
+    } else {
         Form2->showChosenPanel();
+        bringToFront(Form2);
+    }
 }
 
 void TForm1::BitBtnLogClick() { toggle(Form3); }
 
-void TForm1::BitBtnGraphClick() { Form4->showGraphFor(currentMenu(PageControl1)); }
+void TForm1::BitBtnGraphClick()
+{
+    Form4->showGraphFor(currentMenu(PageControl1));
+    bringToFront(Form4);
+}
 
 void TForm1::PageControl1Change() { BitBtnGraph->setVisible(HasGraphFor(currentMenu(PageControl1))); }

@@ -190,6 +190,33 @@ private slots:
         QVERIFY(!Form3->isVisible());
     }
 
+    // The main window was clicked last: the window a button opens comes in front of it.
+    void windowButtons_bringTheirWindowToTheFront_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("shownBefore");
+        QTest::newRow("Graph, its window behind the main one") << "BitBtnGraph" << true;
+        QTest::newRow("Graph, its window hidden") << "BitBtnGraph" << false;
+        QTest::newRow("Log") << "BitBtnLog" << false;
+        QTest::newRow("Overview") << "BitBtnVelumo" << false;
+    }
+
+    void windowButtons_bringTheirWindowToTheFront()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, shownBefore);
+        QWidget* window = button == "BitBtnGraph" ? static_cast<QWidget*>(Form4)
+                        : button == "BitBtnLog"   ? static_cast<QWidget*>(Form3)
+                                                  : static_cast<QWidget*>(Form2);
+        if (shownBefore)
+            window->show();
+        Form1->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), Form1);
+        Form1->findChild<QPushButton*>(button)->click();
+        QVERIFY(window->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), window);
+    }
+
     void graphButton_showsOnGraphPages_andOpensTheirTab_data()
     {
         QTest::addColumn<int>("menu");
