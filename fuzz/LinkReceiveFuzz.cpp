@@ -23,6 +23,7 @@ public:
     void processBlockReceived() override {}
     void controlBlockReceived() override {}
     void valuesTurnedStale() override {}
+    void controlBlockForgotten() override {}
 
 private:
     static void check(int count)

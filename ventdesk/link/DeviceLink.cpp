@@ -8,6 +8,7 @@
 
 int32_t PollCountdown = 0;
 int32_t LinkTimeout = 0;
+int32_t LinkAlive = 0;
 int32_t DiscardControlsReply = 0;
 
 namespace {
@@ -56,6 +57,16 @@ void watchConnection(LinkView& view)
     if (ValuesStale == 0) { // the pages turn stale once per loss
         ValuesStale = 1;
         view.valuesTurnedStale();
+    }
+    // Reconnection is silent: the controller found next may be another unit, or this one
+    // restarted with other settings, so what was read or loaded is no longer its. A file
+    // loaded while no controller answers stays known.
+    if (LinkAlive != 0) {
+        LinkAlive = 0;
+        if (ControlBlockKnown != 0) {
+            ControlBlockKnown = 0;
+            view.controlBlockForgotten();
+        }
     }
 }
 
@@ -152,6 +163,7 @@ void examineFrame(LinkView& view)
 {
     if (ChecksumHolds(RxBuffer, RxCount)) {
         LinkTimeout = LinkTimeoutTicks;
+        LinkAlive = 1;
         if (LinkState == Poll)
             view.enableTransfer(true);
         if (RxCount == FrameLength) {
@@ -177,6 +189,7 @@ void ResetDeviceLink()
 {
     PollCountdown = 0;
     LinkTimeout = 0;
+    LinkAlive = 0;
     LinkState = Poll;
     RxCount = 0;
     RxQuiet = 0;

@@ -15,6 +15,9 @@ constexpr int RequestTimeoutTicks = 10; // least life left once a request is due
 
 extern int32_t PollCountdown; // ticks until the next request
 extern int32_t LinkTimeout;   // ticks until the connection counts as lost; 0: lost
+// 1 from a frame with a good checksum until the connection is found lost: only a loss
+// that ends a connection forgets the control block.
+extern int32_t LinkAlive;
 // 1: a "Get" was cancelled, so a controls reply to the request already sent is not
 // stored. Cleared when the next frame is examined or the next request goes out.
 extern int32_t DiscardControlsReply;
@@ -47,6 +50,7 @@ public:
     virtual void processBlockReceived() = 0; // a ProcessReply was stored
     virtual void controlBlockReceived() = 0; // a ControlsReply was stored
     virtual void valuesTurnedStale() = 0;    // the connection was lost; ValuesStale is 1
+    virtual void controlBlockForgotten() = 0; // the connection was lost; ControlBlockKnown is 0
 };
 
 // Puts the link's state back as at start: nothing received, the first request due

@@ -42,12 +42,6 @@ int slotOf(const QObject* field)
     return -1;
 }
 
-bool isEditable(int slot)
-{
-    const ParamRow& row = ParamTable[RowControls[slot].tableRow];
-    return row.minValue < row.maxValue;
-}
-
 int adjustedStep(int32_t format, int baseStep)
 {
     if (format == TimeOfDay && (baseStep == 100 || baseStep == -100))
@@ -92,7 +86,7 @@ void Edit1Enter(QObject* sender)
     if (EditSelection != -1)
         closePanel();
     const int slot = slotOf(field);
-    if (slot < 0 || !isEditable(slot))
+    if (slot < 0 || !IsEditable(ParamTable[RowControls[slot].tableRow]))
         return;
     EditSelection = slot;
     QFrame* panel = Form1->PanelEdit;

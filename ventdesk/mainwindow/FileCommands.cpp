@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "ControlsFile.h"
+#include "ControlsLimits.h"
 #include "DeviceLink.h"
 #include "Dialogs.h"
 #include "EditPanel.h"
@@ -9,9 +10,14 @@
 #include "SpreadsheetExport.h"
 #include "ValueStore.h"
 
+#include <algorithm>
+#include <iterator>
+
 void TForm1::BitBtnSaveClick()
 {
     ButtonXEditClick(this);
+    if (!controlBlockKnownOrSay(SaveBeforeGetText))
+        return;
     const QString path = dialogs().chooseSaveFile(this, {QStringLiteral("Save controls:"), {}, {}, true});
     if (path.isEmpty())
         return;
@@ -25,7 +31,8 @@ void TForm1::BitBtnLoadClick()
     const QString path = dialogs().chooseOpenFile(this, {QStringLiteral("Get controls:"), {}, {}, false});
     if (path.isEmpty())
         return;
-    switch (LoadControlsFile(path, ControlValues)) {
+    int32_t loaded[ValuesPerBlock];
+    switch (LoadControlsFile(path, loaded)) {
     case ControlsLoad::CannotRead:
         ShowFileError(this, "Cannot read file.");
         return;
@@ -33,16 +40,24 @@ void TForm1::BitBtnLoadClick()
         ShowFileError(this, "File not in correct format!");
         return;
     case ControlsLoad::Loaded:
-        ControlBlockKnown = 1;
-        CancelPendingGet(); // the file is the engineer's latest word on the settings
-        RefreshAllRows();
-        return;
+        break;
     }
+    // "Send" would write them as they stand: a file of zeros, a damaged or a foreign one.
+    const std::vector<LimitBreach> breaches = ValuesOutsideLimits(loaded);
+    if (!breaches.empty() && !dialogs().askOkCancel(this, QStringLiteral("Warning"), LimitsQuestion(breaches)))
+        return;
+    std::copy(std::begin(loaded), std::end(loaded), ControlValues);
+    ControlBlockKnown = 1;
+    CancelPendingGet(); // the file is the engineer's latest word on the settings
+    RefreshAllRows();
+    RefreshReadAgain();
 }
 
 void TForm1::BitBtnExcelClick()
 {
     ButtonXEditClick(this);
+    if (!controlBlockKnownOrSay(ExportBeforeGetText))
+        return;
     const QString path = dialogs().chooseSaveFile(
         this, {QStringLiteral("Save controls to Excel:"), QStringLiteral("CSV Excel|*.CSV"), QStringLiteral("CSV"), true});
     if (path.isEmpty())

@@ -1,6 +1,7 @@
 // The main window's commands: Get, Send, and showing the other windows.
 #include "MainWindow.h"
 
+#include "ChangeList.h"
 #include "Dialogs.h"
 #include "EditPanel.h"
 #include "GraphWindow.h"
@@ -19,9 +20,35 @@
 
 namespace {
 
+// A window shown by its button comes in front of the main window, where the click
+// left the focus, and takes the keyboard; showing alone leaves a visible one behind.
+void bringToFront(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 void toggle(QWidget* window)
 {
-    window->setVisible(!window->isVisible());
+    if (window->isVisible())
+        window->hide();
+    else
+        bringToFront(window);
+}
+
+constexpr int ChangesListed = 20; // a screenful in the question box
+
+// The question names what the writes will change, as the pages show it.
+QString sendQuestion()
+{
+    QStringList lines{QStringLiteral("Sending data from PC to Ventrova XL, sure to do this?"), QString()};
+    const QStringList changes = SendChanges();
+    if (changes.isEmpty())
+        lines << QStringLiteral("No setting differs from Ventrova XL.");
+    else
+        lines << AbridgedLines(changes, ChangesListed);
+    return lines.join(QLatin1Char('\n'));
 }
 
 int currentMenu(const PageControl* pages)
@@ -59,15 +86,22 @@ void TForm1::BitBtnHaalClick()
     BitBtnZend->setEnabled(false);
 }
 
+// Unknown, the block holds zeros that nobody read, or the settings of a controller that
+// may since have been swapped for another: written, they would wipe a unit.
+bool TForm1::controlBlockKnownOrSay(const char* refusal)
+{
+    if (ControlBlockKnown)
+        return true;
+    dialogs().showError(this, QStringLiteral("Warning"), QLatin1String(refusal));
+    return false;
+}
+
 void TForm1::BitBtnZendClick()
 {
-    if (!ControlBlockKnown && BlockDiffersFromDevice(0)) {
-        // Its other values are zeros that nobody read: writing them would wipe the unit.
-        dialogs().showError(this, QStringLiteral("Warning"), QLatin1String(SendBeforeGetText));
+    // Only a changed control block is written; process-block settings go out one by one.
+    if (BlockDiffersFromDevice(0) && !controlBlockKnownOrSay(SendBeforeGetText))
         return;
-    }
-    if (!dialogs().askOkCancel(this, QStringLiteral("Warning"),
-                               QStringLiteral("Sending data from PC to Ventrova XL, sure to do this?")))
+    if (!dialogs().askOkCancel(this, QStringLiteral("Warning"), sendQuestion()))
         return;
     ButtonXEditClick(this);
     LinkState = SendControls;
@@ -77,14 +111,20 @@ void TForm1::BitBtnZendClick()
 
 void TForm1::BitBtnVelumoClick()
 {
-    if (Form2->isVisible())
+    if (Form2->isVisible()) {
         Form2->hide();
-    else
+    } else {
         Form2->showChosenPanel();
+        bringToFront(Form2);
+    }
 }
 
 void TForm1::BitBtnLogClick() { toggle(Form3); }
 
-void TForm1::BitBtnGraphClick() { Form4->showGraphFor(currentMenu(PageControl1)); }
+void TForm1::BitBtnGraphClick()
+{
+    Form4->showGraphFor(currentMenu(PageControl1));
+    bringToFront(Form4);
+}
 
 void TForm1::PageControl1Change() { BitBtnGraph->setVisible(HasGraphFor(currentMenu(PageControl1))); }

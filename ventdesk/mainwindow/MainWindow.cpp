@@ -29,6 +29,8 @@ TForm1* Form1 = nullptr;
 namespace {
 
 constexpr int TimerPeriodMs = 100; // one device link tick
+constexpr int LabelInfoTop = 8;              // in the status panel, centred
+constexpr int LabelInfoTopWithReadAgain = 0; // above LabelReadAgain
 
 QFont arialBold(int pixelSize)
 {
@@ -139,7 +141,29 @@ void TForm1::createStatusLine()
     LabelInfo = new QLabel(QStringLiteral("No action"), Panel1);
     LabelInfo->setObjectName(QStringLiteral("LabelInfo"));
     LabelInfo->setFont(arialBold(21));
-    LabelInfo->setGeometry(8, 8, 393, 28);
+    LabelInfo->setGeometry(8, LabelInfoTop, 393, 28);
+    LabelReadAgain = new QLabel(QLatin1String(ReadAgainText), Panel1);
+    LabelReadAgain->setObjectName(QStringLiteral("LabelReadAgain"));
+    QFont bold = font();
+    bold.setBold(true);
+    LabelReadAgain->setFont(bold);
+    setTextColour(LabelReadAgain, Qt::red);
+    LabelReadAgain->setGeometry(8, 28, 393, 14);
+    LabelReadAgain->hide();
+}
+
+// LabelInfo moves up to make room for the second line.
+void TForm1::RefreshReadAgain()
+{
+    m_controlsForgotten = m_controlsForgotten && !ControlBlockKnown;
+    LabelReadAgain->setVisible(m_controlsForgotten);
+    LabelInfo->move(LabelInfo->x(), m_controlsForgotten ? LabelInfoTopWithReadAgain : LabelInfoTop);
+}
+
+void TForm1::ControlBlockForgotten()
+{
+    m_controlsForgotten = true;
+    RefreshReadAgain();
 }
 
 void TForm1::createLargeButtons()

@@ -48,6 +48,11 @@ public:
     // Every 2 s: opens the chosen port again while it is closed (a USB adapter plugged
     // back in, a controller started later); leaves an open port alone.
     void TimerReopenTimer();
+    // The link was lost and took the control block's known state with it
+    // (ControlBlockKnown is 0): LabelReadAgain shows until Get or Load makes it known.
+    void ControlBlockForgotten();
+    // Shows or hides LabelReadAgain after ControlBlockKnown may have changed.
+    void RefreshReadAgain();
 
     // "Communication port"
     QGroupBox* GroupBox1;
@@ -59,6 +64,7 @@ public:
     // Status line
     QFrame* Panel1;
     QLabel* LabelInfo;
+    QLabel* LabelReadAgain; // under LabelInfo, shown only after a loss forgot the settings
     // Large buttons
     QPushButton* BitBtnHaal;   // "Get"
     QPushButton* BitBtnZend;   // "Send"
@@ -90,6 +96,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The control block goes to the controller or into a file only while it is known
+    // (ControlBlockKnown); otherwise the engineer reads `refusal` and false is returned.
+    bool controlBlockKnownOrSay(const char* refusal);
+
     void createPortGroup();
     void createStatusLine();
     void createLargeButtons();
@@ -99,6 +109,7 @@ private:
     void createDeviceLink();
 
     bool m_shown = false;
+    bool m_controlsForgotten = false;
     std::unique_ptr<LinkView> m_linkView;
 };
 
@@ -107,5 +118,9 @@ extern TForm1* Form1;
 // The text of the task bar button, which differs from the main window's caption.
 inline constexpr char ApplicationTitle[] = "Ventrova XL Control Center v3.02";
 inline constexpr char MainWindowCaption[] = "Ventrova XL Control Center v3.04";
-// "Send" refuses a changed control block that was never read nor loaded.
+// "Send", "Save" and "EXCEL" refuse a control block that was neither read nor loaded.
 inline constexpr char SendBeforeGetText[] = "Read the settings with Get before sending.";
+inline constexpr char SaveBeforeGetText[] = "Read the settings with Get before saving.";
+inline constexpr char ExportBeforeGetText[] = "Read the settings with Get before exporting.";
+// The status line's second line while a lost link has left the settings unknown.
+inline constexpr char ReadAgainText[] = "Link was lost: read the settings again with Get before sending.";

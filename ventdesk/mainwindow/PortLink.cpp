@@ -53,6 +53,7 @@ public:
     }
     void controlBlockReceived() override { RefreshAllRows(); }
     void valuesTurnedStale() override { RefreshAllRows(); }
+    void controlBlockForgotten() override { m_form.ControlBlockForgotten(); }
 
 private:
     TForm1& m_form;
@@ -89,7 +90,12 @@ void TForm1::EditComNrChange()
 // every new position, and doing that for each piece cost more than the rest of a poll.
 void TForm1::ApdComPort1TriggerAvail(int count) { ReceiveBytes(*ApdComPort1, count); }
 
-void TForm1::Timer1Timer() { DeviceLink(*ApdComPort1, *m_linkView); }
+// A controls reply or a confirming echo may have made the control block known again.
+void TForm1::Timer1Timer()
+{
+    DeviceLink(*ApdComPort1, *m_linkView);
+    RefreshReadAgain();
+}
 
 // The link's next tick shows "Open" and polls as after a port change. A port left
 // open on a device its number no longer names (the simulator's link gone and /dev/ttyS0

@@ -30,13 +30,13 @@ std::span<const PageRow> PageRows()
     return rows;
 }
 
-QString RowCaption(int tableRow)
+QString RowCaption(int tableRow, int gap)
 {
     const ParamRow& row = ParamTable[tableRow];
-    return QStringLiteral("M%1.%2   %3")
+    return QStringLiteral("M%1.%2%3%4")
         .arg(row.menu, 2, 10, QLatin1Char('0'))
         .arg(row.item, 2, 10, QLatin1Char('0'))
-        .arg(Cp1252::toUnicode(row.name));
+        .arg(QString(gap, QLatin1Char(' ')), Cp1252::toUnicode(row.name));
 }
 
 QString RowText(int tableRow, int32_t value)
@@ -44,6 +44,8 @@ QString RowText(int tableRow, int32_t value)
     FormatValue(tableRow, value);
     return Cp1252::toUnicode(FormatBuffer);
 }
+
+QString RowLineText(int tableRow, int32_t value) { return RowText(tableRow, value).trimmed(); }
 
 QString RowValueText(int id)
 {

@@ -15,10 +15,13 @@ struct PageRow {
 
 std::span<const PageRow> PageRows();
 
-// The caption of a page row: "M02.01   Supply air 1".
-QString RowCaption(int tableRow);
+// The caption of a page row: "M02.01   Supply air 1"; with `gap` 1, "M02.01 Supply air 1"
+// as lists of rows write it.
+QString RowCaption(int tableRow, int gap = 3);
 // `value` as table row `tableRow` shows it.
 QString RowText(int tableRow, int32_t value);
+// The same for a line of text, without the blank that an empty unit leaves behind.
+QString RowLineText(int tableRow, int32_t value);
 // A parameter's text as its first page row shows it, from ParamValues; "?" when no
 // page row shows the id.
 QString RowValueText(int id);

@@ -16,6 +16,9 @@ struct ParamRow {
     int32_t format;        // -1 choice list, -2 time of day (minutes), -3 date (days), >= 0 numeric
 };
 
+// The editing panel changes a row's value only when it has a range.
+inline bool IsEditable(const ParamRow& row) { return row.minValue < row.maxValue; }
+
 // Rows page by page, header row first; a scan stops at the first row whose menu is -1.
 extern const ParamRow ParamTable[];
 extern const int ParamTableRows; // including the end row

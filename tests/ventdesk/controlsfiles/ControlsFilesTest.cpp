@@ -1,5 +1,7 @@
 #include "ControlsFile.h"
+#include "ControlsLimits.h"
 #include "PageRows.h"
+#include "ParamTable.h"
 #include "SpreadsheetExport.h"
 #include "TestFiles.h"
 #include "TestMain.h"
@@ -123,6 +125,82 @@ private slots:
     }
 };
 
+// The limits a loaded file is held to.
+class ControlsLimitsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void breaches_areValuesOutsideTheirEditableRowsRange_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("breach");
+        QTest::newRow("Supply Air P-zone 999, below its 1000") << 12 << 999 << true;
+        QTest::newRow("Supply Air P-zone 1000, its minimum") << 12 << 1000 << false;
+        QTest::newRow("Supply air 1 20000, its maximum") << 1 << 20000 << false;
+        QTest::newRow("Supply air 1 20001") << 1 << 20001 << true;
+        QTest::newRow("Summernight ventilation speed 0, of 1 to 4") << 89 << 0 << true;
+        QTest::newRow("TH(low) outdoortemp -201, of -200 to 200") << 67 << -201 << true;
+        QTest::newRow("a failure record, read-only") << 83 << 7 << false;
+        QTest::newRow("id 170, on no page") << 170 << -77 << false;
+    }
+
+    void breaches_areValuesOutsideTheirEditableRowsRange()
+    {
+        QFETCH(int, id);
+        QFETCH(int, value);
+        QFETCH(bool, breach);
+        int32_t controls[ValuesPerBlock];
+        lowestSettings(controls);
+        controls[id] = value;
+        const std::vector<LimitBreach> breaches = ValuesOutsideLimits(controls);
+        QCOMPARE(breaches.size(), size_t(breach ? 1 : 0));
+        if (breach) {
+            QCOMPARE(ParamTable[breaches[0].tableRow].id, id);
+            QCOMPARE(breaches[0].value, value);
+        }
+    }
+
+    void question_namesTheCountAndTheFirstFive_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("a file of zeros") << -1
+            << "35 settings in this file lie outside their limits:\n"
+               "M02.09 Summernight ventilation speed: 0, limits 1 to 4\n"
+               "M03.02 Maximum speed wheel: 0 %, limits 50 % to 100 %\n"
+               "M03.03 Maximum inactivety period: 0 hrs, limits 1 hrs to 999 hrs\n"
+               "M04.01 Supply Air P-zone: 0 m3/h, limits 1000 m3/h to 100000 m3/h\n"
+               "M04.02 Supply Air I-time: 0 sec, limits 1 sec to 240 sec\n"
+               "and 30 more\n\nLoad the file all the same?";
+        QTest::newRow("one value, a tenth beyond") << 67
+            << "1 setting in this file lies outside its limits:\n"
+               "M10.02 TH(low) outdoortemp: -20.1 \u00B0C, limits -20.0 \u00B0C to 20.0 \u00B0C\n"
+               "\nLoad the file all the same?";
+    }
+
+    void question_namesTheCountAndTheFirstFive()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, question);
+        int32_t controls[ValuesPerBlock] = {};
+        if (id >= 0) {
+            lowestSettings(controls);
+            controls[id] = -201;
+        }
+        QCOMPARE(LimitsQuestion(ValuesOutsideLimits(controls)), question);
+    }
+
+private:
+    // Every control at its row's minimum, the rest 0.
+    static void lowestSettings(int32_t* controls)
+    {
+        std::fill(controls, controls + ValuesPerBlock, 0);
+        for (int i = 0; ParamTable[i].menu != -1; ++i)
+            if (ParamTable[i].id < ValuesPerBlock)
+                controls[ParamTable[i].id] = ParamTable[i].minValue;
+    }
+};
+
 #include "ControlsFilesTest.moc"
 
-int main(int argc, char** argv) { return runTestClasses<ControlsCodecTest>(argc, argv); }
+int main(int argc, char** argv) { return runTestClasses<ControlsCodecTest, ControlsLimitsTest>(argc, argv); }

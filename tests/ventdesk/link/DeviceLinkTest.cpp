@@ -484,6 +484,44 @@ void DeviceLinkTest::lostConnection_turnsPagesStaleOnceUntilAControlsReply()
     QCOMPARE(view.events.count(QStringLiteral("stale")), staleBefore + 1);
 }
 
+void DeviceLinkTest::tickUntilLost()
+{
+    view.status.clear();
+    for (int t = 0; t < 60 && view.status != QString(NoConnectionText); ++t)
+        tick();
+    QCOMPARE(view.status, QString(NoConnectionText));
+}
+
+// The controller found after a loss may be another unit, or the same one restarted with
+// other settings: what was read before is no longer known to be its.
+void DeviceLinkTest::lostConnection_forgetsTheControlBlock_butNotAFileLoadedWhileNoneAnswers()
+{
+    ControlBlockKnown = 1; // a file loaded before any controller answered
+    tick(20);
+    QCOMPARE(ControlBlockKnown, 1);
+
+    answerNextPoll(frame(ProcessReply, ramp(0)));
+    tickUntilLost();
+    QCOMPARE(ControlBlockKnown, 0);
+    QCOMPARE(view.events.count(QStringLiteral("controls forgotten")), 1);
+
+    ControlBlockKnown = 1; // loaded while the link is down: kept
+    tick(40);
+    QCOMPARE(ControlBlockKnown, 1);
+
+    answerNextPoll(frame(ProcessReply, ramp(0)));
+    LinkState = GetControls;
+    answerNextPoll(frame(ControlsReply, ramp(0)));
+    tickUntilLost();
+    QCOMPARE(ControlBlockKnown, 0);
+    QCOMPARE(view.events.count(QStringLiteral("controls forgotten")), 2);
+
+    // A link lost with nothing known has nothing to forget.
+    answerNextPoll(frame(ProcessReply, ramp(0)));
+    tickUntilLost();
+    QCOMPARE(view.events.count(QStringLiteral("controls forgotten")), 2);
+}
+
 void DeviceLinkTest::sendBeforeTheControlBlockWasRead_writesOnlyFlaggedProcessSettings()
 {
     answerNextPoll(frame(ProcessReply, FrameValues{}));

@@ -236,6 +236,8 @@ private slots:
         QVERIFY(!Form1->BitBtnHaal->isEnabled() && !Form1->BitBtnZend->isEnabled());
         QCOMPARE(ValuesStale, 1);
         QCOMPARE(textColour(fieldNamed("Supply air 1")), QColor(0x80, 0x80, 0x80));
+        QCOMPARE(ControlBlockKnown, 0); // what was read may not be what the next controller holds
+        QVERIFY(Form1->LabelReadAgain->isVisible());
     }
 
     void controllerBack_onTheSamePort_isFoundWithoutTouchingTheSelector()
@@ -249,6 +251,31 @@ private slots:
         QTRY_COMPARE(Form1->LabelComOpen->text(), QStringLiteral("Open"));
         QTRY_COMPARE_WITH_TIMEOUT(Form1->LabelInfo->text(), QString(ProcessReceivedText), 5000);
         QVERIFY(Form1->BitBtnHaal->isEnabled());
+        QVERIFY(Form1->LabelReadAgain->isVisible());
+    }
+
+    // The restarted controller holds its own settings again ("Supply air 1" 5000): the old
+    // copy must not overwrite them, however little the engineer changed.
+    void sendAfterTheLoss_isRefusedUntilGetReadsTheControllerAgain()
+    {
+        step("Supply air 2", "+");
+        ScriptedDialogs script;
+        script.answers = {true};
+        QTRY_VERIFY(Form1->BitBtnZend->isEnabled());
+        Form1->BitBtnZend->click();
+        QCOMPARE(script.errors, QStringList{QStringLiteral("Warning: ") + SendBeforeGetText});
+        QCOMPARE(LinkState, int32_t(Poll));
+
+        Form1->BitBtnHaal->click();
+        QTRY_COMPARE_WITH_TIMEOUT(ControlBlockKnown, 1, 5000);
+        QCOMPARE(ParamValues[1], 5000);
+        QCOMPARE(ParamValues[2], 6000); // the step made on the old copy is given up
+        QVERIFY(!Form1->LabelReadAgain->isVisible());
+        step("Supply air 3", "+");
+        QTRY_VERIFY(Form1->BitBtnZend->isEnabled());
+        Form1->BitBtnZend->click();
+        QTRY_COMPARE_WITH_TIMEOUT(DeviceValues[3], 7010, 5000); // written and confirmed by the echo
+        QCOMPARE(DeviceValues[1], 5000);
     }
 
 private:

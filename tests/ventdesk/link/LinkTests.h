@@ -29,6 +29,7 @@ public:
     void processBlockReceived() override { events << QStringLiteral("process block"); }
     void controlBlockReceived() override { events << QStringLiteral("control block"); }
     void valuesTurnedStale() override { events << QStringLiteral("stale"); }
+    void controlBlockForgotten() override { events << QStringLiteral("controls forgotten"); }
 
     bool portOpen = false;
     int received = -1;
@@ -62,6 +63,7 @@ private slots:
     void goodChecksumButWrongLengthOrType_isOnlyASignOfLife_data();
     void goodChecksumButWrongLengthOrType_isOnlyASignOfLife();
     void lostConnection_turnsPagesStaleOnceUntilAControlsReply();
+    void lostConnection_forgetsTheControlBlock_butNotAFileLoadedWhileNoneAnswers();
     void sendBeforeTheControlBlockWasRead_writesOnlyFlaggedProcessSettings();
     void cancelledGet_keepsTheControlBlock_data();
     void cancelledGet_keepsTheControlBlock();
@@ -71,6 +73,8 @@ private:
     void inject(const QByteArray& bytes) { line.inject(bytes); }
     // A request answered and its reply examined: the link is live, the next tick asks again.
     void answerNextPoll(const QByteArray& reply);
+    // Ticks until the link is found lost (at most 60 ticks).
+    void tickUntilLost();
 
     FakeSerialLine line;
     RecordingView view;

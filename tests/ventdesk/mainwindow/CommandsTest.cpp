@@ -1,3 +1,5 @@
+#include "ControlsFile.h"
+#include "DeviceLink.h"
 #include "EditPanel.h"
 #include "GraphWindow.h"
 #include "Graphs.h"
@@ -6,12 +8,14 @@
 #include "OverviewWindow.h"
 #include "PageControl.h"
 #include "ScriptedDialogs.h"
+#include "TestFiles.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 class CommandsTest : public QObject {
@@ -33,7 +37,8 @@ private slots:
         ScriptedDialogs script;
         script.answers = {false};
         Form1->BitBtnZend->click();
-        QCOMPARE(script.questions, QStringList{"Warning: Sending data from PC to Ventrova XL, sure to do this?"});
+        QCOMPARE(script.questions, QStringList{"Warning: Sending data from PC to Ventrova XL, sure to do this?\n\n"
+                                               "No setting differs from Ventrova XL."});
         QCOMPARE(LinkState, int32_t{Poll});
         QVERIFY(Form1->BitBtnHaal->isEnabled() && Form1->BitBtnZend->isEnabled());
         QCOMPARE(EditSelection, slotNamed("Supply air 1"));
@@ -48,6 +53,39 @@ private slots:
         QVERIFY(!Form1->BitBtnHaal->isEnabled() && !Form1->BitBtnZend->isEnabled());
         QCOMPARE(EditSelection, -1);
         QVERIFY(!Form1->PanelEdit->isVisible());
+    }
+
+    void send_question_listsWhatWillChange_data()
+    {
+        QTest::addColumn<int>("controls"); // Supply air 1 to 4 (ids 1 to 4), then ids 5 and on
+        QTest::addColumn<QStringList>("list");
+        QTest::newRow("one") << 1 << QStringList{"M02.01 Supply air 1: 5000 m3/h \u2192 5010 m3/h"};
+        QTest::newRow("two") << 2
+            << QStringList{"M02.01 Supply air 1: 5000 m3/h \u2192 5010 m3/h",
+                           "M02.02 Supply air 2: 5000 m3/h \u2192 5010 m3/h"};
+        QTest::newRow("118, as from a file of zeros") << 118 << QStringList{};
+    }
+
+    void send_question_listsWhatWillChange()
+    {
+        QFETCH(int, controls);
+        QFETCH(QStringList, list);
+        ControlBlockKnown = 1;
+        for (int id = 1; id <= controls; ++id) {
+            DeviceValues[id] = 5000;
+            ParamValues[id] = 5010;
+        }
+        ScriptedDialogs script;
+        Form1->BitBtnZend->click();
+        QCOMPARE(script.questions.size(), 1);
+        const QStringList lines = script.questions.first().split('\n');
+        QCOMPARE(lines.mid(0, 2), (QStringList{"Warning: Sending data from PC to Ventrova XL, sure to do this?", ""}));
+        if (!list.isEmpty())
+            QCOMPARE(lines.mid(2), list);
+        else {
+            QCOMPARE(lines.size(), 2 + 20 + 1);
+            QCOMPARE(lines.last(), QStringLiteral("and 98 more"));
+        }
     }
 
     void send_refusesAControlBlockThatWasNeverRead_data()
@@ -82,6 +120,54 @@ private slots:
         }
     }
 
+    void lostLink_forgetsTheSettings_andSaysSo_untilGetOrLoad_data()
+    {
+        QTest::addColumn<bool>("load");
+        QTest::newRow("Get: the controls reply") << false;
+        QTest::newRow("Load") << true;
+    }
+
+    void lostLink_forgetsTheSettings_andSaysSo_untilGetOrLoad()
+    {
+        QFETCH(bool, load);
+        ScriptedDialogs script;
+        ControlBlockKnown = 1; // read with "Get" from the controller that answered until now
+        LinkAlive = 1;
+        Form1->Timer1Timer(); // the link is found lost
+        QCOMPARE(ControlBlockKnown, 0);
+        QLabel* readAgain = Form1->LabelReadAgain;
+        QVERIFY(readAgain->isVisible());
+        QCOMPARE(readAgain->text(), QStringLiteral("Link was lost: read the settings again with Get before sending."));
+        QVERIFY(readAgain->sizeHint().width() <= readAgain->width()); // the whole sentence is seen
+        QVERIFY(readAgain->sizeHint().height() <= readAgain->height());
+        QVERIFY(!readAgain->geometry().intersects(Form1->LabelInfo->geometry()));
+        QVERIFY(Form1->Panel1->contentsRect().contains(readAgain->geometry()));
+
+        Form1->Timer1Timer();
+        QVERIFY(readAgain->isVisible()); // stays while the link is away...
+        Form1->BitBtnZend->setEnabled(true); // ...and when a good frame brings it back
+        ParamValues[1] = 5010; // a setting stepped: "Send" would write the old copy of the rest
+        script.answers = {true};
+        Form1->BitBtnZend->click();
+        QCOMPARE(script.errors, QStringList{"Warning: Read the settings with Get before sending."});
+        QCOMPARE(LinkState, int32_t{Poll});
+        QVERIFY(readAgain->isVisible());
+
+        if (load) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("unit.ctl"));
+            writeAll(path, EncodeControls(ControlValues));
+            script.fileChoices = {path};
+            script.answers = {true}; // its zeros lie outside many limits: loaded all the same
+            Form1->BitBtnLoad->click();
+        } else {
+            ControlBlockKnown = 1; // what a controls reply sets; the next tick shows it
+            Form1->Timer1Timer();
+        }
+        QVERIFY(!readAgain->isVisible());
+        QCOMPARE(Form1->LabelInfo->y(), 8);
+    }
+
     void get_clearsEveryFlag_closesThePanel_andHandsOverToTheLink()
     {
         std::fill(std::begin(ChangedFlags), std::end(ChangedFlags), 1);
@@ -102,6 +188,33 @@ private slots:
         QVERIFY(Form3->isVisible());
         Form1->BitBtnLog->click();
         QVERIFY(!Form3->isVisible());
+    }
+
+    // The main window was clicked last: the window a button opens comes in front of it.
+    void windowButtons_bringTheirWindowToTheFront_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("shownBefore");
+        QTest::newRow("Graph, its window behind the main one") << "BitBtnGraph" << true;
+        QTest::newRow("Graph, its window hidden") << "BitBtnGraph" << false;
+        QTest::newRow("Log") << "BitBtnLog" << false;
+        QTest::newRow("Overview") << "BitBtnVelumo" << false;
+    }
+
+    void windowButtons_bringTheirWindowToTheFront()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, shownBefore);
+        QWidget* window = button == "BitBtnGraph" ? static_cast<QWidget*>(Form4)
+                        : button == "BitBtnLog"   ? static_cast<QWidget*>(Form3)
+                                                  : static_cast<QWidget*>(Form2);
+        if (shownBefore)
+            window->show();
+        Form1->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), Form1);
+        Form1->findChild<QPushButton*>(button)->click();
+        QVERIFY(window->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), window);
     }
 
     void graphButton_showsOnGraphPages_andOpensTheirTab_data()

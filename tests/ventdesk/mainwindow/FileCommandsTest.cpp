@@ -2,6 +2,7 @@
 #include "DeviceLink.h"
 #include "EditPanel.h"
 #include "MainWindowFixture.h"
+#include "ParamTable.h"
 #include "ScriptedDialogs.h"
 #include "SpreadsheetExport.h"
 #include "TestFiles.h"
@@ -20,6 +21,7 @@ private slots:
     void init()
     {
         startWindows();
+        ControlBlockKnown = 1; // as after "Get"
         tempDir = std::make_unique<QTemporaryDir>();
         QVERIFY(tempDir->isValid());
         // The editing panel is open on "Supply air 1" before every command.
@@ -51,6 +53,7 @@ private slots:
         std::fill(ParamValues, ParamValues + 200, 0);
         ParamValues[300] = 9; // the process block is not in the file
         script.fileChoices = {path};
+        script.answers = {true}; // its zeros lie outside many limits: loaded all the same
         Form1->BitBtnLoad->click();
         QVERIFY(script.errors.isEmpty());
         QCOMPARE(script.fileDialogs.back().title, QStringLiteral("Get controls:"));
@@ -64,6 +67,29 @@ private slots:
         QCOMPARE(DeviceValues[1], 0);
     }
 
+    // A file of zeros that nobody read would later wipe a unit's settings when loaded and sent.
+    void writes_ofAControlBlockNobodyRead_areRefused_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("Save") << "BitBtnSave" << "Warning: Read the settings with Get before saving.";
+        QTest::newRow("EXCEL") << "BitBtnExcel" << "Warning: Read the settings with Get before exporting.";
+    }
+
+    void writes_ofAControlBlockNobodyRead_areRefused()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, refusal);
+        ScriptedDialogs script;
+        ControlBlockKnown = 0;
+        script.fileChoices = {dir().filePath(QStringLiteral("unit.ctl"))};
+        Form1->findChild<QPushButton*>(button)->click();
+        QCOMPARE(script.errors, QStringList{refusal});
+        QVERIFY(script.fileDialogs.empty());
+        QVERIFY(dir().isEmpty());
+        QCOMPARE(EditSelection, -1);
+    }
+
     void load_whileAGetIsPending_cancelsTheGet_andAllowsSend()
     {
         ScriptedDialogs script;
@@ -75,11 +101,57 @@ private slots:
         Form1->BitBtnHaal->click();
         QCOMPARE(LinkState, int32_t{GetControls});
         script.fileChoices = {path};
+        script.answers = {true}; // its zeros lie outside many limits: loaded all the same
         Form1->BitBtnLoad->click();
         QCOMPARE(LinkState, int32_t{Poll});
         QCOMPARE(DiscardControlsReply, 1); // should the request be out already
         QCOMPARE(ParamValues[1], 4200);
         QCOMPARE(ControlBlockKnown, 1);
+    }
+
+    // A file of zeros, or a damaged or foreign one, would otherwise be sent as it stands.
+    void load_ofValuesOutsideTheirLimits_asksFirst_data()
+    {
+        QTest::addColumn<int>("supplyAirPZone"); // id 12, limits 1000 to 100000
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("within: no question") << 1000 << false << false;
+        QTest::newRow("outside, confirmed") << 999 << true << true;
+        QTest::newRow("outside, cancelled: all stays") << 999 << false << true;
+    }
+
+    void load_ofValuesOutsideTheirLimits_asksFirst()
+    {
+        QFETCH(int, supplyAirPZone);
+        QFETCH(bool, answer);
+        QFETCH(bool, asked);
+        ScriptedDialogs script;
+        const QString path = dir().filePath(QStringLiteral("unit.ctl"));
+        int32_t values[ValuesPerBlock];
+        std::copy(ControlValues, ControlValues + ValuesPerBlock, values);
+        for (int i = 0; ParamTable[i].menu != -1; ++i) // every setting within its limits...
+            if (ParamTable[i].id < ValuesPerBlock)
+                values[ParamTable[i].id] = ParamTable[i].maxValue > INT16_MAX ? ParamTable[i].minValue
+                                                                              : ParamTable[i].maxValue;
+        values[12] = supplyAirPZone; // ...but perhaps this one
+        writeAll(path, EncodeControls(values));
+        ControlBlockKnown = 0;
+        ParamValues[12] = 4321;
+        script.answers = {answer};
+        script.fileChoices = {path};
+        Form1->BitBtnLoad->click();
+        QVERIFY(script.errors.isEmpty());
+        if (asked)
+            QCOMPARE(script.questions, QStringList{"Warning: 1 setting in this file lies outside its limits:\n"
+                                                   "M04.01 Supply Air P-zone: 999 m3/h, limits 1000 m3/h to "
+                                                   "100000 m3/h\n\nLoad the file all the same?"});
+        else
+            QVERIFY(script.questions.isEmpty());
+        const bool loaded = !asked || answer;
+        QCOMPARE(ParamValues[12], loaded ? supplyAirPZone : 4321);
+        QCOMPARE(ControlBlockKnown, loaded ? 1 : 0);
+        if (loaded)
+            QCOMPARE(fieldNamed("Supply Air P-zone")->text(), QStringLiteral("%1 m3/h").arg(supplyAirPZone));
     }
 
     void load_refusesAFileThatIsNotAControlsFile_data()

@@ -31,3 +31,14 @@ private slots:
     void pageRows_areTheTableRowsOfPagedMenusInOrder();
     void rowValueText_formatsThroughTheFirstRow_orGivesQuestionMark();
 };
+
+class ChangeListTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void sendChanges_listWhatTheWritesWillChange_data();
+    void sendChanges_listWhatTheWritesWillChange();
+    void sendChanges_followThePages_thenUnshownControls();
+    void abridged_showsTheFirstThenHowManyMore_data();
+    void abridged_showsTheFirstThenHowManyMore();
+};

@@ -1,0 +1,19 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+// A control value of a controls file that lies outside the limits of its page row.
+struct LimitBreach {
+    int32_t tableRow; // the editable page row whose minValue..maxValue the value leaves
+    int32_t value;
+};
+
+// The values among `controls` (ids 0..199) that an editable page row shows and that lie
+// outside that row's minValue..maxValue, in page order. Values that no page row shows,
+// or only a read-only one, have no limits to keep.
+std::vector<LimitBreach> ValuesOutsideLimits(const int32_t* controls);
+
+// How many lie outside their limits, the first few as "M04.01 Supply Air P-zone: 0 m3/h,
+// limits 1000 m3/h to 100000 m3/h", and whether to load them all the same.
+QString LimitsQuestion(const std::vector<LimitBreach>& breaches);
