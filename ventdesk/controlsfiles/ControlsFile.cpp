@@ -1,8 +1,7 @@
 #include "ControlsFile.h"
 
-#include "SafeWrite.h"
+#include "FileAccess.h"
 
-#include <QFile>
 #include <QtEndian>
 #include <cstdint>
 #include <cstring>
@@ -52,11 +51,7 @@ bool SaveControlsFile(const QString& path, const int32_t* values)
     return WriteFileSafely(path, EncodeControls(values));
 }
 
-ControlsLoad LoadControlsFile(const QString& path, int32_t* values)
+FileLoad LoadControlsFile(const QString& path, int32_t* values)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return ControlsLoad::CannotRead;
-    const QByteArray bytes = file.read(ControlsFileSize);
-    return DecodeControls(bytes, values) ? ControlsLoad::Loaded : ControlsLoad::NotInFormat;
+    return LoadFile(path, ControlsFileSize, [values](const QByteArray& bytes) { return DecodeControls(bytes, values); });
 }

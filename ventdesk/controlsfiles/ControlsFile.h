@@ -1,4 +1,5 @@
 #pragma once
+#include "FileAccess.h"
 #include "ValueStore.h"
 
 #include <QByteArray>
@@ -17,8 +18,6 @@ QByteArray EncodeControls(const int32_t* values);
 // False, with `values` untouched, unless `bytes` starts with a whole record whose check word holds.
 bool DecodeControls(const QByteArray& bytes, int32_t* values);
 
-enum class ControlsLoad { Loaded, CannotRead, NotInFormat };
-
 // Writes through a temporary file, so a failed save leaves any earlier file as it was.
 bool SaveControlsFile(const QString& path, const int32_t* values);
-ControlsLoad LoadControlsFile(const QString& path, int32_t* values);
+FileLoad LoadControlsFile(const QString& path, int32_t* values);

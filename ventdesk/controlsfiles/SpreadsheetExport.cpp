@@ -3,7 +3,7 @@
 #include "FormatValue.h"
 #include "PageRows.h"
 #include "ParamTable.h"
-#include "SafeWrite.h"
+#include "FileAccess.h"
 #include "ValueStore.h"
 
 #include <cstdio>

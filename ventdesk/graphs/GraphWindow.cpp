@@ -4,7 +4,7 @@
 #include "Dialogs.h"
 #include "GraphCanvas.h"
 #include "Graphs.h"
-#include "SafeWrite.h"
+#include "FileAccess.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -160,5 +160,5 @@ void TForm4::saveGraph()
     buffer.open(QIODevice::WriteOnly);
     m_bitmap.save(&buffer, "PNG");
     if (!WriteFileSafely(path, png))
-        ShowFileError(this, "Cannot write to file.");
+        ShowCannotWrite(this);
 }

@@ -1,9 +1,8 @@
 #include "LogFile.h"
 
 #include "DateTimeSerial.h"
-#include "SafeWrite.h"
+#include "FileAccess.h"
 
-#include <QFile>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
@@ -106,10 +105,7 @@ bool DecodeLog(const QByteArray& bytes, LogPoints& points)
 
 bool SaveLogFile(const QString& path, const ChartSeries* series) { return WriteFileSafely(path, EncodeLog(series)); }
 
-LogLoad LoadLogFile(const QString& path, LogPoints& points)
+FileLoad LoadLogFile(const QString& path, LogPoints& points)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return LogLoad::CannotRead;
-    return DecodeLog(file.read(LogFileMaxSize), points) ? LogLoad::Loaded : LogLoad::NotInFormat;
+    return LoadFile(path, LogFileMaxSize, [&points](const QByteArray& bytes) { return DecodeLog(bytes, points); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "ChartSeries.h"
+#include "FileAccess.h"
 #include "LogRecorder.h"
 
 #include <QByteArray>
@@ -36,8 +37,6 @@ struct LogPoints {
 // Bytes after the N records are never read.
 bool DecodeLog(const QByteArray& bytes, LogPoints& points);
 
-enum class LogLoad { Loaded, CannotRead, NotInFormat };
-
 // Writes through a temporary file, so a failed save leaves any earlier file as it was.
 bool SaveLogFile(const QString& path, const ChartSeries* series);
-LogLoad LoadLogFile(const QString& path, LogPoints& points);
+FileLoad LoadLogFile(const QString& path, LogPoints& points);

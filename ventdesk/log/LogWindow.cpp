@@ -242,7 +242,7 @@ void TForm3::ButtonSaveClick()
     if (path.isEmpty())
         return;
     if (!SaveLogFile(path, LogSeries))
-        ShowFileError(this, "Cannot write to file.");
+        ShowCannotWrite(this);
 }
 
 void TForm3::ButtonLoadClick()
@@ -251,16 +251,8 @@ void TForm3::ButtonLoadClick()
     if (path.isEmpty())
         return;
     LogPoints points;
-    switch (LoadLogFile(path, points)) {
-    case LogLoad::CannotRead:
-        ShowFileError(this, "Cannot read file.");
+    if (!LoadedOrSay(this, LoadLogFile(path, points)))
         return;
-    case LogLoad::NotInFormat:
-        ShowFileError(this, "File not in correct format!");
-        return;
-    case LogLoad::Loaded:
-        break;
-    }
     ButtonClrClick();
     for (int k = 0; k < LogSeriesCount; ++k) {
         if (points.ys[k].empty())

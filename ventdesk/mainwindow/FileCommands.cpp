@@ -22,7 +22,7 @@ void TForm1::BitBtnSaveClick()
     if (path.isEmpty())
         return;
     if (!SaveControlsFile(path, ControlValues))
-        ShowFileError(this, "Cannot write to file.");
+        ShowCannotWrite(this);
 }
 
 void TForm1::BitBtnLoadClick()
@@ -32,16 +32,8 @@ void TForm1::BitBtnLoadClick()
     if (path.isEmpty())
         return;
     int32_t loaded[ValuesPerBlock];
-    switch (LoadControlsFile(path, loaded)) {
-    case ControlsLoad::CannotRead:
-        ShowFileError(this, "Cannot read file.");
+    if (!LoadedOrSay(this, LoadControlsFile(path, loaded)))
         return;
-    case ControlsLoad::NotInFormat:
-        ShowFileError(this, "File not in correct format!");
-        return;
-    case ControlsLoad::Loaded:
-        break;
-    }
     // "Send" would write them as they stand: a file of zeros, a damaged or a foreign one.
     const std::vector<LimitBreach> breaches = ValuesOutsideLimits(loaded);
     if (!breaches.empty() && !dialogs().askOkCancel(this, QStringLiteral("Warning"), LimitsQuestion(breaches)))
@@ -63,5 +55,5 @@ void TForm1::BitBtnExcelClick()
     if (path.isEmpty())
         return;
     if (!WriteSpreadsheet(path))
-        ShowFileError(this, "Cannot write to file.");
+        ShowCannotWrite(this);
 }

@@ -1,5 +1,5 @@
 #include "IniFile.h"
-#include "SafeWrite.h"
+#include "FileAccess.h"
 
 #include <QFile>
 

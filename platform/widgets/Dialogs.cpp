@@ -40,9 +40,30 @@ Dialogs& dialogs() { return *installed; }
 
 void setDialogs(Dialogs* replacement) { installed = replacement ? replacement : &defaultDialogs; }
 
-void ShowFileError(QWidget* parent, const char* text)
+namespace {
+
+void showFileError(QWidget* parent, const char* text)
 {
     dialogs().showError(parent, QStringLiteral("ERROR"), QLatin1String(text));
+}
+
+} // namespace
+
+void ShowCannotWrite(QWidget* parent) { showFileError(parent, "Cannot write to file."); }
+
+bool LoadedOrSay(QWidget* parent, FileLoad result)
+{
+    switch (result) {
+    case FileLoad::Loaded:
+        return true;
+    case FileLoad::CannotRead:
+        showFileError(parent, "Cannot read file.");
+        return false;
+    case FileLoad::NotInFormat:
+        showFileError(parent, "File not in correct format!");
+        return false;
+    }
+    return false;
 }
 
 bool QtDialogs::askOkCancel(QWidget* parent, const QString& title, const QString& text)

@@ -1,4 +1,6 @@
 #pragma once
+#include "FileAccess.h"
+
 #include <QString>
 
 class QWidget;
@@ -30,9 +32,11 @@ Dialogs& dialogs();
 // Installs `replacement` (not owned); nullptr restores QtDialogs.
 void setDialogs(Dialogs* replacement);
 
-// A file that could not be written or read: the box titled "ERROR" with `text`
-// ("Cannot write to file.", "Cannot read file.", "File not in correct format!").
-void ShowFileError(QWidget* parent, const char* text);
+// A file that could not be written: the box titled "ERROR", "Cannot write to file.".
+void ShowCannotWrite(QWidget* parent);
+// True when the file was loaded; otherwise the box titled "ERROR" says why
+// ("Cannot read file." or "File not in correct format!").
+bool LoadedOrSay(QWidget* parent, FileLoad result);
 
 class QtDialogs final : public Dialogs {
 public:

@@ -1,5 +1,6 @@
-#include "SafeWrite.h"
+#include "FileAccess.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 bool WriteFileSafely(const QString& path, const QByteArray& bytes)
@@ -14,4 +15,12 @@ bool WriteFileSafely(const QString& path, const QByteArray& bytes)
         return false;
     }
     return file.commit();
+}
+
+FileLoad LoadFile(const QString& path, qint64 maxBytes, const std::function<bool(const QByteArray&)>& decode)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FileLoad::CannotRead;
+    return decode(file.read(maxBytes)) ? FileLoad::Loaded : FileLoad::NotInFormat;
 }

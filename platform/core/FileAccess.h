@@ -1,0 +1,18 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+// Replaces the file at `path` with `bytes` as a whole or not at all: the bytes go
+// to a temporary file beside it, which takes the file's place only when every
+// byte is written. False when anything failed; an earlier file is then unchanged.
+bool WriteFileSafely(const QString& path, const QByteArray& bytes);
+
+// What became of reading a file that the programs keep (controls, logs).
+enum class FileLoad { Loaded, CannotRead, NotInFormat };
+
+// Reads at most `maxBytes` of the file at `path` (no file the programs write is
+// longer, so a huge foreign file costs no more) and hands them to `decode`, which
+// says whether they were a whole file of its kind.
+FileLoad LoadFile(const QString& path, qint64 maxBytes, const std::function<bool(const QByteArray&)>& decode);
