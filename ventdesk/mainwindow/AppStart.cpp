@@ -13,6 +13,8 @@ void CreateForms()
     Form3 = new TForm3;
     Form3->setBlinkingButton(Form1->BitBtnLog);
     Form4 = new TForm4;
+    // The Overview shows stale values grey.
+    QObject::connect(Form1, &TForm1::valuesTurnedStale, Form2, &TForm2::ValuesTurnedStale);
 }
 
 void DestroyForms()
