@@ -6,7 +6,6 @@
 // Usage: bench_log_chart [repetitions] [--shots DIR]
 #include "DateTimeSerial.h"
 #include "LogChart.h"
-#include "LogFile.h"
 #include "LogWindow.h"
 #include "ScriptedDialogs.h"
 #include "ValueStore.h"
@@ -122,6 +121,8 @@ int main(int argc, char** argv)
     Form3 = new TForm3;
     Form3->findChild<QTimer*>(QStringLiteral("Timer1"))->stop();
     Form3->show();
+    MarkSampleValuesLive(); // as after the first process reply: due samples are taken
+    ScriptedDialogs script;
     auto* chart = child<LogChart>("Chart1");
     Form3->resize(Form3->width() + 1000 - chart->width(), Form3->height() + 600 - chart->height());
     QApplication::processEvents();
@@ -134,6 +135,7 @@ int main(int argc, char** argv)
         chart->seriesChanged();
         shoot(shots, "log-live-run.png");
         Form3->ButtonStopClick();
+        script.answers.push_back(true); // the next Start clears this run, which was not saved
     }
 
     for (int k = 1; k <= LogSeriesCount; ++k) // the worst case: every series shown
@@ -179,8 +181,8 @@ int main(int argc, char** argv)
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("full.LOG"));
-    SaveLogFile(path, LogSeries);
-    ScriptedDialogs script;
+    script.fileChoices.push_back(path);
+    Form3->ButtonSaveClick(); // saved: loading over it asks nothing
     const Timing load = median(
         repetitions, [&script, &path] { script.fileChoices.push_back(path); },
         [chart] {

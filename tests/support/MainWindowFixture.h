@@ -1,6 +1,7 @@
 #pragma once
 #include "AppStart.h"
 #include "DeviceLink.h"
+#include "Frames.h"
 #include "LinkState.h"
 #include "LogWindow.h"
 #include "MainWindow.h"
@@ -8,11 +9,13 @@
 #include "PageControl.h"
 #include "ParamTable.h"
 #include "ParameterPages.h"
+#include "RxBuffer.h"
 #include "TextColourButton.h"
 #include "ValueStore.h"
 
 #include <QApplication>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -36,6 +39,37 @@ inline void stopWindows()
 {
     LoggingActive = false;
     DestroyForms();
+}
+
+// A process reply carrying the process values that the store holds now, examined at the
+// main window's next tick as one that came from the controller.
+inline void receiveProcessReply()
+{
+    FrameValues values{};
+    for (int k = 0; k < ValuesPerBlock; ++k)
+        values[k] = ParamValues[ProcessBlockStart + k];
+    const Frame frame = BuildFrame(ProcessReply, values);
+    std::copy(frame.begin(), frame.end(), RxBuffer);
+    RxCount = FrameLength;
+    RxQuiet = 0;
+    PollCountdown = PollPeriodTicks; // no request falls due and empties the buffer first
+    LinkTimeout = LinkTimeoutTicks;
+    Form1->Timer1Timer();
+}
+
+// The main window's tick that finds the link lost, 5.7 s after the last good frame.
+inline void loseLink()
+{
+    LinkTimeout = 0;
+    Form1->Timer1Timer();
+}
+
+// Ticks the main window by hand until it shows the link lost (at most 60 ticks, 6 s of
+// link time): for a controller that was stopped, without waiting for the clock.
+inline void tickUntilLinkLost()
+{
+    for (int tick = 0; tick < 60 && Form1->LabelInfo->text() != QLatin1String(NoConnectionText); ++tick)
+        Form1->Timer1Timer();
 }
 
 // The first page slot whose ParamTable row has `name`; -1 when none.

@@ -54,7 +54,9 @@ void watchConnection(LinkView& view)
     LinkState = Poll;
     view.showStatus(NoConnectionText, StatusRed);
     view.enableTransfer(false);
-    if (ValuesStale == 0) { // the pages turn stale once per loss
+    // Once per loss: the pages turn stale, and so do the process values that replies kept
+    // renewing (which leave ValuesStale at 1 when no "Get" came before).
+    if (ValuesStale == 0 || LinkAlive != 0) {
         ValuesStale = 1;
         view.valuesTurnedStale();
     }

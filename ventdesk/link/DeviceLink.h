@@ -49,7 +49,9 @@ public:
     virtual void enableTransfer(bool enabled) = 0; // "Get" and "Send"
     virtual void processBlockReceived() = 0; // a ProcessReply was stored
     virtual void controlBlockReceived() = 0; // a ControlsReply was stored
-    virtual void valuesTurnedStale() = 0;    // the connection was lost; ValuesStale is 1
+    // The connection was lost, once per loss: ValuesStale is 1, and the process values
+    // stay stale until the next processBlockReceived().
+    virtual void valuesTurnedStale() = 0;
     virtual void controlBlockForgotten() = 0; // the connection was lost; ControlBlockKnown is 0
 };
 

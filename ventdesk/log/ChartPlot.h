@@ -22,10 +22,14 @@ struct PlotMapping {
 // every peak still shows. Where the line runs on beyond an end
 // of the visible x range, it gets a point on that end. points[dataBegin, dataEnd)
 // are real samples (where markers go); the others are those end points.
+// The line is drawn in pieces: a break (ascending x values, see ChartSeries) between
+// two points starts a new piece there, and no point joins the two. pieceStarts holds
+// the index in points where each piece begins, the first at 0; a piece may be one point.
 struct Polyline {
     std::vector<QPoint> points;
+    std::vector<int> pieceStarts;
     int dataBegin = 0;
     int dataEnd = 0;
 };
-void DecimatePolyline(const std::vector<double>& x, const std::vector<double>& y, const PlotMapping& mapping,
-                      Polyline& out);
+void DecimatePolyline(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& breaks,
+                      const PlotMapping& mapping, Polyline& out);

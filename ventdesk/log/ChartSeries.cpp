@@ -10,8 +10,11 @@ void ChartSeries::addPoint(double px, double py)
     y.insert(y.begin() + index, py);
 }
 
+void ChartSeries::addBreak(double px) { breaks.insert(std::upper_bound(breaks.begin(), breaks.end(), px), px); }
+
 void ChartSeries::clear()
 {
     x.clear();
     y.clear();
+    breaks.clear();
 }

@@ -8,6 +8,9 @@
 struct ChartSeries {
     std::vector<double> x;
     std::vector<double> y;
+    // Where the line is broken, ascending: no line joins a point before a break to one at
+    // or after it. Kept apart from the points, so it never reaches a file.
+    std::vector<double> breaks;
     QColor colour;
     bool shown = true;
 
@@ -15,5 +18,7 @@ struct ChartSeries {
     // Inserts the point after every point with an x not greater than `px`: samples
     // arrive in time order and are appended; a clock set back still lands in order.
     void addPoint(double px, double py);
+    // Breaks the line just before `px`.
+    void addBreak(double px);
     void clear();
 };

@@ -151,11 +151,26 @@ void LogChart::paintEvent(QPaintEvent*)
         const ChartSeries& series = m_series[k];
         if (!series.shown || series.x.empty())
             continue;
-        DecimatePolyline(series.x, series.y, mapping, m_line);
+        DecimatePolyline(series.x, series.y, series.breaks, mapping, m_line);
         painter.setPen(QPen(series.colour, 0));
-        painter.drawPolyline(m_line.points.data(), static_cast<int>(m_line.points.size()));
+        drawPieces(painter);
         if (m_markers)
             drawMarkers(painter, series.colour);
+    }
+}
+
+// Each piece of the line on its own, so that nothing is drawn across a break; a lone
+// sample between two breaks shows as a dot.
+void LogChart::drawPieces(QPainter& painter)
+{
+    const auto total = static_cast<int>(m_line.points.size());
+    for (std::size_t piece = 0; piece < m_line.pieceStarts.size(); ++piece) {
+        const int begin = m_line.pieceStarts[piece];
+        const int end = piece + 1 < m_line.pieceStarts.size() ? m_line.pieceStarts[piece + 1] : total;
+        if (end - begin == 1)
+            painter.drawPoint(m_line.points[begin]);
+        else if (end - begin > 1)
+            painter.drawPolyline(m_line.points.data() + begin, end - begin);
     }
 }
 

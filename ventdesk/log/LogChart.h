@@ -47,6 +47,7 @@ protected:
 private:
     QRect plotArea() const;
     void layoutAxes();
+    void drawPieces(QPainter& painter);
     void drawMarkers(QPainter& painter, const QColor& colour);
     void placeLabels(std::vector<QLabel*>& pool, const AxisTicks& ticks, bool bottom);
 

@@ -29,6 +29,9 @@ int32_t SampleCountdown = 0;
 int32_t LogPointCount = 0;
 int32_t BlinkTick = 0;
 bool LogShownOnce = false;
+bool LogUnsaved = false;
+bool SampleValuesLive = false;
+bool SampleGapPending = false;
 
 ChartSeries LogSeries[LogSeriesCount];
 
@@ -44,8 +47,16 @@ RecorderTickResult RecorderTick(int intervalSeconds)
         return {blink, false};
     }
     SampleCountdown = std::clamp(intervalSeconds, MinLogInterval, MaxLogInterval) - 1;
-    return {blink, true};
+    return {blink, SampleValuesLive};
 }
+
+void MarkSampleValuesStale()
+{
+    SampleValuesLive = false;
+    SampleGapPending = true;
+}
+
+void MarkSampleValuesLive() { SampleValuesLive = true; }
 
 double SampleValue(int series, const int32_t* paramValues)
 {
@@ -55,8 +66,14 @@ double SampleValue(int series, const int32_t* paramValues)
 
 bool TakeSample(double x, const int32_t* paramValues)
 {
-    for (int k = 0; k < LogSeriesCount; ++k)
+    const bool gap = SampleGapPending && LogSeries[0].count() > 0;
+    for (int k = 0; k < LogSeriesCount; ++k) {
+        if (gap)
+            LogSeries[k].addBreak(x);
         LogSeries[k].addPoint(x, SampleValue(k, paramValues));
+    }
+    SampleGapPending = false;
+    LogUnsaved = true;
     ++LogPointCount;
     return LogPointCount > LogPointLimit;
 }
@@ -64,6 +81,7 @@ bool TakeSample(double x, const int32_t* paramValues)
 void ClearLogPoints()
 {
     LogPointCount = 0;
+    LogUnsaved = false;
     for (ChartSeries& series : LogSeries)
         series.clear();
 }

@@ -32,6 +32,14 @@ extern int32_t SampleCountdown;  // ticks still to wait before the next sample
 extern int32_t LogPointCount;    // samples taken since the last clear
 extern int32_t BlinkTick;        // ticks since program start
 extern bool LogShownOnce;        // the Log window has been shown
+// Samples were taken since the log was last saved, cleared or loaded: Clear, Start, Load
+// and closing the program ask before they discard them.
+extern bool LogUnsaved;
+// The process values are live: not from start, nor from a loss of the link until the next
+// process reply. While they are stale no sample is taken, and the line breaks across the time.
+extern bool SampleValuesLive;
+// The values were stale since the last sample: the next sample starts a new piece of line.
+extern bool SampleGapPending;
 
 // The recorded log: Series1..Series14. The Log window gives each its swatch colour.
 extern ChartSeries LogSeries[LogSeriesCount];
@@ -42,14 +50,20 @@ struct RecorderTickResult {
     bool sampleDue;
 };
 // One second of the recorder: counts the blink tick and, while a run is active, the
-// wait for the next sample. When a sample is due the next wait is set from
-// `intervalSeconds` (kept within MinLogInterval..MaxLogInterval), read at that moment.
+// wait for the next sample. When a sample falls due the next wait is set from
+// `intervalSeconds` (kept within MinLogInterval..MaxLogInterval), read at that moment;
+// the sample is taken (sampleDue) only while the values are live.
 RecorderTickResult RecorderTick(int intervalSeconds);
+
+// The link's events: lost (the values turn stale), and a process reply stored.
+void MarkSampleValuesStale();
+void MarkSampleValuesLive();
 
 // The plotted y of series `series` for the raw values in `paramValues`.
 double SampleValue(int series, const int32_t* paramValues);
 // Adds one sample at time `x` (a date-time serial) to all fourteen series, shown or
-// not, and counts it. True when the run has reached its limit and must stop.
+// not, after a break when the values were stale since the sample before, and counts it.
+// True when the run has reached its limit and must stop.
 bool TakeSample(double x, const int32_t* paramValues);
 // Empties the fourteen series and restarts the count; a run goes on.
 void ClearLogPoints();

@@ -36,7 +36,11 @@ QPushButton* setupButton(QWidget* parent, const char* name, const QString& capti
     return button;
 }
 
-FileDialogOptions logFileDialog() { return {{}, QStringLiteral("Log files|*.LOG"), QStringLiteral("LOG"), false}; }
+// Saving asks before it replaces a file, as every save of the program does.
+FileDialogOptions logFileDialog(bool save)
+{
+    return {{}, QStringLiteral("Log files|*.LOG"), QStringLiteral("LOG"), save};
+}
 
 } // namespace
 
@@ -182,9 +186,16 @@ void TForm3::FormShow()
     CheckBoxClick();
 }
 
+bool TForm3::mayDiscardLog(const char* question)
+{
+    return !LogUnsaved || dialogs().askOkCancel(this, QStringLiteral("Warning"), QLatin1String(question));
+}
+
 void TForm3::ButtonStartClick()
 {
-    ButtonClrClick();
+    if (!mayDiscardLog(StartUnsavedLogText))
+        return;
+    clearLog();
     LoggingActive = true;
     LogPointCount = 0;
     ButtonStart->setEnabled(false);
@@ -203,6 +214,12 @@ void TForm3::ButtonStopClick()
 }
 
 void TForm3::ButtonClrClick()
+{
+    if (mayDiscardLog(ClearUnsavedLogText))
+        clearLog();
+}
+
+void TForm3::clearLog()
 {
     ButtonSave->setEnabled(false);
     ClearLogPoints();
@@ -224,6 +241,10 @@ void TForm3::Timer1Timer()
         ButtonStopClick();
 }
 
+void TForm3::ValuesTurnedStale() { MarkSampleValuesStale(); }
+
+void TForm3::ProcessValuesReceived() { MarkSampleValuesLive(); }
+
 void TForm3::CheckBoxClick()
 {
     for (int k = 0; k < LogSeriesCount; ++k)
@@ -238,22 +259,26 @@ void TForm3::Chart1MouseWheelUp() { Chart1->zoom(90); }
 
 void TForm3::ButtonSaveClick()
 {
-    const QString path = dialogs().chooseSaveFile(this, logFileDialog());
+    const QString path = dialogs().chooseSaveFile(this, logFileDialog(true));
     if (path.isEmpty())
         return;
-    if (!SaveLogFile(path, LogSeries))
+    if (SaveLogFile(path, LogSeries))
+        LogUnsaved = false;
+    else
         ShowCannotWrite(this);
 }
 
 void TForm3::ButtonLoadClick()
 {
-    const QString path = dialogs().chooseOpenFile(this, logFileDialog());
+    const QString path = dialogs().chooseOpenFile(this, logFileDialog(false));
     if (path.isEmpty())
         return;
     LogPoints points;
     if (!LoadedOrSay(this, LoadLogFile(path, points)))
         return;
-    ButtonClrClick();
+    if (!mayDiscardLog(LoadUnsavedLogText))
+        return;
+    clearLog();
     for (int k = 0; k < LogSeriesCount; ++k) {
         if (points.ys[k].empty())
             continue;

@@ -36,6 +36,10 @@ public:
     void Chart1MouseWheelDown();
     void Chart1MouseWheelUp();
 
+    // The link's events, passed on by the main window: no sample is taken of stale values.
+    void ValuesTurnedStale();
+    void ProcessValuesReceived();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -44,6 +48,10 @@ private:
     void createSetupGroup();
     void createLegendGroup();
     void setBlinkColour(bool red);
+    // True when the recorded points are saved, or the engineer answers OK to `question`.
+    bool mayDiscardLog(const char* question);
+    // Empties the chart as "Clear Log" does, without asking.
+    void clearLog();
 
     QGroupBox* GroupBox1;
     QPushButton* ButtonStart;
@@ -62,3 +70,9 @@ private:
 };
 
 extern TForm3* Form3;
+
+// Questions before recorded points that were never saved are discarded (see LogUnsaved).
+inline constexpr char ClearUnsavedLogText[] = "The recorded log was not saved. Clear it?";
+inline constexpr char StartUnsavedLogText[] = "The recorded log was not saved. Clear it and start a new log?";
+inline constexpr char LoadUnsavedLogText[] = "The recorded log was not saved. Replace it with the file?";
+inline constexpr char CloseUnsavedLogText[] = "The recorded log was not saved. Close and lose it?";

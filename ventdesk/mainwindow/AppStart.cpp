@@ -13,6 +13,10 @@ void CreateForms()
     Form3 = new TForm3;
     Form3->setBlinkingButton(Form1->BitBtnLog);
     Form4 = new TForm4;
+    // The Overview shows stale values grey, the Log takes no sample of them.
+    QObject::connect(Form1, &TForm1::valuesTurnedStale, Form2, &TForm2::ValuesTurnedStale);
+    QObject::connect(Form1, &TForm1::valuesTurnedStale, Form3, &TForm3::ValuesTurnedStale);
+    QObject::connect(Form1, &TForm1::processValuesReceived, Form3, &TForm3::ProcessValuesReceived);
 }
 
 void DestroyForms()

@@ -263,10 +263,12 @@ void TForm1::FormShow()
 
 bool TForm1::FormCloseQuery()
 {
-    if (!LoggingActive)
-        return true;
-    return dialogs().askOkCancel(this, QStringLiteral("Warning"),
-                                 QStringLiteral("Logging active, sure to close application?"));
+    if (LoggingActive)
+        return dialogs().askOkCancel(this, QStringLiteral("Warning"),
+                                     QStringLiteral("Logging active, sure to close application?"));
+    if (LogUnsaved) // a stopped run that was never saved
+        return dialogs().askOkCancel(this, QStringLiteral("Warning"), QLatin1String(CloseUnsavedLogText));
+    return true;
 }
 
 void TForm1::FormClose()

@@ -54,6 +54,14 @@ public:
     // Shows or hides LabelReadAgain after ControlBlockKnown may have changed.
     void RefreshReadAgain();
 
+signals:
+    // The link's events for the windows that show or record process values; CreateForms
+    // connects them.
+    void processValuesReceived(); // a process reply was stored: the values are live
+    void valuesTurnedStale();     // the link was lost: the values are stale until the next reply
+
+public:
+
     // "Communication port"
     QGroupBox* GroupBox1;
     QLineEdit* EditComNr;

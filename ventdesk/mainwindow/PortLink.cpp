@@ -50,9 +50,14 @@ public:
     {
         RefreshAllRows();
         RefreshOverview();
+        emit m_form.processValuesReceived();
     }
     void controlBlockReceived() override { RefreshAllRows(); }
-    void valuesTurnedStale() override { RefreshAllRows(); }
+    void valuesTurnedStale() override
+    {
+        RefreshAllRows();
+        emit m_form.valuesTurnedStale();
+    }
     void controlBlockForgotten() override { m_form.ControlBlockForgotten(); }
 
 private:

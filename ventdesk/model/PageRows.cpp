@@ -58,7 +58,7 @@ QString RowValueText(int id)
 QColor RowColour(int32_t value, int32_t deviceValue, int32_t stale, int32_t id)
 {
     if (value == deviceValue)
-        return stale ? QColor(0x80, 0x80, 0x80) : QColor(0x00, 0x00, 0x00);
+        return stale ? StaleGrey : QColor(0x00, 0x00, 0x00);
     if (stale)
         return QColor(192, 112, 112);
     return id < ValuesPerBlock ? QColor(0xFF, 0x00, 0x00) : QColor(0xFF, 0x00, 0xFF);

@@ -26,6 +26,9 @@ QString RowLineText(int tableRow, int32_t value);
 // page row shows the id.
 QString RowValueText(int id);
 
+// The grey of values that no live connection confirms, on the pages and in every window.
+inline const QColor StaleGrey(0x80, 0x80, 0x80);
+
 // The font colour of a value field: black when the value is the device's, grey
 // while stale, muted red when changed and stale, red for a changed control that
 // travels in a frame, fuchsia for a changed process-block setting.

@@ -1,6 +1,7 @@
 #include "OverviewWindow.h"
 
 #include "ClassicFont.h"
+#include "PageRows.h"
 #include "PanelChoice.h"
 #include "PicturePlaces.h"
 #include "ValueStore.h"
@@ -68,14 +69,24 @@ QFont labelFont(int pixels)
     return font;
 }
 
-QLabel* newLabel(const QString& text, const QColor& colour, int pixels, QWidget* parent)
+// The colour of a label's text while its value is live.
+QColor liveColour(ItemLook look) { return look == ItemLook::Value ? Teal : Red; }
+
+void setTextColour(QLabel* label, const QColor& colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+QLabel* newLabel(const QString& text, ItemLook look, int pixels, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setFont(labelFont(pixels));
     QPalette palette = label->palette();
     palette.setColor(QPalette::Window, Qt::white);
-    palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
+    setTextColour(label, liveColour(look));
     label->setAutoFillBackground(true);
     return label;
 }
@@ -84,9 +95,9 @@ QWidget* newItem(const OverviewRole& role, QWidget* parent)
 {
     QWidget* item = nullptr;
     switch (role.look) {
-    case ItemLook::Value: item = newLabel(QStringLiteral("XXX"), Teal, 13, parent); break;
-    case ItemLook::Alarm: item = newLabel(QStringLiteral("XXX"), Red, 21, parent); break;
-    case ItemLook::ExchangerFrost: item = newLabel(QStringLiteral("Frost"), Red, 21, parent); break;
+    case ItemLook::Value: item = newLabel(QStringLiteral("XXX"), role.look, 13, parent); break;
+    case ItemLook::Alarm: item = newLabel(QStringLiteral("XXX"), role.look, 21, parent); break;
+    case ItemLook::ExchangerFrost: item = newLabel(QStringLiteral("Frost"), role.look, 21, parent); break;
     case ItemLook::Lamp: item = new CircleShape(parent); break;
     }
     // A label's text is its accessible name, so screen readers read the value; what it
@@ -198,10 +209,39 @@ void TForm2::showChosenPanel()
 
 void TForm2::BitBtnLiReClick() { setPanels(SwapLeftRight(panelsShown(m_panels))); }
 
+void TForm2::ValuesTurnedStale()
+{
+    m_stale = true;
+    setItemsLive(false);
+}
+
+// Live: every label in its own colour. Stale: every label in the pages' stale grey and every
+// lamp out; the next refresh sets the lamps from the values again.
+void TForm2::setItemsLive(bool live)
+{
+    for (int role = 0; role < OverviewRoleCount; ++role) {
+        const ItemLook look = OverviewRoles[role].look;
+        for (QWidget* item : m_items[role]) {
+            if (item == nullptr)
+                continue;
+            if (look == ItemLook::Lamp) {
+                if (!live)
+                    item->hide();
+            } else {
+                setTextColour(static_cast<QLabel*>(item), live ? liveColour(look) : StaleGrey);
+            }
+        }
+    }
+}
+
 // Panel by panel in the order of the panels, then the filter pressures of all panels, then
 // T6 and T7 and their visibility; each text is made once and shared by its six labels.
 void TForm2::refresh()
 {
+    if (m_stale) {
+        m_stale = false;
+        setItemsLive(true);
+    }
     std::array<QString, OverviewRoleCount> texts;
     std::array<bool, OverviewRoleCount> shown{};
     for (int role = 0; role < OverviewRoleCount; ++role) {

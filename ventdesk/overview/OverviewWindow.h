@@ -23,17 +23,23 @@ public:
     // "Left <-> Right": swaps the two pictures of the layout on show.
     void BitBtnLiReClick();
 
+    // The link was lost: the texts turn to the pages' stale grey and the lamps go out,
+    // until the next RefreshOverview after a process reply.
+    void ValuesTurnedStale();
+
 private:
     friend void RefreshOverview();
 
     void createPanel(int panel);
     void setPanels(const std::array<bool, OverviewPanelCount>& shown);
     void refresh();
+    void setItemsLive(bool live);
 
     QPushButton* BitBtnLiRe = nullptr;
     std::array<QFrame*, OverviewPanelCount> m_panels{};
     // Item of each role on each panel; nullptr where the panel has none.
     std::array<std::array<QWidget*, OverviewPanelCount>, OverviewRoleCount> m_items{};
+    bool m_stale = false; // shown in the stale look since the link was lost
 };
 
 extern TForm2* Form2;

@@ -484,6 +484,34 @@ void DeviceLinkTest::lostConnection_turnsPagesStaleOnceUntilAControlsReply()
     QCOMPARE(view.events.count(QStringLiteral("stale")), staleBefore + 1);
 }
 
+void DeviceLinkTest::lostConnection_turnsTheProcessValuesStaleOncePerLoss_data()
+{
+    QTest::addColumn<bool>("get");
+    QTest::newRow("settings read with Get") << true;
+    QTest::newRow("process replies only, the pages still stale from start") << false;
+}
+
+// The Overview and the Log stop showing and recording process values at the loss and take
+// them up again with the next process reply, whether or not a "Get" came before.
+void DeviceLinkTest::lostConnection_turnsTheProcessValuesStaleOncePerLoss()
+{
+    QFETCH(bool, get);
+    tick(40); // no controller yet: nothing was live, nothing turns stale
+    QVERIFY(view.events.isEmpty());
+    for (int loss = 1; loss <= 2; ++loss) {
+        answerNextPoll(frame(ProcessReply, ramp(loss)));
+        if (get) {
+            LinkState = GetControls;
+            answerNextPoll(frame(ControlsReply, ramp(0)));
+        }
+        view.events.clear();
+        tickUntilLost();
+        tick(20);
+        QCOMPARE(view.events.count(QStringLiteral("stale")), 1);
+        QCOMPARE(ValuesStale, 1);
+    }
+}
+
 void DeviceLinkTest::tickUntilLost()
 {
     view.status.clear();

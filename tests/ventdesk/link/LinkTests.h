@@ -63,6 +63,8 @@ private slots:
     void goodChecksumButWrongLengthOrType_isOnlyASignOfLife_data();
     void goodChecksumButWrongLengthOrType_isOnlyASignOfLife();
     void lostConnection_turnsPagesStaleOnceUntilAControlsReply();
+    void lostConnection_turnsTheProcessValuesStaleOncePerLoss_data();
+    void lostConnection_turnsTheProcessValuesStaleOncePerLoss();
     void lostConnection_forgetsTheControlBlock_butNotAFileLoadedWhileNoneAnswers();
     void sendBeforeTheControlBlockWasRead_writesOnlyFlaggedProcessSettings();
     void cancelledGet_keepsTheControlBlock_data();

@@ -155,7 +155,7 @@ private slots:
         y[7777] = -40; // a dip in column 77
         const PlotMapping m{{0, 10000}, {-50, 50}, QRectF(0, 0, 100, 100)};
         Polyline line;
-        DecimatePolyline(x, y, m, line);
+        DecimatePolyline(x, y, {}, m, line);
         QVERIFY(line.points.size() <= 4 * 101);
         QCOMPARE(line.dataBegin, 0);
         QCOMPARE(line.dataEnd, static_cast<int>(line.points.size()));
@@ -177,7 +177,7 @@ private slots:
         const std::vector<double> y{0, 10, 20, 10, 0};
         const PlotMapping m{{5, 35}, {0, 20}, QRectF(0, 0, 300, 200)};
         Polyline line;
-        DecimatePolyline(x, y, m, line);
+        DecimatePolyline(x, y, {}, m, line);
         QCOMPARE(line.dataBegin, 1);
         QCOMPARE(line.dataEnd, 4);
         QCOMPARE(static_cast<int>(line.points.size()), 5);
@@ -190,11 +190,59 @@ private slots:
     {
         const PlotMapping m{{1, 2}, {0, 10}, QRectF(0, 0, 100, 100)};
         Polyline line;
-        DecimatePolyline({0, 3}, {0, 9}, m, line);
+        DecimatePolyline({0, 3}, {0, 9}, {}, m, line);
         QCOMPARE(static_cast<int>(line.points.size()), 2);
         QCOMPARE(line.dataBegin, line.dataEnd); // no sample to mark
-        DecimatePolyline({5, 6}, {1, 2}, m, line);
+        DecimatePolyline({5, 6}, {1, 2}, {}, m, line);
         QVERIFY(line.points.empty());
+    }
+
+    // Pieces of the line as "x:y" pixels, a bar between pieces.
+    void decimation_breaksTheLineWhereRecordingStopped_data()
+    {
+        QTest::addColumn<std::vector<double>>("x");
+        QTest::addColumn<std::vector<double>>("y");
+        QTest::addColumn<std::vector<double>>("breaks");
+        QTest::addColumn<double>("viewMin");
+        QTest::addColumn<double>("viewMax");
+        QTest::addColumn<QString>("pieces");
+        const std::vector<double> x{0, 10, 20, 30, 40};
+        const std::vector<double> flat(5, 5);
+        QTest::newRow("no break") << x << flat << std::vector<double>{} << 0.0 << 40.0
+                                  << "0:50 100:50 200:50 300:50 400:50";
+        QTest::newRow("between two samples") << x << flat << std::vector<double>{15} << 0.0 << 40.0
+                                             << "0:50 100:50 | 200:50 300:50 400:50";
+        QTest::newRow("on a sample: it begins the new piece") << x << flat << std::vector<double>{20} << 0.0 << 40.0
+                                                              << "0:50 100:50 | 200:50 300:50 400:50";
+        QTest::newRow("a lone sample between two breaks") << x << flat << std::vector<double>{15, 25} << 0.0 << 40.0
+                                                          << "0:50 100:50 | 200:50 | 300:50 400:50";
+        QTest::newRow("before the view: no line in from the left edge")
+            << x << flat << std::vector<double>{7} << 5.0 << 35.0 << "67:50 200:50 333:50 400:50";
+        QTest::newRow("after the view: no line out to the right edge")
+            << x << flat << std::vector<double>{33} << 5.0 << 35.0 << "0:50 67:50 200:50 333:50";
+        QTest::newRow("inside one pixel column") << std::vector<double>{10.01, 10.02, 10.06, 10.08}
+                                                 << std::vector<double>{0, 5, 0, 5} << std::vector<double>{10.04}
+                                                 << 0.0 << 40.0 << "100:100 100:50 | 101:100 101:50";
+    }
+    void decimation_breaksTheLineWhereRecordingStopped()
+    {
+        QFETCH(std::vector<double>, x);
+        QFETCH(std::vector<double>, y);
+        QFETCH(std::vector<double>, breaks);
+        QFETCH(double, viewMin);
+        QFETCH(double, viewMax);
+        QFETCH(QString, pieces);
+        const PlotMapping m{{viewMin, viewMax}, {0, 10}, QRectF(0, 0, 400, 100)};
+        Polyline line;
+        DecimatePolyline(x, y, breaks, m, line);
+        QStringList drawn;
+        for (std::size_t i = 0; i < line.points.size(); ++i) {
+            if (i > 0 && std::find(line.pieceStarts.begin(), line.pieceStarts.end(), int(i)) != line.pieceStarts.end())
+                drawn << QStringLiteral("|");
+            drawn << QStringLiteral("%1:%2").arg(line.points[i].x()).arg(line.points[i].y());
+        }
+        QCOMPARE(drawn.join(QLatin1Char(' ')), pieces);
+        QCOMPARE(line.pieceStarts.front(), 0);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "TestFiles.h"
 
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -136,6 +137,7 @@ private slots:
         Form3->findChild<QTimer*>(QStringLiteral("Timer1"))->stop();
         Form3->show();
         setSampleValues(ParamValues);
+        receiveProcessReply(); // the values are live
     }
     void cleanup() { stopWindows(); }
 
@@ -150,8 +152,9 @@ private slots:
         QCOMPARE(options.title, QString());
         QCOMPARE(options.filter, QStringLiteral("Log files|*.LOG"));
         QCOMPARE(options.defaultSuffix, QStringLiteral("LOG"));
-        QVERIFY(!options.promptOverwrite);
+        QVERIFY(options.promptOverwrite); // as every save of the program: replacing a file asks first
         button("ButtonLoad")->click();
+        QVERIFY(!script.fileDialogs.back().promptOverwrite);
         QVERIFY(script.errors.isEmpty());
         QCOMPARE(LogSeries[0].count(), 0);
         QVERIFY(!button("ButtonSave")->isEnabled());
@@ -263,6 +266,70 @@ private slots:
         QCOMPARE(static_cast<int>(script.fileDialogs.size()), 2);
         QVERIFY(script.errors.isEmpty());
         QCOMPARE(LogSeries[0].count(), 1);
+    }
+
+    // Samples taken ("sample"), saved ("save"), the run stopped, then an action that would
+    // discard them; the question is asked only when samples were taken since the last save.
+    void unsavedSamples_areDiscardedOnlyAfterAQuestion_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("question"); // empty: none asked
+        QTest::addColumn<bool>("discarded");   // for Close: the program closes
+        const QString clear(ClearUnsavedLogText), start(StartUnsavedLogText), load(LoadUnsavedLogText),
+            close(CloseUnsavedLogText), none;
+        QTest::newRow("Clear, never saved, OK") << "sample" << "Clear" << true << clear << true;
+        QTest::newRow("Clear, never saved, Cancel") << "sample" << "Clear" << false << clear << false;
+        QTest::newRow("Clear, saved") << "sample save" << "Clear" << false << none << true;
+        QTest::newRow("Clear, sampled after the save") << "sample save sample" << "Clear" << false << clear << false;
+        QTest::newRow("Start, never saved, Cancel") << "sample" << "Start" << false << start << false;
+        QTest::newRow("Start, saved") << "sample save" << "Start" << false << none << true;
+        QTest::newRow("Load, never saved, Cancel") << "sample" << "Load" << false << load << false;
+        QTest::newRow("Load, never saved, OK") << "sample" << "Load" << true << load << true;
+        QTest::newRow("Close, never saved, Cancel") << "sample" << "Close" << false << close << false;
+        QTest::newRow("Close, never saved, OK") << "sample" << "Close" << true << close << true;
+        QTest::newRow("Close, saved") << "sample save" << "Close" << false << none << true;
+    }
+    void unsavedSamples_areDiscardedOnlyAfterAQuestion()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, action);
+        QFETCH(bool, ok);
+        QFETCH(QString, question);
+        QFETCH(bool, discarded);
+        ScriptedDialogs script;
+        const QString saved = folder.filePath(QStringLiteral("kept.LOG"));
+        const QString other = folder.filePath(QStringLiteral("other.LOG"));
+        writeAll(other, header(0, 14));
+        Form3->findChild<QSpinBox*>(QStringLiteral("UpDownLogInt"))->setValue(2);
+        button("ButtonStart")->click();
+        for (const QString& step : steps.split(QLatin1Char(' '))) {
+            if (step == QLatin1String("sample")) {
+                Form3->Timer1Timer();
+                Form3->Timer1Timer();
+            } else {
+                script.fileChoices = {saved};
+                button("ButtonSave")->click();
+            }
+        }
+        button("ButtonStop")->click();
+        const int recorded = LogSeries[0].count();
+        QVERIFY(recorded > 0);
+        script.answers = {ok};
+        bool closes = false;
+        if (action == QLatin1String("Close")) {
+            closes = Form1->FormCloseQuery();
+        } else {
+            script.fileChoices = {other};
+            button(qPrintable(QStringLiteral("Button") + (action == QLatin1String("Clear") ? "Clr" : action)))->click();
+        }
+        QCOMPARE(script.questions, question.isEmpty() ? QStringList{} : QStringList{"Warning: " + question});
+        if (action == QLatin1String("Close"))
+            QCOMPARE(closes, discarded);
+        else
+            QCOMPARE(LogSeries[0].count(), discarded ? 0 : recorded);
+        QCOMPARE(LoggingActive, action == QLatin1String("Start") && discarded);
     }
 
     void saveThatCannotBeWritten_saysSo()

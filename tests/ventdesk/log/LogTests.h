@@ -18,6 +18,8 @@ inline void resetRecorder()
     LogPointCount = 0;
     BlinkTick = 0;
     LogShownOnce = false;
+    SampleValuesLive = false;
+    SampleGapPending = false;
     ClearLogPoints();
     for (ChartSeries& series : LogSeries)
         series.shown = true;

@@ -68,6 +68,7 @@ private slots:
         logChild<QTimer>(QStringLiteral("Timer1"))->stop();
         Form1->BitBtnLog->click(); // shows the Log window
         setSampleValues(ParamValues);
+        receiveProcessReply(); // the values are live
     }
     void cleanup() { stopWindows(); }
 
@@ -165,6 +166,8 @@ private slots:
 
     void clearDuringARun_emptiesTheChart_theRunGoesOnWithoutSaveUntilTheNextStart()
     {
+        ScriptedDialogs script;
+        script.answers = {true, true}; // Clear, then Start, each over samples never saved
         button("ButtonStart")->click();
         pointsAfterTicks(11);
         button("ButtonClr")->click();
@@ -179,6 +182,79 @@ private slots:
         button("ButtonStart")->click();
         QCOMPARE(enabledButtons(), QStringLiteral("Stop Clr Save"));
         QCOMPARE(LogSeries[0].count(), 0);
+    }
+
+    // A script of events, one letter each: t a tick of the Log window, l the link found lost,
+    // r a process reply. The samples are named by their tick, a bar where the line breaks.
+    void staleValues_areNotSampled_andTheNextSampleBreaksTheLine_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("samples");
+        QTest::newRow("live throughout") << "tttttt" << "1 3 5";
+        QTest::newRow("replies alone change nothing") << "trtrt" << "1 3";
+        QTest::newRow("lost over two due samples") << "ttlttttrtt" << "1 | 7";
+        QTest::newRow("lost and back between two samples") << "tlrtt" << "1 | 3";
+        QTest::newRow("lost before the run's first sample") << "lttrtt" << "3";
+        QTest::newRow("never back") << "tltttttttt" << "1";
+    }
+    void staleValues_areNotSampled_andTheNextSampleBreaksTheLine()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, samples);
+        interval()->setValue(2);
+        button("ButtonStart")->click();
+        QStringList taken;
+        int ticks = 0;
+        for (QChar event : script) {
+            if (event == QLatin1Char('l'))
+                loseLink();
+            else if (event == QLatin1Char('r'))
+                receiveProcessReply();
+            if (event != QLatin1Char('t'))
+                continue;
+            const int before = LogSeries[0].count();
+            Form3->Timer1Timer();
+            ++ticks;
+            if (LogSeries[0].count() == before)
+                continue;
+            if (LogSeries[0].breaks.size() > static_cast<std::size_t>(taken.count(QStringLiteral("|"))))
+                taken << QStringLiteral("|");
+            taken << QString::number(ticks);
+        }
+        QCOMPARE(taken.join(QLatin1Char(' ')), samples);
+        QCOMPARE(LogPointCount, LogSeries[0].count()); // only samples taken count towards the limit
+        for (const ChartSeries& series : LogSeries)
+            QCOMPARE(series.breaks, LogSeries[0].breaks);
+    }
+
+    // Two samples, the link lost and back, two more: the T1 line is drawn in two pieces.
+    void chart_drawsNoLineAcrossTheTimeTheValuesWereStale()
+    {
+        button("ButtonStart")->click();
+        const double second = 1.0 / 86400;
+        const auto blueColumns = [] {
+            const QImage image = chart()->grab().toImage();
+            QString columns;
+            for (int x = 0; x < image.width(); ++x) {
+                bool blue = false;
+                for (int y = 0; y < image.height() && !blue; ++y)
+                    blue = image.pixelColor(x, y) == QColor(Qt::blue);
+                const QChar c = blue ? QLatin1Char('#') : QLatin1Char('.');
+                if (columns.isEmpty() || columns.back() != c)
+                    columns += c;
+            }
+            return columns;
+        };
+        TakeSample(46371.5, ParamValues);
+        TakeSample(46371.5 + 2 * second, ParamValues);
+        loseLink();
+        receiveProcessReply();
+        TakeSample(46371.5 + 10 * second, ParamValues);
+        TakeSample(46371.5 + 12 * second, ParamValues);
+        chart()->seriesChanged();
+        QCOMPARE(blueColumns(), QStringLiteral(".#.#."));
+        button("ButtonStop")->click();
+        QCOMPARE(LogSeries[0].count(), 4);
     }
 
     void uncheckedSeries_stillReceivePoints_andTheBoxesDecideWhatIsDrawn()

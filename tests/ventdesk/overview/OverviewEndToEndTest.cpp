@@ -11,6 +11,10 @@
 namespace {
 
 QString labelText(const char* name) { return Form2->findChild<QLabel*>(QLatin1String(name))->text(); }
+QColor labelColour(const char* name)
+{
+    return Form2->findChild<QLabel*>(QLatin1String(name))->palette().color(QPalette::WindowText);
+}
 
 } // namespace
 
@@ -44,6 +48,34 @@ private slots:
         QCOMPARE(labelText("LabelToePerc_2"), PercentText(ParamValues[300], 10));
         QCOMPARE(labelText("LabelFIRE_5"), QString());
         QVERIFY(!Form2->findChild<QWidget*>(QStringLiteral("ShapeToeVoerKlep_3"))->isHidden()); // fans run: damper open
+    }
+
+    // The controller stops: the labels turn grey and the lamps go out; it comes back: the
+    // next process reply shows them live again.
+    void lostController_greysTheValuesUntilItAnswersAgain()
+    {
+        const auto damperLit = [] { return !Form2->findChild<QWidget*>(QStringLiteral("ShapeToeVoerKlep_3"))->isHidden(); };
+        QVERIFY(damperLit());
+        QCOMPARE(labelColour("LabelToeM3_3"), QColor(0x00, 0x80, 0x80));
+        Form1->Timer1->start();
+        sim->stop();
+        QTRY_COMPARE(Form1->LabelComOpen->text(), QStringLiteral("Closed"));
+        Form1->Timer1->stop(); // nothing arrives on a closed port: the main window is ticked by hand
+        tickUntilLinkLost();
+        QCOMPARE(Form1->LabelInfo->text(), QString(NoConnectionText));
+        for (const char* name : {"LabelT1", "LabelToeM3_3", "LabelPExhaust_1", "LabelToePerc_6"})
+            QCOMPARE(labelColour(name), QColor(0x80, 0x80, 0x80));
+        QVERIFY(!damperLit());
+
+        sim = std::make_unique<VentsimProcess>(QStringList{"--byte-time", "100"});
+        QVERIFY(sim->waitReady());
+        Form1->TimerReopenTimer();
+        Form1->Timer1->start();
+        QTRY_COMPARE_WITH_TIMEOUT(Form1->LabelInfo->text(), QString(ProcessReceivedText), 5000);
+        Form1->Timer1->stop();
+        for (const char* name : {"LabelT1", "LabelToeM3_3", "LabelPExhaust_1", "LabelToePerc_6"})
+            QCOMPARE(labelColour(name), QColor(0x00, 0x80, 0x80));
+        QVERIFY(damperLit());
     }
 
 private:

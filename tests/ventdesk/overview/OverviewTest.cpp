@@ -175,6 +175,58 @@ private slots:
         }
     }
 
+    // Every item of a role on every panel, after a process reply, after the loss of the link,
+    // and after the next reply: texts take the pages' stale grey, lamps go out, and come back.
+    void lostLink_greysTheTextsAndPutsTheLampsOut_untilTheNextReply_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("value");
+        QTest::newRow("temperature") << int(RoleT1) << 256 << 215;
+        QTest::newRow("airflow") << int(RoleSupplyAirflow) << 273 << 450;
+        QTest::newRow("fan control") << int(RoleSupplyFan) << 300 << 523;
+        QTest::newRow("filter pressure") << int(RoleSupplyFilter) << 365 << 120;
+        QTest::newRow("fire") << int(RoleFire) << 347 << 1;
+        QTest::newRow("exchanger frost") << int(RoleExchangerFrost) << 355 << 1;
+        QTest::newRow("supply damper lamp") << int(RoleSupplyDamper) << 294 << 1;
+        QTest::newRow("heat wheel lamp") << int(RoleWheelRunning) << 276 << 7500;
+    }
+    void lostLink_greysTheTextsAndPutsTheLampsOut_untilTheNextReply()
+    {
+        QFETCH(int, role);
+        QFETCH(int, id);
+        QFETCH(int, value);
+        ParamValues[id] = value;
+        const auto look = [role] {
+            QStringList looks;
+            for (int p = 0; p < OverviewPanelCount; ++p) {
+                QWidget* it = item(role, p);
+                if (!it)
+                    continue;
+                const auto* label = qobject_cast<QLabel*>(it);
+                looks << (it->isHidden() ? QStringLiteral("out")
+                          : label        ? textColour(label).name()
+                                         : QStringLiteral("lit"));
+            }
+            looks.removeDuplicates();
+            return looks.join(QLatin1Char(' '));
+        };
+        const bool lamp = OverviewRoles[role].look == ItemLook::Lamp;
+        const QString live = lamp ? QStringLiteral("lit")
+                             : OverviewRoles[role].look == ItemLook::Value ? QStringLiteral("#008080")
+                                                                            : QStringLiteral("#ff0000");
+        receiveProcessReply();
+        QCOMPARE(look(), live);
+        loseLink();
+        // The grey of the pages' stale values, as a page field shows it now.
+        QCOMPARE(textColour(fieldNamed("Temp NTC1 (ODA)")), QColor(0x80, 0x80, 0x80));
+        QCOMPARE(look(), lamp ? QStringLiteral("out") : QStringLiteral("#808080"));
+        Form1->Timer1Timer(); // the link stays lost: nothing changes back
+        QCOMPARE(look(), lamp ? QStringLiteral("out") : QStringLiteral("#808080"));
+        receiveProcessReply();
+        QCOMPARE(look(), live);
+    }
+
     void overviewButton_choosesThePanel_andLeftRightSwapsIt_data()
     {
         QTest::addColumn<Steps>("steps");
