@@ -159,15 +159,16 @@ QString LimitsText(int tableRow)
     };
     const char* lowerUnit = row.format == ChoiceList ? row.unitOrList : "";
     const QString span = text(lowerUnit, range.lowest) + QStringLiteral(" \u2026 ") + text(row.unitOrList, range.highest);
+    // "step" and its amount stay on one line when the label wraps.
     switch (row.format) {
     case ChoiceList:
         return span;
     case TimeOfDay:
-        return span + QStringLiteral(", step %1 min").arg(row.step);
+        return span + QStringLiteral(", step\u00A0%1\u00A0min").arg(row.step);
     case Date:
-        return span + (row.step == 1 ? QStringLiteral(", step 1 day") : QStringLiteral(", step %1 days").arg(row.step));
+        return span + QStringLiteral(", step\u00A0%1\u00A0%2").arg(row.step).arg(QLatin1String(row.step == 1 ? "day" : "days"));
     default:
-        return span + QStringLiteral(", step ") + text("", row.step);
+        return span + QStringLiteral(", step\u00A0") + text("", row.step);
     }
 }
 

@@ -157,13 +157,13 @@ private slots:
     {
         QTest::addColumn<QByteArray>("row");
         QTest::addColumn<QString>("limits");
-        QTest::newRow("airflow") << QByteArray("Supply air 1") << QStringLiteral("0 \u2026 20000 m3/h, step 10");
-        QTest::newRow("no unit") << QByteArray("Summernight ventilation speed") << QStringLiteral("1 \u2026 4, step 1");
-        QTest::newRow("tenths") << QByteArray("TH(low) outdoortemp") << QStringLiteral("-20.0 \u2026 20.0 \u00B0C, step 0.1");
-        QTest::newRow("percentage in steps of 100") << QByteArray("Fire supply air") << QStringLiteral("0 \u2026 100 %, step 100");
-        QTest::newRow("a frame's 16 bits") << QByteArray("Supply Air P-zone") << QStringLiteral("1000 \u2026 32767 m3/h, step 1");
-        QTest::newRow("time of day") << QByteArray("Selectclock 1-Time") << QStringLiteral("0:00 \u2026 23:59, step 1 min");
-        QTest::newRow("date") << QByteArray("Real date") << QStringLiteral("1-1-2012 \u2026 1-1-2062, step 1 day");
+        QTest::newRow("airflow") << QByteArray("Supply air 1") << QStringLiteral("0 \u2026 20000 m3/h, step\u00A010");
+        QTest::newRow("no unit") << QByteArray("Summernight ventilation speed") << QStringLiteral("1 \u2026 4, step\u00A01");
+        QTest::newRow("tenths") << QByteArray("TH(low) outdoortemp") << QStringLiteral("-20.0 \u2026 20.0 \u00B0C, step\u00A00.1");
+        QTest::newRow("percentage in steps of 100") << QByteArray("Fire supply air") << QStringLiteral("0 \u2026 100 %, step\u00A0100");
+        QTest::newRow("a frame's 16 bits") << QByteArray("Supply Air P-zone") << QStringLiteral("1000 \u2026 32767 m3/h, step\u00A01");
+        QTest::newRow("time of day") << QByteArray("Selectclock 1-Time") << QStringLiteral("0:00 \u2026 23:59, step\u00A01\u00A0min");
+        QTest::newRow("date") << QByteArray("Real date") << QStringLiteral("1-1-2012 \u2026 1-1-2062, step\u00A01\u00A0day");
         QTest::newRow("choice list") << QByteArray("Flow control mode")
                                      << QStringLiteral("0.Constant Flow (internal) \u2026 4.0..10V (negative)");
     }
