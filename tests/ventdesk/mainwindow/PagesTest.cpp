@@ -189,10 +189,12 @@ private slots:
         QVERIFY(tab);
         QVERIFY(!tab->state().selected);
         QVERIFY(tab->actionInterface());
+        fieldNamed("Temp NTC1 (ODA)")->setFocus(Qt::MouseFocusReason); // pressed from a field
         QCOMPARE(tab->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
         tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(Form1->PageControl1->currentIndex(), PageOfMenu(2));
         QVERIFY(tab->state().selected);
+        QCOMPARE(EditSelection, -1); // the first field of M02 did not take the focus
     }
 
     void atStart_everyValueIsGrey()
