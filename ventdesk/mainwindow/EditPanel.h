@@ -1,11 +1,15 @@
 #pragma once
 #include <QLineEdit>
+#include <QString>
 #include <cstdint>
 
 struct ParamRow;
 
 // The value field of a page row: read-only, its text never selected on entry,
 // and `entered` raised whenever it receives the keyboard focus (mouse or Tab).
+// While the editing panel is open on it, the step keys (StepOfKey) step as the
+// panel's buttons do and Escape closes the panel as "X" does; Enter opens the
+// panel again. Up and Down move to the field above or below on the same page.
 class ValueEdit final : public QLineEdit {
     Q_OBJECT
 public:
@@ -14,6 +18,7 @@ signals:
     void entered();
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The RowControls slot the editing panel works on; -1 while the panel is closed.
@@ -23,6 +28,27 @@ extern QLineEdit* HighlightedEdit;
 
 // The panel stands right of the value fields: 300 + 200 + its width of 105.
 constexpr int EditPanelRight = 605;
+
+// The range a step keeps a row's value in: the row's limits, and for a control that
+// travels in a frame (id below 200) also -32768..32767, the range a frame carries.
+struct StepRange {
+    int32_t lowest;
+    int32_t highest;
+};
+StepRange StepRangeOf(const ParamRow& row);
+
+// The limits and step of table row `tableRow` as the pages write values, shown on the
+// panel: "0 … 20000 m3/h, step 10", "0:00 … 23:59, step 1 min"; a choice list names
+// its first and last choice and no step.
+QString LimitsText(int tableRow);
+// After a step: "At the upper limit" or "At the lower limit" when `value` lies at
+// the end of the row's step range, otherwise empty.
+QString LimitReachedText(const ParamRow& row, int32_t value);
+
+// The base step of the panel button that a key stands for: + and - as "+" and "-",
+// Page Up and Page Down as "++" and "- -", with Ctrl as "+++" and "- - -"; 0 for any
+// other key. Shift and the keypad make no difference.
+int StepOfKey(int key, Qt::KeyboardModifiers modifiers);
 
 // A value field was entered: opens or moves the panel for an editable row,
 // closes it for a read-only one.
@@ -35,7 +61,5 @@ void ButtonXEditClick(QObject* sender);
 
 // The value after one click of a button of base step `baseStep` (+-1, +-10, +-100)
 // on `row` at `current`: the base step adjusted for times (an hour) and dates (a
-// month, a year), times the row's step, kept within the row's limits. A control
-// that travels in a frame (id below 200) is also kept within -32768..32767, the
-// range a frame carries.
+// month, a year), times the row's step, kept within StepRangeOf(row).
 int32_t SteppedValue(const ParamRow& row, int32_t current, int baseStep);

@@ -230,6 +230,12 @@ void TForm1::createEditPanel()
     QFont bold = ButtonXEdit->font();
     bold.setBold(true);
     ButtonXEdit->setFont(bold);
+    LabelEditLimits = new QLabel(PanelEdit);
+    LabelEditLimits->setObjectName(QStringLiteral("LabelEditLimits"));
+    LabelEditLimits->setWordWrap(true);
+    LabelEditAtLimit = new QLabel(PanelEdit);
+    LabelEditAtLimit->setObjectName(QStringLiteral("LabelEditAtLimit"));
+    LabelEditAtLimit->setFont(bold);
     PanelEdit->hide();
 }
 

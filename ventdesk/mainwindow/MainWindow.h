@@ -95,6 +95,8 @@ public:
     QPushButton* ButtonEditMM;
     QPushButton* ButtonEditM;
     QPushButton* ButtonXEdit;   // "X"
+    QLabel* LabelEditLimits;    // the row's limits and step, under the buttons
+    QLabel* LabelEditAtLimit;   // after a step that ends at a limit, until the next step
     QTimer* Timer1;
     QTimer* TimerReopen;
     ComPort* ApdComPort1; // 9600 baud, 8N1

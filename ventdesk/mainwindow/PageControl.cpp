@@ -1,6 +1,7 @@
 #include "PageControl.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -81,15 +82,14 @@ PageControl::PageControl(QWidget* parent)
     }
 }
 
-// The tab takes the focus, as a click gives it: a field left behind on the old page
-// would otherwise pass the focus to the first field of the new one.
+// The tab takes the focus, as a click gives it.
 void PageControl::cycle(int direction)
 {
     if (count() == 0)
         return;
     const int index = (currentIndex() + direction + count()) % count();
-    setCurrentIndex(index);
     m_buttons[index]->setFocus(Qt::TabFocusReason);
+    setCurrentIndex(index);
 }
 
 int PageControl::addPage(QWidget* page, const QString& caption)
@@ -123,6 +123,11 @@ void PageControl::setCurrentIndex(int index)
     m_buttons[index]->setChecked(true);
     if (index == m_pages->currentIndex())
         return;
+    // A focus left on the old page would pass, as the page hides, to the first field of
+    // the new one, and entering a field opens its editing panel: the tab takes it first.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && m_pages->currentWidget() && m_pages->currentWidget()->isAncestorOf(focus))
+        m_buttons[index]->setFocus(Qt::TabFocusReason);
     m_pages->setCurrentIndex(index);
     emit currentChanged(index);
 }

@@ -8,7 +8,9 @@ class QStackedWidget;
 // Pages with button-style tabs that wrap into as many lines as they need, so
 // that all twenty menu pages stay in sight at once (each line as wide as its
 // buttons: ragged right ends). Like a standard tab widget, Ctrl+Tab and
-// Ctrl+Shift+Tab cycle the pages, and each tab is an accessible page tab.
+// Ctrl+Shift+Tab cycle the pages, and each tab is an accessible page tab. A change of
+// page while the focus is on the old one gives the focus to the new page's tab, so
+// that no field of the new page takes it by itself.
 class PageControl final : public QWidget {
     Q_OBJECT
 public:

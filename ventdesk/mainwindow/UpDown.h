@@ -5,7 +5,9 @@ class QLineEdit;
 class QToolButton;
 
 // The up-down arrows bound to a read-only edit that shows the position: the
-// number changes with the arrows only, stops at both ends and never wraps.
+// number changes with the arrows, or with the Up and Down keys in the edit, stops
+// at both ends and never wraps. The arrows take no keyboard focus, so that a key
+// meant for another control (a Space for "Get") never lands on them.
 class UpDown final : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +24,7 @@ signals:
     void positionChanged(int position);
 
 private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
     QLineEdit* m_buddy;

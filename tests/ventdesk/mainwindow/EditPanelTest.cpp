@@ -2,9 +2,12 @@
 #include "MainWindowFixture.h"
 #include "MenuPages.h"
 #include "PageControl.h"
+#include "PageRows.h"
 
 #include <QFrame>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 namespace {
@@ -26,7 +29,10 @@ private slots:
         QCOMPARE(EditSelection, slotNamed("Supply air 3"));
         QVERIFY(Form1->PanelEdit->isVisible());
         QCOMPARE(Form1->PanelEdit->parentWidget(), field->parentWidget());
-        QCOMPARE(Form1->PanelEdit->geometry(), QRect(500, field->y() - 7, 105, 39));
+        QCOMPARE(Form1->PanelEdit->pos(), QPoint(500, field->y() - 7));
+        QCOMPARE(Form1->PanelEdit->width(), 105);
+        QCOMPARE(stepButton("+++")->geometry(), QRect(5, 3, 25, 17));
+        QCOMPARE(stepButton("- - -")->geometry(), QRect(5, 19, 25, 17));
         QCOMPARE(HighlightedEdit, field);
         QCOMPARE(background(field), Aqua);
         QVERIFY(!field->hasSelectedText());
@@ -145,6 +151,164 @@ private slots:
         QCOMPARE(ParamValues[2], 100);
         QCOMPARE(textColour(field), QColor(0xFF, 0, 0));
         QCOMPARE(background(field), Form1->palette().color(QPalette::Base));
+    }
+
+    void panel_showsTheRowsLimitsAndStep_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QString>("limits");
+        QTest::newRow("airflow") << QByteArray("Supply air 1") << QStringLiteral("0 \u2026 20000 m3/h, step\u00A010");
+        QTest::newRow("no unit") << QByteArray("Summernight ventilation speed") << QStringLiteral("1 \u2026 4, step\u00A01");
+        QTest::newRow("tenths") << QByteArray("TH(low) outdoortemp") << QStringLiteral("-20.0 \u2026 20.0 \u00B0C, step\u00A00.1");
+        QTest::newRow("percentage in steps of 100") << QByteArray("Fire supply air") << QStringLiteral("0 \u2026 100 %, step\u00A0100");
+        QTest::newRow("a frame's 16 bits") << QByteArray("Supply Air P-zone") << QStringLiteral("1000 \u2026 32767 m3/h, step\u00A01");
+        QTest::newRow("time of day") << QByteArray("Selectclock 1-Time") << QStringLiteral("0:00 \u2026 23:59, step\u00A01\u00A0min");
+        QTest::newRow("date") << QByteArray("Real date") << QStringLiteral("1-1-2012 \u2026 1-1-2062, step\u00A01\u00A0day");
+        QTest::newRow("choice list") << QByteArray("Flow control mode")
+                                     << QStringLiteral("0.Constant Flow (internal) \u2026 4.0..10V (negative)");
+    }
+
+    void panel_showsTheRowsLimitsAndStep()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(QString, limits);
+        QLineEdit* field = fieldNamed(row.constData());
+        enterField(field);
+        QLabel* label = Form1->LabelEditLimits;
+        QCOMPARE(label->text(), limits);
+        QVERIFY(label->isVisible());
+        QCOMPARE(field->accessibleDescription(), limits);
+        // Whole, under the buttons and inside the panel, which lies inside its page.
+        QVERIFY(label->height() >= label->heightForWidth(label->width()));
+        QVERIFY(label->y() > stepButton("- - -")->geometry().bottom());
+        QVERIFY(Form1->PanelEdit->rect().contains(label->geometry()));
+        QVERIFY(Form1->PanelEdit->rect().contains(Form1->LabelEditAtLimit->geometry()));
+        QVERIFY(field->parentWidget()->rect().contains(Form1->PanelEdit->geometry()));
+        QVERIFY(Form1->LabelEditAtLimit->text().isEmpty());
+    }
+
+    void panelOfTheLastRow_isScrolledIntoView()
+    {
+        const int page = PageOfMenu(10);
+        QLineEdit* last = nullptr;
+        for (int slot = 0; RowControls[slot].id != -1; ++slot)
+            if (Form1->ScrollBoxes[page]->widget() == RowControls[slot].valueEdit->parentWidget())
+                last = RowControls[slot].valueEdit;
+        enterField(last);
+        QWidget* viewport = Form1->ScrollBoxes[page]->viewport();
+        const QRect shown(Form1->PanelEdit->mapTo(viewport, QPoint(0, 0)), Form1->PanelEdit->size());
+        QVERIFY2(viewport->rect().contains(shown), qPrintable(QStringLiteral("panel at %1,%2").arg(shown.x()).arg(shown.y())));
+    }
+
+    void keys_stepLikeTheButtons_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QList<int>>("keys"); // QKeyCombination::toCombined()
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<QString>("atLimit");
+        const int plus = Qt::Key_Plus;
+        const int minus = Qt::Key_Minus;
+        const int pageUp = Qt::Key_PageUp;
+        const int pageDown = Qt::Key_PageDown;
+        const int shiftPlus = QKeyCombination(Qt::ShiftModifier, Qt::Key_Plus).toCombined();
+        const int keypadMinus = QKeyCombination(Qt::KeypadModifier, Qt::Key_Minus).toCombined();
+        const int ctrlPageUp = QKeyCombination(Qt::ControlModifier, Qt::Key_PageUp).toCombined();
+        const int ctrlPageDown = QKeyCombination(Qt::ControlModifier, Qt::Key_PageDown).toCombined();
+        const int ctrlPlus = QKeyCombination(Qt::ControlModifier, Qt::Key_Plus).toCombined();
+        const int altPageUp = QKeyCombination(Qt::AltModifier, Qt::Key_PageUp).toCombined();
+        const QString none;
+        const QString upper = QStringLiteral("At the upper limit");
+        const QString lower = QStringLiteral("At the lower limit");
+        QTest::newRow("+ is \"+\"") << QByteArray("Supply air 1") << 5000 << QList<int>{plus} << 5010 << none;
+        QTest::newRow("Shift and + is \"+\"") << QByteArray("Supply air 1") << 5000 << QList<int>{shiftPlus} << 5010 << none;
+        QTest::newRow("- is \"-\"") << QByteArray("Supply air 1") << 5000 << QList<int>{minus} << 4990 << none;
+        QTest::newRow("keypad - is \"-\"") << QByteArray("Supply air 1") << 5000 << QList<int>{keypadMinus} << 4990 << none;
+        QTest::newRow("Page Up is \"++\"") << QByteArray("Supply air 1") << 5000 << QList<int>{pageUp} << 5100 << none;
+        QTest::newRow("Page Down is \"- -\"") << QByteArray("Supply air 1") << 5000 << QList<int>{pageDown} << 4900 << none;
+        QTest::newRow("Ctrl+Page Up is \"+++\"") << QByteArray("Supply air 1") << 5000 << QList<int>{ctrlPageUp} << 6000 << none;
+        QTest::newRow("Ctrl+Page Down is \"- - -\"") << QByteArray("Supply air 1") << 5000 << QList<int>{ctrlPageDown} << 4000 << none;
+        QTest::newRow("Ctrl+Page Up stops at 20000") << QByteArray("Supply air 1") << 19500 << QList<int>{ctrlPageUp} << 20000 << upper;
+        QTest::newRow("+ at the upper limit stays") << QByteArray("Supply air 1") << 20000 << QList<int>{plus} << 20000 << upper;
+        QTest::newRow("a step away clears the message") << QByteArray("Supply air 1") << 19500 << QList<int>{ctrlPageUp, minus} << 19990 << none;
+        QTest::newRow("Ctrl+Page Down stops at 0") << QByteArray("Minimum speed wheel") << 5 << QList<int>{ctrlPageDown} << 0 << lower;
+        QTest::newRow("- reaching the lower limit says so") << QByteArray("Summernight ventilation speed") << 2 << QList<int>{minus} << 1 << lower;
+        QTest::newRow("16 bits of a frame are a limit too") << QByteArray("Supply Air P-zone") << 32700 << QList<int>{ctrlPageUp} << 32767 << upper;
+        QTest::newRow("time: Ctrl+Page Up is an hour") << QByteArray("Selectclock 1-Time") << 600 << QList<int>{ctrlPageUp} << 660 << none;
+        QTest::newRow("time: stops at 23:59") << QByteArray("Selectclock 1-Time") << 1410 << QList<int>{ctrlPageUp} << 1439 << upper;
+        QTest::newRow("date: Page Up is 30 days") << QByteArray("Real date") << 100 << QList<int>{pageUp} << 130 << none;
+        QTest::newRow("Ctrl with + steps nothing") << QByteArray("Supply air 1") << 5000 << QList<int>{ctrlPlus} << 5000 << none;
+        QTest::newRow("Alt with Page Up steps nothing") << QByteArray("Supply air 1") << 5000 << QList<int>{altPageUp} << 5000 << none;
+    }
+
+    void keys_stepLikeTheButtons()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(int, start);
+        QFETCH(QList<int>, keys);
+        QFETCH(int, expected);
+        QFETCH(QString, atLimit);
+        const int slot = slotNamed(row.constData());
+        ParamValues[RowControls[slot].id] = start;
+        RefreshRow(slot);
+        enterField(RowControls[slot].valueEdit);
+        for (int combined : keys) {
+            const QKeyCombination key = QKeyCombination::fromCombined(combined);
+            QTest::keyClick(RowControls[slot].valueEdit, key.key(), key.keyboardModifiers());
+        }
+        QCOMPARE(ParamValues[RowControls[slot].id], expected);
+        QCOMPARE(RowControls[slot].valueEdit->text(), RowText(RowControls[slot].tableRow, expected));
+        QCOMPARE(Form1->LabelEditAtLimit->text(), atLimit);
+        QCOMPARE(EditSelection, slot);
+    }
+
+    void buttonStoppingAtALimit_saysSoToo()
+    {
+        ParamValues[9] = 45;
+        enterField(fieldNamed("Minimum speed wheel"));
+        stepButton("++")->click();
+        QCOMPARE(ParamValues[9], 50);
+        QCOMPARE(Form1->LabelEditAtLimit->text(), QStringLiteral("At the upper limit"));
+        QVERIFY(Form1->LabelEditAtLimit->isVisible());
+    }
+
+    void keys_colourAndFlagLikeTheButtons_escapeCloses_enterOpensAgain()
+    {
+        ValuesStale = 0;
+        ParamValues[367] = DeviceValues[367] = 4000;
+        QLineEdit* field = fieldNamed("Real date");
+        enterField(field);
+        QTest::keyClick(field, Qt::Key_PageUp);
+        QCOMPARE(ChangedFlags[367], 1);
+        QCOMPARE(textColour(field), QColor(0xFF, 0, 0xFF));
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(EditSelection, -1);
+        QVERIFY(!Form1->PanelEdit->isVisible());
+        QCOMPARE(background(field), Form1->palette().color(QPalette::Base));
+        QCOMPARE(QApplication::focusWidget(), field);
+        QTest::keyClick(field, Qt::Key_PageDown); // the panel is closed: no step
+        QCOMPARE(ParamValues[367], 4030);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(EditSelection, slotNamed("Real date"));
+        QTest::keyClick(field, Qt::Key_PageDown);
+        QCOMPARE(ChangedFlags[367], 0);
+        QCOMPARE(textColour(field), QColor(0, 0, 0));
+    }
+
+    void upAndDown_moveBetweenTheFieldsOfThePage()
+    {
+        enterField(fieldNamed("Supply air 1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), fieldNamed("Supply air 2"));
+        QCOMPARE(EditSelection, slotNamed("Supply air 2"));
+        QCOMPARE(ParamValues[2], 0); // moved, not stepped
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up); // the first field of the page stays
+        QCOMPARE(QApplication::focusWidget(), fieldNamed("Supply air 1"));
+        enterField(fieldNamed("Temp NTC1 (ODA)"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), fieldNamed("Temp NTC2 (SUP)"));
+        QCOMPARE(EditSelection, -1);
     }
 
     void stepWithThePanelClosed_changesNothing()

@@ -119,6 +119,43 @@ private slots:
         QCOMPARE(Form1->EditComNr->text(), QStringLiteral("16"));
     }
 
+    void portBox_stepsWithUpAndDown_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("port");
+        QTest::newRow("Up") << QList<int>{Qt::Key_Up} << "2";
+        QTest::newRow("Up three times, Down once") << QList<int>{Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Down} << "3";
+        QTest::newRow("Down stops at 1") << QList<int>{Qt::Key_Down} << "1";
+        QTest::newRow("Up stops at 16") << QList<int>(20, Qt::Key_Up) << "16";
+        QTest::newRow("Space moves nothing") << QList<int>{Qt::Key_Space} << "1";
+    }
+
+    void portBox_stepsWithUpAndDown()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, port);
+        Form1->EditComNr->setFocus(Qt::TabFocusReason);
+        for (int key : keys)
+            QTest::keyClick(Form1->EditComNr, Qt::Key(key));
+        QCOMPARE(Form1->EditComNr->text(), port);
+        QCOMPARE(Form1->UpDown1->position(), port.toInt());
+    }
+
+    // A Space meant for the button after the port box once landed on the arrows.
+    void tabChain_passesOverThePortArrows()
+    {
+        Form1->EditComNr->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> chain;
+        for (int i = 0; i < 100 && (chain.isEmpty() || QApplication::focusWidget() != Form1->EditComNr); ++i) {
+            chain << QApplication::focusWidget();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), Form1->EditComNr); // round the whole window
+        QVERIFY(chain.contains(Form1->BitBtnVelumo));
+        QVERIFY(!chain.contains(Form1->UpDown1->upButton()));
+        QVERIFY(!chain.contains(Form1->UpDown1->downButton()));
+    }
+
     void close_whileLogging_asksOnce_cancelKeepsRunning()
     {
         ScriptedDialogs script;

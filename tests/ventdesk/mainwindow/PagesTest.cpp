@@ -1,3 +1,4 @@
+#include "EditPanel.h"
 #include "MainWindowFixture.h"
 #include "MenuPages.h"
 #include "PageControl.h"
@@ -10,6 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 class PagesTest : public QObject {
     Q_OBJECT
@@ -139,6 +141,37 @@ private slots:
         QVERIFY(!Form1->BitBtnGraph->isVisible()); // PageControl1Change ran: M99 has no graph
     }
 
+    void ctrlTabFromAField_focusesTheNewTab_andOpensNoPanel_data()
+    {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<bool>("backwards");
+        QTest::addColumn<int>("page");
+        QTest::newRow("read-only M01 field, forwards") << QByteArray("Temp NTC1 (ODA)") << false << 1;
+        QTest::newRow("read-only M01 field, backwards") << QByteArray("Temp NTC1 (ODA)") << true << MenuPageCount - 1;
+        QTest::newRow("editable M02 field, forwards") << QByteArray("Supply air 1") << false << 2;
+        QTest::newRow("editable M02 field, backwards") << QByteArray("Supply air 1") << true << 0;
+        QTest::newRow("editable M60 field, forwards") << QByteArray("Selectclock 1-Time") << false << PageOfMenu(70);
+    }
+
+    void ctrlTabFromAField_focusesTheNewTab_andOpensNoPanel()
+    {
+        QFETCH(QByteArray, field);
+        QFETCH(bool, backwards);
+        QFETCH(int, page);
+        enterField(fieldNamed(field.constData()));
+        const int selection = EditSelection; // the panel of an editable field stays with its page
+        if (backwards)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(Form1->PageControl1->currentIndex(), page);
+        auto* tab = qobject_cast<QToolButton*>(QApplication::focusWidget());
+        QVERIFY2(tab, QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
+        QCOMPARE(tab->text(), Form1->PageControl1->tabText(page));
+        QCOMPARE(EditSelection, selection);
+        QVERIFY(!Form1->PanelEdit->isVisible());
+    }
+
     void pageTabs_areAccessiblePageTabsThatCanBePressed()
     {
         QAccessibleInterface* tab = nullptr;
@@ -156,10 +189,12 @@ private slots:
         QVERIFY(tab);
         QVERIFY(!tab->state().selected);
         QVERIFY(tab->actionInterface());
+        fieldNamed("Temp NTC1 (ODA)")->setFocus(Qt::MouseFocusReason); // pressed from a field
         QCOMPARE(tab->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
         tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(Form1->PageControl1->currentIndex(), PageOfMenu(2));
         QVERIFY(tab->state().selected);
+        QCOMPARE(EditSelection, -1); // the first field of M02 did not take the focus
     }
 
     void atStart_everyValueIsGrey()
