@@ -2,6 +2,7 @@
 
 #include "ClassicFont.h"
 #include "PanelChoice.h"
+#include "ParamIds.h"
 #include "PicturePlaces.h"
 #include "ValueStore.h"
 
@@ -192,7 +193,8 @@ void TForm2::setPanels(const PanelVisibility& shown)
 
 void TForm2::showChosenPanel()
 {
-    setPanels(ChoosePanels(panelsShown(m_panels), ParamValues[105], ParamValues[104]));
+    setPanels(ChoosePanels(panelsShown(m_panels), ParamValues[ParamId::HeatExchanger],
+                           ParamValues[ParamId::BypassPosition]));
     show();
 }
 
