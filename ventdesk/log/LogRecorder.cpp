@@ -69,3 +69,14 @@ void ClearLogPoints()
     for (ChartSeries& series : LogSeries)
         series.clear();
 }
+
+void ResetLogRecorder()
+{
+    LoggingActive = false;
+    SampleCountdown = 0;
+    BlinkTick = 0;
+    LogShownOnce = false;
+    ClearLogPoints();
+    for (ChartSeries& series : LogSeries)
+        series.shown = true;
+}

@@ -15,7 +15,6 @@ private slots:
     {
         sim = std::make_unique<VentsimProcess>(QStringList{"--byte-time", "100"});
         QVERIFY(sim->waitReady());
-        resetRecorder();
         startWindows(); // port 1, where ventsim is, opens at start
         Form1->Timer1->start();
     }

@@ -68,12 +68,12 @@ class LogFileTest : public QObject {
 private slots:
     void encode_emptyLogIsTheHeaderAlone_onePointIs132Bytes()
     {
-        resetRecorder();
+        ResetLogRecorder();
         QCOMPARE(EncodeLog(LogSeries), QByteArray::fromHex("0770feef000000000e000000"));
         setSampleValues(ParamValues);
         TakeSample(46371.5, ParamValues);
         QCOMPARE(EncodeLog(LogSeries).toHex(), OnePointFile.toHex());
-        resetRecorder();
+        ResetLogRecorder();
     }
 
     void decode_data()
@@ -131,7 +131,6 @@ private slots:
 
     void init()
     {
-        resetRecorder();
         startWindows();
         Form3->findChild<QTimer*>(QStringLiteral("Timer1"))->stop();
         Form3->show();

@@ -63,7 +63,6 @@ class RecorderTest : public QObject {
 private slots:
     void init()
     {
-        resetRecorder();
         startWindows();
         logChild<QTimer>(QStringLiteral("Timer1"))->stop();
         Form1->BitBtnLog->click(); // shows the Log window
