@@ -2,6 +2,7 @@
 // polls the simulator, the Log window samples every 2 s what the polls brought.
 #include "LogTests.h"
 #include "MainWindowFixture.h"
+#include "ParamIds.h"
 #include "TestMain.h"
 #include "VentsimProcess.h"
 
@@ -26,7 +27,7 @@ private slots:
 
     void runAt2Seconds_recordsTheSimulatorsValues()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(ParamValues[273] > 0, 5000); // the simulated supply fan runs
+        QTRY_VERIFY_WITH_TIMEOUT(ParamValues[ParamId::ActualSupplyAir] > 0, 5000); // the simulated supply fan runs
         Form1->BitBtnLog->click();
         Form3->findChild<QSpinBox*>(QStringLiteral("UpDownLogInt"))->setValue(2);
         Form3->findChild<QPushButton*>(QStringLiteral("ButtonStart"))->click();

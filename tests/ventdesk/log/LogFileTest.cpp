@@ -4,6 +4,7 @@
 #include "LogTests.h"
 #include "LogWindow.h"
 #include "MainWindowFixture.h"
+#include "ParamIds.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
 
@@ -166,7 +167,7 @@ private slots:
         for (int tick = 0; tick < 11; ++tick)
             Form3->Timer1Timer();
         button("ButtonSave")->click();
-        ParamValues[256] = 321;
+        ParamValues[ParamId::TempNtc1] = 321;
         for (int tick = 0; tick < 10; ++tick)
             Form3->Timer1Timer();
         button("ButtonSave")->click();

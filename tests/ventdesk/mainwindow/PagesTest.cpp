@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 #include "MenuPages.h"
 #include "PageControl.h"
+#include "ParamIds.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -170,8 +171,8 @@ private slots:
 
     void refresh_writesFormattedTextToBothRowsOfAnId()
     {
-        ParamValues[365] = 123;
-        ParamValues[256] = -5;
+        ParamValues[ParamId::SupplyFilterPressure] = 123;
+        ParamValues[ParamId::TempNtc1] = -5;
         RefreshAllRows();
         QCOMPARE(fieldNamed("Press Supply filter")->text(), QStringLiteral("123 Pa"));
         QCOMPARE(fieldNamed("Press supply filter")->text(), QStringLiteral("123 Pa"));

@@ -4,6 +4,8 @@
 #include "MainWindowFixture.h"
 #include "OverviewItems.h"
 #include "OverviewWindow.h"
+#include "PageRows.h"
+#include "ParamIds.h"
 #include "PicturePlaces.h"
 #include "TestMain.h"
 
@@ -207,8 +209,8 @@ private slots:
             switch (step.act) {
             case Act::Open:
             case Act::ChangeSettings:
-                ParamValues[105] = step.heatExchanger;
-                ParamValues[104] = step.bypass;
+                ParamValues[ParamId::HeatExchanger] = step.heatExchanger;
+                ParamValues[ParamId::BypassPosition] = step.bypass;
                 if (step.act == Act::Open)
                     Form1->BitBtnVelumo->click();
                 break;
@@ -240,52 +242,53 @@ private slots:
         QTest::addColumn<QString>("text"); // null: not checked
         QTest::addColumn<int>("visible");  // -1: not checked
         const QString none;
-        QTest::newRow("T1 as its page row") << Values{{256, -203}} << int(RoleT1)
+        using namespace ParamId;
+        QTest::newRow("T1 as its page row") << Values{{TempNtc1, -203}} << int(RoleT1)
                                             << QStringLiteral("-20.3 \u00B0C") << -1;
-        QTest::newRow("T5") << Values{{260, 215}} << int(RoleT5) << QStringLiteral("21.5 \u00B0C") << 1;
-        QTest::newRow("supply airflow") << Values{{273, 19999}} << int(RoleSupplyAirflow)
+        QTest::newRow("T5") << Values{{TempNtc5, 215}} << int(RoleT5) << QStringLiteral("21.5 \u00B0C") << 1;
+        QTest::newRow("supply airflow") << Values{{ActualSupplyAir, 19999}} << int(RoleSupplyAirflow)
                                         << QStringLiteral("19999 m3/h") << -1;
-        QTest::newRow("fan control 1009 tenths") << Values{{300, 1009}} << int(RoleSupplyFan)
+        QTest::newRow("fan control 1009 tenths") << Values{{SupplyFanControl, 1009}} << int(RoleSupplyFan)
                                                  << QStringLiteral("100%") << -1;
-        QTest::newRow("fan control -5 tenths") << Values{{301, -5}} << int(RoleExhaustFan)
+        QTest::newRow("fan control -5 tenths") << Values{{ExhaustFanControl, -5}} << int(RoleExhaustFan)
                                                << QStringLiteral("0%") << -1;
-        QTest::newRow("wheel 4999 hundredths") << Values{{276, 4999}} << int(RoleHeatWheel)
+        QTest::newRow("wheel 4999 hundredths") << Values{{ActualWheelSpeed, 4999}} << int(RoleHeatWheel)
                                                << QStringLiteral("49%") << 1;
-        QTest::newRow("wheel turning") << Values{{276, 1}} << int(RoleWheelRunning) << none << 1;
-        QTest::newRow("wheel standing") << Values{{276, 0}} << int(RoleWheelRunning) << none << 0;
-        QTest::newRow("heating valve") << Values{{297, 523}} << int(RoleHeatingValve)
+        QTest::newRow("wheel turning") << Values{{ActualWheelSpeed, 1}} << int(RoleWheelRunning) << none << 1;
+        QTest::newRow("wheel standing") << Values{{ActualWheelSpeed, 0}} << int(RoleWheelRunning) << none << 0;
+        QTest::newRow("heating valve") << Values{{HeatingValve, 523}} << int(RoleHeatingValve)
                                        << QStringLiteral("52%") << -1;
-        QTest::newRow("cooling valve negative") << Values{{298, -1009}} << int(RoleCoolingValve)
+        QTest::newRow("cooling valve negative") << Values{{CoolingValve, -1009}} << int(RoleCoolingValve)
                                                 << QStringLiteral("-100%") << -1;
-        QTest::newRow("bypass with an exchanger") << Values{{296, 10000}, {105, 1}} << int(RoleBypass)
-                                                  << QStringLiteral("100%") << 1;
-        QTest::newRow("bypass hidden without exchanger") << Values{{296, 5099}, {105, 0}}
+        QTest::newRow("bypass with an exchanger") << Values{{BypassControl, 10000}, {HeatExchanger, 1}}
+                                                  << int(RoleBypass) << QStringLiteral("100%") << 1;
+        QTest::newRow("bypass hidden without exchanger") << Values{{BypassControl, 5099}, {HeatExchanger, 0}}
                                                          << int(RoleBypass) << QStringLiteral("50%") << 0;
-        QTest::newRow("fire") << Values{{347, 1}} << int(RoleFire) << QStringLiteral("FIRE") << -1;
-        QTest::newRow("no fire") << Values{{347, 0}} << int(RoleFire) << QString("") << -1;
-        QTest::newRow("frost") << Values{{293, -1}} << int(RoleFrost) << QStringLiteral("FROST") << -1;
-        QTest::newRow("no frost") << Values{{293, 0}} << int(RoleFrost) << QString("") << -1;
-        QTest::newRow("second frost text stays empty") << Values{{293, 1}} << int(RoleFrostT2)
+        QTest::newRow("fire") << Values{{FireAlarm, 1}} << int(RoleFire) << QStringLiteral("FIRE") << -1;
+        QTest::newRow("no fire") << Values{{FireAlarm, 0}} << int(RoleFire) << QString("") << -1;
+        QTest::newRow("frost") << Values{{FrostProtection, -1}} << int(RoleFrost) << QStringLiteral("FROST") << -1;
+        QTest::newRow("no frost") << Values{{FrostProtection, 0}} << int(RoleFrost) << QString("") << -1;
+        QTest::newRow("second frost text stays empty") << Values{{FrostProtection, 1}} << int(RoleFrostT2)
                                                        << QString("") << -1;
-        QTest::newRow("exchanger frost") << Values{{355, 1}} << int(RoleExchangerFrost)
+        QTest::newRow("exchanger frost") << Values{{ExchangerFrost, 1}} << int(RoleExchangerFrost)
                                          << QStringLiteral("Frost") << 1;
-        QTest::newRow("no exchanger frost") << Values{{355, 0}} << int(RoleExchangerFrost)
+        QTest::newRow("no exchanger frost") << Values{{ExchangerFrost, 0}} << int(RoleExchangerFrost)
                                             << QStringLiteral("Frost") << 0;
-        QTest::newRow("supply damper open") << Values{{294, 1}} << int(RoleSupplyDamper) << none << 1;
-        QTest::newRow("exhaust damper open") << Values{{295, 7}} << int(RoleExhaustDamper) << none << 1;
-        QTest::newRow("exhaust damper shut") << Values{{295, 0}} << int(RoleExhaustDamper) << none << 0;
-        QTest::newRow("supply filter pressure") << Values{{365, 123}} << int(RoleSupplyFilter)
+        QTest::newRow("supply damper open") << Values{{SupplyDamperOpen, 1}} << int(RoleSupplyDamper) << none << 1;
+        QTest::newRow("exhaust damper open") << Values{{ExhaustDamperOpen, 7}} << int(RoleExhaustDamper) << none << 1;
+        QTest::newRow("exhaust damper shut") << Values{{ExhaustDamperOpen, 0}} << int(RoleExhaustDamper) << none << 0;
+        QTest::newRow("supply filter pressure") << Values{{SupplyFilterPressure, 123}} << int(RoleSupplyFilter)
                                                 << QStringLiteral("123 Pa") << -1;
-        QTest::newRow("exhaust filter pressure") << Values{{364, 45}} << int(RoleExhaustFilter)
+        QTest::newRow("exhaust filter pressure") << Values{{ExhaustFilterPressure, 45}} << int(RoleExhaustFilter)
                                                  << QStringLiteral("45 Pa") << -1;
-        QTest::newRow("T6 without function hidden") << Values{{42, 0}, {261, 215}} << int(RoleT6)
+        QTest::newRow("T6 without function hidden") << Values{{FunctionT6, 0}, {TempNtc6, 215}} << int(RoleT6)
                                                      << QStringLiteral("21.5 \u00B0C") << 0;
-        QTest::newRow("T6 function 2 shown") << Values{{42, 2}, {261, 215}} << int(RoleT6)
+        QTest::newRow("T6 function 2 shown") << Values{{FunctionT6, 2}, {TempNtc6, 215}} << int(RoleT6)
                                              << QStringLiteral("21.5 \u00B0C") << 1;
-        QTest::newRow("T6 as frost contact hidden") << Values{{42, 3}} << int(RoleT6) << none << 0;
-        QTest::newRow("T7 function 1 shown") << Values{{145, 1}, {323, -5}} << int(RoleT7)
+        QTest::newRow("T6 as frost contact hidden") << Values{{FunctionT6, 3}} << int(RoleT6) << none << 0;
+        QTest::newRow("T7 function 1 shown") << Values{{FunctionT7, 1}, {TempNtc7, -5}} << int(RoleT7)
                                              << QStringLiteral("-0.5 \u00B0C") << 1;
-        QTest::newRow("T7 function 4 hidden") << Values{{145, 4}} << int(RoleT7) << none << 0;
+        QTest::newRow("T7 function 4 hidden") << Values{{FunctionT7, 4}} << int(RoleT7) << none << 0;
     }
     void refresh_writesEveryPanel()
     {
