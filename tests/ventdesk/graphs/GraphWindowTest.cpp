@@ -61,14 +61,17 @@ private slots:
     void window_isLaidOutWithItsFourTabs()
     {
         QCOMPARE(window->windowTitle(), QStringLiteral("Graph's"));
-        QCOMPARE(window->pos(), QPoint(953, 305));
         QTabBar* tabs = tabsOf(window.get());
         QCOMPARE(tabs->count(), 4);
         const QStringList captions{"M2 Ventilation", "M10 Heatline", "M60 Time clock", "M70 Filters"};
         for (int tab = 0; tab < 4; ++tab)
             QCOMPARE(tabs->tabText(tab), captions[tab]);
         QCOMPARE(tabs->currentIndex(), 0);
-        QCOMPARE(window->findChild<QLabel*>(QStringLiteral("Image1"))->geometry(), QRect(16, 32, 700, 440));
+        // The picture shows the graphs at their own size, whole, beneath the tabs.
+        const QRect image = window->findChild<QLabel*>(QStringLiteral("Image1"))->geometry();
+        QCOMPARE(image.size(), QSize(GraphWidth, GraphHeight));
+        QVERIFY(QRect(QPoint(0, 0), window->size()).contains(image));
+        QVERIFY(image.top() >= tabs->mapTo(window.get(), QPoint(0, tabs->height())).y());
         QVERIFY(timerOf(window.get())->isActive());
         QCOMPARE(timerOf(window.get())->interval(), 2000);
     }

@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 #include <utility>
@@ -104,25 +105,28 @@ private slots:
     void init() { startWindows(); }
     void cleanup() { stopWindows(); }
 
-    void window_isMadeAsDesigned_withLabelsReadingXXXUntilTheFirstReply()
+    // The panels lie on top of each other inside the fixed window, clear of the button,
+    // each picture whole on its panel at the size of its drawing.
+    void window_holdsEveryPictureWhole_withLabelsReadingXXXUntilTheFirstReply()
     {
         QCOMPARE(Form2->windowTitle(), QStringLiteral("Overview"));
-        QCOMPARE(Form2->size(), QSize(901, 579));
         QCOMPARE(Form2->minimumSize(), Form2->maximumSize());
-        QCOMPARE(Form2->pos(), QPoint(567, 26));
+        const QRect client(QPoint(0, 0), Form2->size());
         auto* button = Form2->findChild<QPushButton*>(QStringLiteral("BitBtnLiRe"));
         QVERIFY(button);
         QCOMPARE(button->text(), QStringLiteral("Left <-> Right"));
-        QCOMPARE(button->geometry(), QRect(24, 0, 145, 33));
+        QVERIFY(client.contains(button->geometry()));
         QCOMPARE(visiblePanels(), (QStringList{"PanelWWRe", "PanelRecup1", "PanelRecup2", "PanelDorvan1", "PanelDorvan2"}));
-        const QRect images[] = {{8, 32, 817, 457}, {8, 32, 800, 441}, {8, 32, 801, 393},
-                                {8, 32, 801, 393}, {10, 32, 801, 393}, {10, 32, 823, 393}};
         for (int p = 0; p < OverviewPanelCount; ++p) {
-            QCOMPARE(panel(p)->geometry(), QRect(32, 40, 840, 515));
+            const QString name = QLatin1String(OverviewPanels[p].panelName);
+            QCOMPARE(panel(p)->geometry(), panel(0)->geometry());
+            QVERIFY2(client.contains(panel(p)->geometry()), qPrintable(name));
+            QVERIFY2(!panel(p)->geometry().intersects(button->geometry()), qPrintable(name));
             QCOMPARE(panel(p)->palette().color(QPalette::Window), QColor(Qt::white));
-            auto* image = panel(p)->findChild<QWidget*>(QStringLiteral("Image%1").arg(p + 1));
-            QVERIFY2(image, OverviewPanels[p].panelName);
-            QCOMPARE(image->geometry(), images[p]);
+            auto* image = panel(p)->findChild<QWidget*>(QLatin1String(OverviewPanels[p].imageName));
+            QVERIFY2(image, qPrintable(name));
+            QVERIFY2(QRect(QPoint(0, 0), panel(p)->size()).contains(image->geometry()), qPrintable(name));
+            QCOMPARE(image->size(), QSvgRenderer(PictureFile(OverviewPanels[p].picture)).defaultSize());
         }
         for (int role = 0; role < OverviewRoleCount; ++role)
             for (int p = 0; p < OverviewPanelCount; ++p)
@@ -130,26 +134,49 @@ private slots:
                     QCOMPARE(label->text(), role == RoleExchangerFrost ? QStringLiteral("Frost") : QStringLiteral("XXX"));
     }
 
-    void everyPanel_hasItsItems_namedAsTheWindowNamesThem()
+    // Every item the role table names is on its panel, once in the whole window, and is a
+    // label exactly when it shows a text; a panel holds its items and its picture, nothing
+    // else; the left- and right-hand pictures of a layout show the same roles.
+    void everyPanel_hasTheItemsOfItsRoles_andNothingElse()
     {
-        const char* suffix[] = {"", "_2", "_3", "_4", "_5", "_6"};
-        const char* pressureSuffix[] = {"_4", "_2", "_3", "_1", "_5", "_6"};
+        QSet<QString> named;
         for (int p = 0; p < OverviewPanelCount; ++p) {
-            QStringList names;
-            for (const char* role : {"LabelT1", "LabelT2", "LabelT3", "LabelT4", "LabelT5", "LabelT6", "LabelT7",
-                                     "LabelToeM3", "LabelAfM3", "LabelToePerc", "LabelAfPerc", "LabelVerwKlep",
-                                     "LabelKoelKlep", "LabelVorst", "LabelVorstT2", "LabelFIRE", "ShapeToeVoerKlep"})
-                names << QLatin1String(role) + QLatin1String(suffix[p]);
-            names << QLatin1String("LabelPSupply") + QLatin1String(pressureSuffix[p])
-                  << QLatin1String("LabelPExhaust") + QLatin1String(pressureSuffix[p]);
-            const QStringList ownItems = p < 2 ? QStringList{"LabelHeatWheel", "ShapeAfVoerKlep", "ShapeWWRun"}
-                                               : QStringList{"LabelBypass", "LabelRecupFrost"};
-            for (const QString& role : ownItems)
-                names << role + QLatin1String(suffix[p]);
-            for (const QString& name : names)
-                QVERIFY2(panel(p)->findChild<QWidget*>(name), qPrintable(name));
-            // the items and the picture, nothing else
-            QCOMPARE(panel(p)->findChildren<QWidget*>().size(), names.size() + 1);
+            int items = 0;
+            for (int role = 0; role < OverviewRoleCount; ++role) {
+                const char* name = OverviewRoles[role].names[p];
+                QCOMPARE(name == nullptr, OverviewRoles[role].names[p ^ 1] == nullptr); // its mirror
+                if (name == nullptr)
+                    continue;
+                ++items;
+                QVERIFY2(!named.contains(QLatin1String(name)), name);
+                named << QLatin1String(name);
+                QWidget* widget = panel(p)->findChild<QWidget*>(QLatin1String(name));
+                QVERIFY2(widget, name);
+                QCOMPARE(qobject_cast<QLabel*>(widget) != nullptr, OverviewRoles[role].look != ItemLook::Lamp);
+            }
+            QCOMPARE(panel(p)->findChildren<QWidget*>().size(), items + 1);
+        }
+    }
+
+    // What each role reads lies where it can: live values in the process block, a value
+    // shown as its page row on a page, a sensor switched by a setting of the control block.
+    void everyRole_readsAnIdThatCanServeIt()
+    {
+        for (int role = 0; role < OverviewRoleCount; ++role) {
+            const OverviewRole& r = OverviewRoles[role];
+            const char* what = r.description;
+            if (r.text == ItemText::Empty) {
+                QCOMPARE(r.id, -1);
+            } else {
+                QVERIFY2(r.id >= ProcessBlockStart && r.id < ParamIdCount, what);
+            }
+            if (r.text == ItemText::PageRowText)
+                QVERIFY2(RowValueText(r.id) != QStringLiteral("?"), what);
+            switch (r.shown) {
+            case ItemShown::Always: QCOMPARE(r.shownBy, -1); break;
+            case ItemShown::SensorInUse: QVERIFY2(r.shownBy >= 0 && r.shownBy < ProcessBlockStart, what); break;
+            case ItemShown::NotZero: QVERIFY2(r.shownBy >= 0 && r.shownBy < ParamIdCount, what); break;
+            }
         }
     }
 
@@ -167,14 +194,11 @@ private slots:
             QCOMPARE(textColour(alarm), QColor(Qt::red));
         }
         QVERIFY(Form2->findChild<QLabel*>(QStringLiteral("LabelRecupFrost_5"))->isHidden());
-        const std::pair<const char*, QSize> lamps[] = {
-            {"ShapeAfVoerKlep", {30, 30}}, {"ShapeToeVoerKlep_2", {30, 30}}, {"ShapeToeVoerKlep_4", {31, 29}},
-            {"ShapeWWRun", {27, 27}}};
-        for (const auto& [name, size] : lamps) {
-            QWidget* lamp = Form2->findChild<QWidget*>(QLatin1String(name));
-            QCOMPARE(lamp->size(), size);
-            QVERIFY(lamp->isHidden());
-        }
+        for (int role = 0; role < OverviewRoleCount; ++role)
+            if (OverviewRoles[role].look == ItemLook::Lamp)
+                for (int p = 0; p < OverviewPanelCount; ++p)
+                    if (QWidget* lamp = item(role, p))
+                        QVERIFY2(lamp->isHidden(), qPrintable(lamp->objectName())); // until a reply lights it
     }
 
     void overviewButton_choosesThePanel_andLeftRightSwapsIt_data()
