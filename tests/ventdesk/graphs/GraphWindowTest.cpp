@@ -4,6 +4,7 @@
 #include "GraphValues.h"
 #include "GraphWindow.h"
 #include "Graphs.h"
+#include "ParamIds.h"
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
 
@@ -87,7 +88,7 @@ private slots:
     {
         window->show();
         window->hide();
-        setValues({{1, 1234}, {271, 1000}});
+        setValues({{ParamId::SupplyAirSetpoints[0], 1234}, {ParamId::RequestSupplyAir, 1000}});
         tick(window.get());
         QVERIFY(shown(window.get()) != graphOfTab(0));
         window->show(); // shown again: drawn at once

@@ -322,8 +322,8 @@ void DeviceLinkTest::controlsWrite2_sendsFlaggedSettingsBesideMarkersAndClearsFl
     QVERIFY(sumsToMultipleOf256(written));
     for (int k = 0; k < ValuesPerBlock; ++k) {
         const int id = 256 + k;
-        const QByteArray expected = id == 366 ? QByteArray("\x02\xD0")
-                                  : id == 431 ? QByteArray("\x00\x01", 2)
+        const QByteArray expected = id == ParamId::RealTime             ? QByteArray("\x02\xD0")
+                                  : id == ParamId::SaveParametersToSd ? QByteArray("\x00\x01", 2)
                                               : QByteArray("\x9F\x45");
         QVERIFY2(written.mid(2 + 2 * k, 2) == expected, qPrintable(QString("id %1").arg(id)));
     }
