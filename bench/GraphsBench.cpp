@@ -2,6 +2,7 @@
 // 2 s; the speed clock graph evaluates the select clocks 10,080 times.
 // Usage: bench_graphs [repetitions]
 #include "Graphs.h"
+#include "ParamIds.h"
 #include "ParamTable.h"
 #include "ValueStore.h"
 
@@ -22,18 +23,18 @@ void setWorkingValues()
         ParamValues[row->id] = row->defaultValue;
     const int clocks[6][3] = {{420, 2, 3}, {1320, 1, 1}, {540, 3, 2}, {720, 6, 4}, {960, 8, 5}, {1080, 9, 0}};
     for (int j = 0; j < 6; ++j) {
-        ParamValues[117 + j] = clocks[j][0];
-        ParamValues[123 + j] = clocks[j][1];
-        ParamValues[129 + j] = clocks[j][2];
+        ParamValues[ParamId::SelectClockTimes[j]] = clocks[j][0];
+        ParamValues[ParamId::SelectClockDays[j]] = clocks[j][1];
+        ParamValues[ParamId::SelectClockSpeeds[j]] = clocks[j][2];
     }
-    ParamValues[271] = 5500;
-    ParamValues[272] = 5200;
-    ParamValues[273] = 3500;
-    ParamValues[256] = -5;
-    ParamValues[336] = 310;
-    ParamValues[366] = 485;
-    ParamValues[365] = 150;
-    ParamValues[364] = 80;
+    ParamValues[ParamId::RequestSupplyAir] = 5500;
+    ParamValues[ParamId::RequestExhaustAir] = 5200;
+    ParamValues[ParamId::ActualSupplyAir] = 3500;
+    ParamValues[ParamId::TempNtc1] = -5;
+    ParamValues[ParamId::SupplyTempRequired] = 310;
+    ParamValues[ParamId::RealTime] = 485;
+    ParamValues[ParamId::SupplyFilterPressure] = 150;
+    ParamValues[ParamId::ExhaustFilterPressure] = 80;
 }
 
 void measure(const char* name, void (*draw)(QPainter&), int repetitions)

@@ -4,6 +4,7 @@
 #include "AppStart.h"
 #include "MainWindow.h"
 #include "OverviewWindow.h"
+#include "ParamIds.h"
 #include "ValueStore.h"
 
 #include <QApplication>
@@ -21,8 +22,8 @@ void changeValues(int round)
 {
     for (int id = ProcessBlockStart; id < ParamIdCount; ++id)
         ParamValues[id] = (id * 37 + round) % 1000;
-    ParamValues[42] = ParamValues[145] = round % 3;
-    ParamValues[105] = round % 2;
+    ParamValues[ParamId::FunctionT6] = ParamValues[ParamId::FunctionT7] = round % 3;
+    ParamValues[ParamId::HeatExchanger] = round % 2;
 }
 
 double median(std::vector<double> us)

@@ -5,6 +5,7 @@
 #include "FakeSerialLine.h"
 #include "FuzzInput.h"
 #include "LinkState.h"
+#include "ParamIds.h"
 #include "RxBuffer.h"
 #include "ValueStore.h"
 
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ResetDeviceLink();
     LinkState = data[0] & 3;
     ControlBlockKnown = (data[0] >> 2) & 1;
-    ChangedFlags[366] = (data[0] >> 3) & 1;
+    ChangedFlags[ParamId::RealTime] = (data[0] >> 3) & 1;
 
     FakeSerialLine line;
     line.open();

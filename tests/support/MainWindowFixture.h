@@ -24,11 +24,13 @@
 #include <iterator>
 
 // The four windows as the program starts them, the main window shown, its timer
-// stopped so that only the test drives the device link, and a zero value store.
+// stopped so that only the test drives the device link, a zero value store and an
+// empty recorder.
 inline void startWindows()
 {
     ResetValueStore();
     ResetDeviceLink();
+    ResetLogRecorder();
     CreateForms();
     Form1->show();
     QApplication::setActiveWindow(Form1); // so that fields take the focus as by a click
@@ -37,7 +39,7 @@ inline void startWindows()
 
 inline void stopWindows()
 {
-    LoggingActive = false;
+    ResetLogRecorder(); // a run would make closing the main window ask first
     DestroyForms();
 }
 

@@ -1,17 +1,16 @@
 #include "ControllerModel.h"
 
+#include "ParamIds.h"
 #include "ParamTable.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
+using namespace ParamId;
+
 namespace {
 
-// Digital inputs 1..9: function setting, forcing (menu 30) and reading.
-constexpr int InputFunctionIds[9] = {20, 21, 22, 23, 24, 48, 49, 50, 51};
-constexpr int InputForceIds[9] = {418, 419, 420, 421, 422, 423, 424, 433, 434};
-constexpr int InputReadingIds[9] = {337, 338, 339, 340, 341, 342, 343, 344, 345};
 constexpr int FireContactFunction = 20; // "Fire Contact (normal closed)"
 constexpr int ForcedOpen = 1, ForcedClosed = 2;
 
@@ -83,12 +82,12 @@ ControllerModel::ControllerModel(const QDateTime& hostNow)
         if (row.id < ValuesPerBlock)
             m_controls[row.id] = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(row.defaultValue)));
     }
-    c(83) = 5; // a failure history to look at and to reset: E05, E12, E03
-    c(84) = 12;
-    c(85) = 3;
-    p(280) = 304; // software 3.04
-    p(452) = 112; // I/O board 1.12
-    p(380) = SdReady;
+    c(FailureHistory[0]) = 5; // a failure history to look at and to reset: E05, E12, E03
+    c(FailureHistory[1]) = 12;
+    c(FailureHistory[2]) = 3;
+    p(SoftwareVersion) = 304; // software 3.04
+    p(IoBoardVersion) = 112; // I/O board 1.12
+    p(SdCardStatus) = SdReady;
     advance(0, hostNow);
 }
 
@@ -108,9 +107,9 @@ QList<int> ControllerModel::writeProcessSettings(const uint8_t* frame, QList<int
         }
         const int32_t value = FrameValue(frame, k);
         const QDateTime now = unitNow();
-        if (id == 366) // the time of day is set: the unit's clock jumps
+        if (id == RealTime) // the time of day is set: the unit's clock jumps
             m_clockOffsetMs += now.msecsTo(QDateTime(now.date(), QTime(0, 0).addSecs(60 * std::clamp(value, 0, 1439))));
-        else if (id == 367)
+        else if (id == RealDate)
             m_clockOffsetMs += now.msecsTo(QDateTime(DayZero.addDays(std::max(value, 0)), now.time()));
         p(id) = value;
         set.append(id);
@@ -128,32 +127,32 @@ void ControllerModel::advance(double seconds, const QDateTime& hostNow)
     updateAirflow(currentSpeed(), seconds);
     updateTemperatures(seconds);
     updateServiceActions(seconds);
-    p(381) = 12345 + static_cast<int32_t>(m_elapsed / 3600); // power-on hours
+    p(PowerOnTime) = 12345 + static_cast<int32_t>(m_elapsed / 3600); // power-on hours
 }
 
 void ControllerModel::updateClock()
 {
     const QDateTime now = unitNow();
-    p(366) = now.time().hour() * 60 + now.time().minute();
-    p(367) = static_cast<int32_t>(DayZero.daysTo(now.date()));
-    p(368) = now.date().dayOfWeek() - 1; // 0 is Monday
+    p(RealTime) = now.time().hour() * 60 + now.time().minute();
+    p(RealDate) = static_cast<int32_t>(DayZero.daysTo(now.date()));
+    p(DayOfWeek) = now.date().dayOfWeek() - 1; // 0 is Monday
 }
 
 // Forced speed first, else the last switching point of the time clock today, else 2.
 int ControllerModel::currentSpeed()
 {
-    const int minutes = p(366);
+    const int minutes = p(RealTime);
     const int weekday = unitNow().date().dayOfWeek();
     int clockSpeed = 0, switchedAt = -1;
     for (int i = 0; i < 6; ++i) {
-        const int time = c(117 + i), day = c(123 + i), speed = c(129 + i);
+        const int time = c(SelectClockTimes[i]), day = c(SelectClockDays[i]), speed = c(SelectClockSpeeds[i]);
         if (dayMatches(day, weekday) && time <= minutes && time > switchedAt) {
             switchedAt = time;
             clockSpeed = speed;
         }
     }
-    p(369) = clockSpeed;
-    const int forced = p(425);
+    p(ClockVentSpeed) = clockSpeed;
+    const int forced = p(ForceVentilation);
     if (forced >= 1 && forced <= 4)
         return forced;
     if (switchedAt < 0 || clockSpeed == 5) // 5 selects the second setpoint: speed 2 here
@@ -165,58 +164,63 @@ void ControllerModel::updateInputs()
 {
     bool fire = false;
     for (int i = 0; i < 9; ++i) {
-        const int function = c(InputFunctionIds[i]);
-        const int force = p(InputForceIds[i]);
+        const int function = c(InputFunctions[i]);
+        const int force = p(InputForces[i]);
         const bool closed = force == ForcedOpen ? false : force == ForcedClosed ? true : normallyClosed(function);
-        p(InputReadingIds[i]) = closed ? 1 : 0;
+        p(InputReadings[i]) = closed ? 1 : 0;
         fire = fire || (function == FireContactFunction && !closed);
     }
-    p(347) = fire ? 1 : 0;
+    p(FireAlarm) = fire ? 1 : 0;
 }
 
 void ControllerModel::updateAirflow(int speed, double seconds)
 {
-    const double maxSupply = c(18) > 0 ? c(18) : 20000;
-    const double maxExhaust = c(19) > 0 ? c(19) : 20000;
-    const int forcedPercent = p(426);
+    const double maxSupply = c(MaximumSupplyAir) > 0 ? c(MaximumSupplyAir) : 20000;
+    const double maxExhaust = c(MaximumExhaustAir) > 0 ? c(MaximumExhaustAir) : 20000;
+    const int forcedPercent = p(ForceSpeedVentilation);
     double supply = 0, exhaust = 0;
-    if (p(347) != 0) {
-        supply = maxSupply * c(109) / 100;
-        exhaust = maxExhaust * c(110) / 100;
+    if (p(FireAlarm) != 0) {
+        supply = maxSupply * c(FireSupplyAir) / 100;
+        exhaust = maxExhaust * c(FireExhaustAir) / 100;
     } else if (forcedPercent > 0) {
         supply = maxSupply * forcedPercent / 100;
         exhaust = maxExhaust * forcedPercent / 100;
     } else if (speed >= 1 && speed <= 4) {
-        supply = std::min<double>(c(speed), maxSupply);     // "Supply air 1..4"
-        exhaust = std::min<double>(c(4 + speed), maxExhaust); // "Exhaust air 1..4"
+        supply = std::min<double>(c(SupplyAirSetpoints[speed - 1]), maxSupply);
+        exhaust = std::min<double>(c(ExhaustAirSetpoints[speed - 1]), maxExhaust);
     }
-    p(271) = raw(supply);
-    p(272) = raw(exhaust);
-    p(275) = p(347) != 0 ? 100 : forcedPercent > 0 ? forcedPercent : 25 * speed;
+    p(RequestSupplyAir) = raw(supply);
+    p(RequestExhaustAir) = raw(exhaust);
+    p(RequestVentilation) = p(FireAlarm) != 0 ? 100 : forcedPercent > 0 ? forcedPercent : 25 * speed;
 
     // The fans follow within their I-time.
-    m_supplyFlow += (supply - m_supplyFlow) * std::min(1.0, seconds / std::max(1, c(14)));
-    m_exhaustFlow += (exhaust - m_exhaustFlow) * std::min(1.0, seconds / std::max(1, c(15)));
+    m_supplyFlow += (supply - m_supplyFlow) * std::min(1.0, seconds / std::max(1, c(SupplyITime)));
+    m_exhaustFlow += (exhaust - m_exhaustFlow) * std::min(1.0, seconds / std::max(1, c(ExhaustITime)));
     const double supplyNow = std::max(0.0, m_supplyFlow * (1 + noise(0.003)));
     const double exhaustNow = std::max(0.0, m_exhaustFlow * (1 + noise(0.003)));
-    p(273) = raw(supplyNow);
-    p(274) = raw(exhaustNow);
-    p(300) = raw(std::clamp(1000 * supplyNow / maxSupply, 0.0, 1000.0));
-    p(301) = raw(std::clamp(1000 * exhaustNow / maxExhaust, 0.0, 1000.0));
-    p(363) = c(16) > 0 ? raw(std::pow(supplyNow / c(16), 2)) : 0; // nozzle: flow = k * sqrt(Pa)
-    p(362) = c(17) > 0 ? raw(std::pow(exhaustNow / c(17), 2)) : 0;
-    p(294) = supplyNow > 50 ? 1 : 0; // dampers open while the fans run
-    p(295) = exhaustNow > 50 ? 1 : 0;
+    p(ActualSupplyAir) = raw(supplyNow);
+    p(ActualExhaustAir) = raw(exhaustNow);
+    p(SupplyFanControl) = raw(std::clamp(1000 * supplyNow / maxSupply, 0.0, 1000.0));
+    p(ExhaustFanControl) = raw(std::clamp(1000 * exhaustNow / maxExhaust, 0.0, 1000.0));
+    // nozzle: flow = k * sqrt(Pa)
+    p(SupplyNozzlePressure) = c(SupplyNozzleK) > 0 ? raw(std::pow(supplyNow / c(SupplyNozzleK), 2)) : 0;
+    p(ExhaustNozzlePressure) = c(ExhaustNozzleK) > 0 ? raw(std::pow(exhaustNow / c(ExhaustNozzleK), 2)) : 0;
+    p(SupplyDamperOpen) = supplyNow > 50 ? 1 : 0; // dampers open while the fans run
+    p(ExhaustDamperOpen) = exhaustNow > 50 ? 1 : 0;
 
-    const double supplyFilter = filterPressure(supplyNow, c(138), c(139));
-    const double exhaustFilter = filterPressure(exhaustNow, c(148), c(149));
-    p(365) = raw(supplyFilter);
-    p(364) = raw(exhaustFilter);
+    const double supplyFilter = filterPressure(supplyNow, c(SupplyFilterFlow2), c(SupplyFilterPressure2));
+    const double exhaustFilter = filterPressure(exhaustNow, c(ExhaustFilterFlow2), c(ExhaustFilterPressure2));
+    p(SupplyFilterPressure) = raw(supplyFilter);
+    p(ExhaustFilterPressure) = raw(exhaustFilter);
     auto allowed = [this](double flow, int f1, int p1, int f2, int p2) {
         return f2 > f1 ? p1 + double(p2 - p1) * (flow - f1) / (f2 - f1) : double(p2);
     };
-    p(371) = supplyFilter > std::min<double>(c(164), allowed(supplyNow, c(136), c(137), c(138), c(139))) ? 1 : 0;
-    p(370) = exhaustFilter > std::min<double>(c(164), allowed(exhaustNow, c(146), c(147), c(148), c(149))) ? 1 : 0;
+    const double supplyAllowed = allowed(supplyNow, c(SupplyFilterFlow1), c(SupplyFilterPressure1),
+                                         c(SupplyFilterFlow2), c(SupplyFilterPressure2));
+    const double exhaustAllowed = allowed(exhaustNow, c(ExhaustFilterFlow1), c(ExhaustFilterPressure1),
+                                          c(ExhaustFilterFlow2), c(ExhaustFilterPressure2));
+    p(SupplyFilterAlarm) = supplyFilter > std::min<double>(c(MaxFilterPressure), supplyAllowed) ? 1 : 0;
+    p(ExhaustFilterAlarm) = exhaustFilter > std::min<double>(c(MaxFilterPressure), exhaustAllowed) ? 1 : 0;
 }
 
 // A filter that clogs slowly: from 60 % of the pressure allowed at the second reference
@@ -232,83 +236,90 @@ double ControllerModel::filterPressure(double flow, int flowSet2, int pressureSe
 void ControllerModel::updateTemperatures(double seconds)
 {
     const double outdoor = OutdoorMean + OutdoorSwing * wave(m_elapsed, OutdoorPeriod) + noise(2);
-    const double room = c(43) + RoomAboveComfort + RoomSwing * wave(m_elapsed, RoomPeriod) + noise(1);
+    const double room = c(ComfortTemperature) + RoomAboveComfort + RoomSwing * wave(m_elapsed, RoomPeriod) + noise(1);
     const double wanted = requiredSupply(outdoor);
-    const bool coolingMode = outdoor >= c(70); // above "TC(low) outdoortemp"
+    const bool coolingMode = outdoor >= c(CoolLowOutdoor); // above "TC(low) outdoortemp"
     const bool recover = !coolingMode && outdoor < room;
 
     double efficiency = 0;
-    if (c(105) == 0) { // heat wheel unit
-        const int wheel = recover ? (outdoor < room - 100 ? c(10) : c(9)) : 0;
-        p(276) = 100 * wheel;
-        p(296) = 0;
+    if (c(HeatExchanger) == 0) { // heat wheel unit
+        const int wheel = recover ? (outdoor < room - 100 ? c(MaximumWheelSpeed) : c(MinimumWheelSpeed)) : 0;
+        p(ActualWheelSpeed) = 100 * wheel;
+        p(BypassControl) = 0;
         efficiency = WheelEfficiency * wheel / 100;
     } else { // plate exchanger with bypass
-        p(276) = 0;
-        p(296) = recover ? 0 : 10000;
+        p(ActualWheelSpeed) = 0;
+        p(BypassControl) = recover ? 0 : 10000;
         efficiency = recover ? ExchangerEfficiency : 0;
     }
     const double recovered = outdoor + efficiency * (room - outdoor);
-    const double heating = std::clamp((wanted - recovered) * 1000 / std::max(1, c(73)), 0.0, 1000.0);
-    const double cooling = coolingMode ? std::clamp((recovered - wanted) * 1000 / std::max(1, c(75)), 0.0, 1000.0) : 0;
+    const double heating = std::clamp((wanted - recovered) * 1000 / std::max(1, c(HeatingPZone)), 0.0, 1000.0);
+    const double cooling =
+        coolingMode ? std::clamp((recovered - wanted) * 1000 / std::max(1, c(CoolingPZone)), 0.0, 1000.0) : 0;
     const double target = recovered + heating * HeaterSpan / 1000 - cooling * CoolerSpan / 1000;
     m_supplyTemp += (target - m_supplyTemp) * std::min(1.0, seconds / SupplyTempLag);
 
-    p(256) = raw(outdoor);
-    p(257) = raw(m_supplyTemp);
-    p(258) = raw(room);
-    p(259) = raw(room - efficiency * (room - outdoor));
-    p(260) = raw(m_supplyTemp - 5);
-    p(261) = raw(room - 30);
-    p(323) = raw(outdoor + 15);
-    p(316) = raw(1000 * efficiency);
-    p(336) = raw(wanted);
-    p(297) = raw(heating);
-    p(298) = raw(cooling);
-    p(350) = heating > 0 ? 1 : 0;
-    p(351) = cooling > 0 ? 1 : 0;
-    p(293) = outdoor < c(46) ? 1 : 0; // below "Frost setpoint T1"
-    p(355) = p(293) != 0 && c(105) != 0 ? 1 : 0;
+    p(TempNtc1) = raw(outdoor);
+    p(TempNtc2) = raw(m_supplyTemp);
+    p(TempNtc3) = raw(room);
+    p(TempNtc4) = raw(room - efficiency * (room - outdoor));
+    p(TempNtc5) = raw(m_supplyTemp - 5);
+    p(TempNtc6) = raw(room - 30);
+    p(TempNtc7) = raw(outdoor + 15);
+    p(HeatExchangeEfficiency) = raw(1000 * efficiency);
+    p(SupplyTempRequired) = raw(wanted);
+    p(HeatingValve) = raw(heating);
+    p(CoolingValve) = raw(cooling);
+    p(HeatingActive) = heating > 0 ? 1 : 0;
+    p(CoolingActive) = cooling > 0 ? 1 : 0;
+    p(FrostProtection) = outdoor < c(FrostSetpointT1) ? 1 : 0; // below "Frost setpoint T1"
+    p(ExchangerFrost) = p(FrostProtection) != 0 && c(HeatExchanger) != 0 ? 1 : 0;
 }
 
 // The supply temperature asked for: on the outdoor heat line (heating below the first
 // cooling point, cooling above it) or the comfort temperature, within the supply limits.
 double ControllerModel::requiredSupply(double outdoor)
 {
-    double wanted = c(43);
-    if (c(66) == 1) {
-        if (outdoor >= c(70))
-            wanted = interpolate({{{double(c(70)), double(c(80))}, {double(c(71)), double(c(81))},
-                                   {double(c(72)), double(c(82))}}}, outdoor);
+    double wanted = c(ComfortTemperature);
+    if (c(SupplyControlMode) == 1) {
+        if (outdoor >= c(CoolLowOutdoor))
+            wanted = interpolate({{{double(c(CoolLowOutdoor)), double(c(CoolLowSupply))},
+                                   {double(c(CoolMedOutdoor)), double(c(CoolMedSupply))},
+                                   {double(c(CoolHighOutdoor)), double(c(CoolHighSupply))}}},
+                                 outdoor);
         else
-            wanted = interpolate({{{double(c(67)), double(c(77))}, {double(c(68)), double(c(78))},
-                                   {double(c(69)), double(c(79))}}}, outdoor);
+            wanted = interpolate({{{double(c(HeatLowOutdoor)), double(c(HeatLowSupply))},
+                                   {double(c(HeatMedOutdoor)), double(c(HeatMedSupply))},
+                                   {double(c(HeatHighOutdoor)), double(c(HeatHighSupply))}}},
+                                 outdoor);
     }
-    return std::clamp(wanted, double(std::min(c(47), c(65))), double(std::max(c(47), c(65))));
+    const double lowest = std::min(c(MinSupplyTemp), c(MaxSupplyTemp));
+    const double highest = std::max(c(MinSupplyTemp), c(MaxSupplyTemp));
+    return std::clamp(wanted, lowest, highest);
 }
 
 // Commands set through ControlsWrite2 run and report back through their own values.
 void ControllerModel::updateServiceActions(double seconds)
 {
-    for (int id : {431, 432}) {
+    for (int id : {SaveParametersToSd, RestoreParametersFromSd}) {
         if (p(id) == ActionYes) {
             p(id) = ActionBusy;
-            p(380) = id == 431 ? SdWriting : SdReading;
+            p(SdCardStatus) = id == SaveParametersToSd ? SdWriting : SdReading;
             m_sdBusy = SdActionSeconds;
         }
     }
     if (m_sdBusy > 0 && (m_sdBusy -= seconds) <= 0) {
-        for (int id : {431, 432})
+        for (int id : {SaveParametersToSd, RestoreParametersFromSd})
             if (p(id) == ActionBusy)
                 p(id) = ActionDone;
-        p(380) = SdReady;
+        p(SdCardStatus) = SdReady;
     }
-    if (p(352) != 0) { // "Reset failure list"
-        for (int id = 83; id <= 88; ++id)
+    if (p(ResetFailureList) != 0) { // "Reset failure list"
+        for (int id : FailureHistory)
             c(id) = 0;
-        p(352) = 0;
+        p(ResetFailureList) = 0;
     }
-    p(451) = 0; // "Reset Actual Failure": no failure is active in this unit
+    p(ResetActualFailure) = 0; // "Reset Actual Failure": no failure is active in this unit
 }
 
 double ControllerModel::noise(double amplitude)

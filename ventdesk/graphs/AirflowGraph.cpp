@@ -1,6 +1,7 @@
 // The ventilation setpoints of the four speeds, supply and exhaust side by side.
 #include "GraphGeometry.h"
 #include "Graphs.h"
+#include "ParamIds.h"
 #include "ValueStore.h"
 
 #include <QPainter>
@@ -10,11 +11,11 @@ namespace {
 struct AirflowPanel {
     int64_t left;
     const char* title;
-    int firstSetpointId; // speeds 1..4 in a row
-    int requestId;       // the flow asked for now
+    const int* setpointIds; // speeds 1..4
+    int requestId;          // the flow asked for now
 };
-constexpr AirflowPanel SupplyPanel{0, "Supply", 1, 271};
-constexpr AirflowPanel ExhaustPanel{348, "Exhaust", 5, 272};
+constexpr AirflowPanel SupplyPanel{0, "Supply", ParamId::SupplyAirSetpoints, ParamId::RequestSupplyAir};
+constexpr AirflowPanel ExhaustPanel{348, "Exhaust", ParamId::ExhaustAirSetpoints, ParamId::RequestExhaustAir};
 
 void drawGrid(GraphCanvas& canvas, int64_t x0, const AirflowScale& scale)
 {
@@ -39,9 +40,8 @@ void drawGrid(GraphCanvas& canvas, int64_t x0, const AirflowScale& scale)
 void drawPanel(GraphCanvas& canvas, const AirflowPanel& panel)
 {
     const int64_t x0 = panel.left;
-    const std::array<int32_t, 4> setpoints{ParamValues[panel.firstSetpointId], ParamValues[panel.firstSetpointId + 1],
-                                           ParamValues[panel.firstSetpointId + 2],
-                                           ParamValues[panel.firstSetpointId + 3]};
+    const std::array<int32_t, 4> setpoints{ParamValues[panel.setpointIds[0]], ParamValues[panel.setpointIds[1]],
+                                           ParamValues[panel.setpointIds[2]], ParamValues[panel.setpointIds[3]]};
     const AirflowScale scale = AirflowScaleOf(setpoints);
 
     canvas.setPen(GraphColour::Gray);

@@ -1,14 +1,12 @@
 // The week program of the six select clocks: one row a weekday, the time of day across.
 #include "GraphGeometry.h"
 #include "Graphs.h"
+#include "ParamIds.h"
 #include "ValueStore.h"
 
 #include <QPainter>
 
 namespace {
-
-constexpr int PresentTimeId = 366;
-constexpr int PresentDayId = 368; // 0 = Monday
 
 // How a bar shows the speed code in force: its colour and its height in steps of 10 pixels.
 struct BarStyle {
@@ -115,8 +113,8 @@ void drawPresentTime(GraphCanvas& canvas)
     canvas.setPen(GraphColour::Blue);
     canvas.setBrush(GraphColour::Blue);
     canvas.setFontColour(GraphColour::ButtonFace());
-    const int64_t time = ParamValues[PresentTimeId];
-    const int64_t baseline = ClockRowBaseline(ParamValues[PresentDayId]);
+    const int64_t time = ParamValues[ParamId::RealTime];
+    const int64_t baseline = ClockRowBaseline(ParamValues[ParamId::DayOfWeek]);
     const int64_t x = ClockMinuteX(time);
     canvas.line(x, baseline + 4, x, baseline - 44);
     canvas.textOut(ClockTimeTextX(time), baseline + 6, ClockTimeText(time));

@@ -2,6 +2,7 @@
 // the pressure and flow measured now.
 #include "GraphGeometry.h"
 #include "Graphs.h"
+#include "ParamIds.h"
 #include "ValueStore.h"
 
 #include <QPainter>
@@ -10,15 +11,30 @@ namespace {
 
 struct FilterPanel {
     int64_t left;
-    int flow1Id; // then the largest pressure at it, the second flow and its pressure
+    int flow1Id; // the first reference flow and the largest pressure at it
+    int pressure1Id;
+    int flow2Id; // the second reference flow and its pressure
+    int pressure2Id;
     int pressureNowId;
     int flowNowId;
     int flagId; // set by the controller when the filter needs changing
 };
-constexpr FilterPanel SupplyPanel{0, 136, 365, 273, 371};
-constexpr FilterPanel ExhaustPanel{350, 146, 364, 274, 370};
-constexpr int HysteresisId = 140; // percent, both sides
-constexpr int PressureMaxId = 164;
+constexpr FilterPanel SupplyPanel{0,
+                                  ParamId::SupplyFilterFlow1,
+                                  ParamId::SupplyFilterPressure1,
+                                  ParamId::SupplyFilterFlow2,
+                                  ParamId::SupplyFilterPressure2,
+                                  ParamId::SupplyFilterPressure,
+                                  ParamId::ActualSupplyAir,
+                                  ParamId::SupplyFilterAlarm};
+constexpr FilterPanel ExhaustPanel{350,
+                                   ParamId::ExhaustFilterFlow1,
+                                   ParamId::ExhaustFilterPressure1,
+                                   ParamId::ExhaustFilterFlow2,
+                                   ParamId::ExhaustFilterPressure2,
+                                   ParamId::ExhaustFilterPressure,
+                                   ParamId::ActualExhaustAir,
+                                   ParamId::ExhaustFilterAlarm};
 
 QString pascals(int32_t pressure) { return QStringLiteral("%1Pa").arg(pressure); }
 QString flowText(int32_t flow) { return QStringLiteral("%1m3").arg(flow); }
@@ -27,13 +43,13 @@ void drawPanel(GraphCanvas& canvas, const FilterPanel& panel)
 {
     const int64_t x0 = panel.left;
     const int32_t flow1 = ParamValues[panel.flow1Id];
-    const int32_t pressure1 = ParamValues[panel.flow1Id + 1];
-    const int32_t flow2 = ParamValues[panel.flow1Id + 2];
-    const int32_t pressure2 = ParamValues[panel.flow1Id + 3];
+    const int32_t pressure1 = ParamValues[panel.pressure1Id];
+    const int32_t flow2 = ParamValues[panel.flow2Id];
+    const int32_t pressure2 = ParamValues[panel.pressure2Id];
     const int32_t pressureNow = ParamValues[panel.pressureNowId];
     const int32_t flowNow = ParamValues[panel.flowNowId];
-    const int32_t hysteresis = ParamValues[HysteresisId];
-    const int32_t pressureMax = ParamValues[PressureMaxId];
+    const int32_t hysteresis = ParamValues[ParamId::FilterHysteresis]; // percent, both sides
+    const int32_t pressureMax = ParamValues[ParamId::MaxFilterPressure];
 
     const int divisor = FilterDivisor(pressure1, pressure2, pressureNow, pressureMax);
     const int64_t y1 = FilterPressureY(pressure1, divisor);

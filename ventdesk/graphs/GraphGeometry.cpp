@@ -1,5 +1,6 @@
 #include "GraphGeometry.h"
 
+#include "ParamIds.h"
 #include "ValueStore.h"
 #include "WideArithmetic.h"
 
@@ -81,7 +82,8 @@ int ClockSpeedAt(int minuteOfWeek)
     };
     Clock clocks[6];
     for (int j = 0; j < 6; ++j)
-        clocks[j] = {ParamValues[117 + j], ParamValues[123 + j], ParamValues[129 + j]};
+        clocks[j] = {ParamValues[ParamId::SelectClockTimes[j]], ParamValues[ParamId::SelectClockDays[j]],
+                     ParamValues[ParamId::SelectClockSpeeds[j]]};
 
     int32_t result = 0;
     int64_t best = MinutesPerWeek;

@@ -2,6 +2,7 @@
 // through the three heating points, the cooling line through the three cooling points.
 #include "GraphGeometry.h"
 #include "Graphs.h"
+#include "ParamIds.h"
 #include "ValueStore.h"
 
 #include <QPainter>
@@ -17,15 +18,14 @@ struct HeatingPoint {
 };
 // H3, H2, H1, C1, C2, C3: the order in which guides and labels are drawn.
 constexpr HeatingPoint Points[] = {
-    {69, 79, "M10-06", "M10-07"}, {68, 78, "M10-04", "M10-05"}, {67, 77, "M10-02", "M10-03"},
-    {70, 80, "M10-11", "M10-12"}, {71, 81, "M10-13", "M10-14"}, {72, 82, "M10-15", "M10-16"},
+    {ParamId::HeatHighOutdoor, ParamId::HeatHighSupply, "M10-06", "M10-07"},
+    {ParamId::HeatMedOutdoor, ParamId::HeatMedSupply, "M10-04", "M10-05"},
+    {ParamId::HeatLowOutdoor, ParamId::HeatLowSupply, "M10-02", "M10-03"},
+    {ParamId::CoolLowOutdoor, ParamId::CoolLowSupply, "M10-11", "M10-12"},
+    {ParamId::CoolMedOutdoor, ParamId::CoolMedSupply, "M10-13", "M10-14"},
+    {ParamId::CoolHighOutdoor, ParamId::CoolHighSupply, "M10-15", "M10-16"},
 };
 enum { H3, H2, H1, C1, C2, C3 };
-constexpr int SupplyLimitId = 65;
-constexpr int OutdoorNowId = 256;
-constexpr int SupplyRequiredId = 336;
-constexpr int HeatingFlagId = 350;
-constexpr int CoolingFlagId = 351;
 
 GraphPoint pointOf(const HeatingPoint& point)
 {
@@ -68,7 +68,7 @@ void drawGuidesAndLabels(GraphCanvas& canvas)
         canvas.line(p.x, p.y, 55, p.y);
         canvas.line(p.x, p.y, p.x, 415);
     }
-    const int64_t limitY = HeatSupplyY(ParamValues[SupplyLimitId]);
+    const int64_t limitY = HeatSupplyY(ParamValues[ParamId::MaxSupplyTemp]);
     canvas.setPen(GraphColour::Red);
     canvas.line(pointOf(Points[H1]).x, limitY, 55, limitY);
 
@@ -109,13 +109,13 @@ void drawPresentState(GraphCanvas& canvas)
 {
     canvas.setPen(GraphColour::Gray);
     canvas.setBrush(GraphColour::Gray);
-    if (ParamValues[HeatingFlagId] != 0)
+    if (ParamValues[ParamId::HeatingActive] != 0)
         canvas.setBrush(GraphColour::Red);
-    if (ParamValues[CoolingFlagId] != 0)
+    if (ParamValues[ParamId::CoolingActive] != 0)
         canvas.setBrush(GraphColour::Blue);
     canvas.setFontColour(GraphColour::ButtonFace());
-    const int32_t outdoor = ParamValues[OutdoorNowId];
-    const int32_t supply = ParamValues[SupplyRequiredId];
+    const int32_t outdoor = ParamValues[ParamId::TempNtc1];
+    const int32_t supply = ParamValues[ParamId::SupplyTempRequired];
     const int64_t x = HeatOutdoorX(outdoor);
     const int64_t y = HeatSupplyY(supply);
     canvas.line(x, 422, x, y - 5);

@@ -1,25 +1,27 @@
 #include "LogRecorder.h"
 
+#include "ParamIds.h"
+
 #include <algorithm>
 #include <limits>
 
 const LogItem LogItems[LogSeriesCount] = {
-    {"T1 (°C)", true, qRgb(0, 0, 255), 256, 10},
-    {"T2 (°C)", true, qRgb(0, 255, 255), 257, 10},
-    {"T3 (°C)", true, qRgb(0, 255, 0), 258, 10},
-    {"T4 (°C)", true, qRgb(0, 128, 0), 259, 10},
-    {"T5 (°C)", false, qRgb(255, 0, 255), 260, 10},
-    {"T6 (°C)", false, qRgb(0, 0, 0), 261, 10},
-    {"Supply (m3/h)", true, qRgb(128, 0, 0), 273, 1},
-    {"Exhaust (m3/h)", true, qRgb(255, 0, 0), 274, 1},
-    {"Heatwheel (%)", false, qRgb(0, 128, 128), 276, 100},
+    {"T1 (°C)", true, qRgb(0, 0, 255), ParamId::TempNtc1, 10},
+    {"T2 (°C)", true, qRgb(0, 255, 255), ParamId::TempNtc2, 10},
+    {"T3 (°C)", true, qRgb(0, 255, 0), ParamId::TempNtc3, 10},
+    {"T4 (°C)", true, qRgb(0, 128, 0), ParamId::TempNtc4, 10},
+    {"T5 (°C)", false, qRgb(255, 0, 255), ParamId::TempNtc5, 10},
+    {"T6 (°C)", false, qRgb(0, 0, 0), ParamId::TempNtc6, 10},
+    {"Supply (m3/h)", true, qRgb(128, 0, 0), ParamId::ActualSupplyAir, 1},
+    {"Exhaust (m3/h)", true, qRgb(255, 0, 0), ParamId::ActualExhaustAir, 1},
+    {"Heatwheel (%)", false, qRgb(0, 128, 128), ParamId::ActualWheelSpeed, 100},
     // The valve positions and fan controls plot in tenths of a percent, as the
     // controller sends them.
-    {"Cooling (%)", false, qRgb(0, 128, 255), 298, 1},
-    {"Heating (%)", false, qRgb(255, 128, 0), 297, 1},
-    {"Supply control (%)", false, qRgb(128, 128, 128), 300, 1},
-    {"Exhaust control (%)", false, qRgb(192, 192, 192), 301, 1},
-    {"T7 (°C)", false, qRgb(255, 255, 0), 323, 10},
+    {"Cooling (%)", false, qRgb(0, 128, 255), ParamId::CoolingValve, 1},
+    {"Heating (%)", false, qRgb(255, 128, 0), ParamId::HeatingValve, 1},
+    {"Supply control (%)", false, qRgb(128, 128, 128), ParamId::SupplyFanControl, 1},
+    {"Exhaust control (%)", false, qRgb(192, 192, 192), ParamId::ExhaustFanControl, 1},
+    {"T7 (°C)", false, qRgb(255, 255, 0), ParamId::TempNtc7, 10},
 };
 
 const int LegendOrder[LogSeriesCount] = {0, 1, 2, 3, 4, 5, 13, 6, 7, 11, 12, 8, 9, 10};
@@ -84,4 +86,17 @@ void ClearLogPoints()
     LogUnsaved = false;
     for (ChartSeries& series : LogSeries)
         series.clear();
+}
+
+void ResetLogRecorder()
+{
+    LoggingActive = false;
+    SampleCountdown = 0;
+    BlinkTick = 0;
+    LogShownOnce = false;
+    SampleValuesLive = false;
+    SampleGapPending = false;
+    ClearLogPoints();
+    for (ChartSeries& series : LogSeries)
+        series.shown = true;
 }

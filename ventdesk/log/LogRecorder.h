@@ -67,3 +67,6 @@ double SampleValue(int series, const int32_t* paramValues);
 bool TakeSample(double x, const int32_t* paramValues);
 // Empties the fourteen series and restarts the count; a run goes on.
 void ClearLogPoints();
+// The recorder as the program starts it: no run, no points, no tick counted, the Log
+// window never shown, every series shown. The series keep the colours the window gave them.
+void ResetLogRecorder();

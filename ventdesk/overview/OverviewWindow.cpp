@@ -3,6 +3,7 @@
 #include "ClassicFont.h"
 #include "PageRows.h"
 #include "PanelChoice.h"
+#include "ParamIds.h"
 #include "PicturePlaces.h"
 #include "ValueStore.h"
 
@@ -203,7 +204,8 @@ void TForm2::setPanels(const PanelVisibility& shown)
 
 void TForm2::showChosenPanel()
 {
-    setPanels(ChoosePanels(panelsShown(m_panels), ParamValues[105], ParamValues[104]));
+    setPanels(ChoosePanels(panelsShown(m_panels), ParamValues[ParamId::HeatExchanger],
+                           ParamValues[ParamId::BypassPosition]));
     show();
 }
 
@@ -236,6 +238,12 @@ void TForm2::setItemsLive(bool live)
 
 // Panel by panel in the order of the panels, then the filter pressures of all panels, then
 // T6 and T7 and their visibility; each text is made once and shared by its six labels.
+// All texts are made before any label changes, and the whole refresh runs within one tick
+// of the GUI thread, so no paint shows old and new values side by side; what the order
+// decides is what a label holds when it turns visible. Each item gets its text before its
+// visibility, and T6 and T7, shown or hidden by their function setting, turn visible only
+// after every text is written: a label never appears with its old value, neither on the
+// screen nor to a screen reader, which hears of a label as it appears.
 void TForm2::refresh()
 {
     if (m_stale) {

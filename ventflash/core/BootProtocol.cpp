@@ -14,6 +14,17 @@ uint32_t StartCount = 0;
 uint32_t DoneCount = 0;
 UploadEnd LastUploadEnd = UploadEnd::None;
 
+void ResetBootExchange()
+{
+    SyncState = EraseState = WriteState = 0;
+    WriteOffset = 0;
+    LastRxByte = 0;
+    TimeoutTicks = SyncBudget;
+    TxChecksum = 0;
+    StartCount = DoneCount = 0;
+    LastUploadEnd = UploadEnd::None;
+}
+
 int32_t WriteBlockCount(int32_t imageEnd) { return imageEnd / WriteBlockSize + 1; }
 
 uint32_t EraseBudgetFor(int32_t pages) { return EraseBudget + EraseStepsPerPage * static_cast<uint32_t>(pages); }

@@ -44,6 +44,9 @@ extern uint32_t StartCount;
 extern uint32_t DoneCount;
 extern UploadEnd LastUploadEnd; // None while an upload runs and before the first one
 
+// Every state and count above back to its start value, as for a fresh run.
+void ResetBootExchange();
+
 void SetChecksum(uint32_t value);
 // Sends the low 8 bits of `byte` (nothing while the port is closed) and folds it into TxChecksum.
 void SendByte(SerialLine& port, uint32_t byte);

@@ -76,23 +76,25 @@ private:
     void beginUpload();
     void showProgress();
 
-    QLabel* Label3;
+    // The numbered controls keep their object names, by which tests find them; their
+    // roles stand beside them. There is no Button4.
+    QLabel* Label3;        // "Communication port", the caption of the port choice
     QSpinBox* UpDownComNr; // its text box is Edit1
     QLineEdit* Edit1;
-    QLabel* Label5;
-    QLabel* Label4;
+    QLabel* Label5;        // hidden: uploads started and completed, "Prg: started;done"
+    QLabel* Label4;        // "Filename (*.hex)", the caption of EditFileName
     QLineEdit* EditFileName;
-    QPushButton* Button5;
+    QPushButton* Button5;  // "FileName": choose the HEX file and load it
     QPushButton* ButtonLoadFile;
     QPushButton* ButtonDownload;
     QPushButton* BitBtnStop;
     QProgressBar* ProgressBarUpload;
     QLabel* LabelProgress;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QPushButton* Button3;
-    QLabel* Label2;
-    QLabel* Label1;
+    QPushButton* Button1;  // hidden "Init": sends the sync byte alone, to try the line by hand
+    QPushButton* Button2;  // hidden "Get ID": sends the Get command alone
+    QPushButton* Button3;  // hidden "Write": erase and write without the sync, to a synchronised device
+    QLabel* Label2;        // "Action", the caption of the action log (Memo1)
+    QLabel* Label1;        // "Receiving", the caption of the receive log (Memo2)
     QPlainTextEdit* Memo1;
     QPlainTextEdit* Memo2;
     QTimer* Timer1;

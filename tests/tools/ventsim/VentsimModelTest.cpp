@@ -1,10 +1,12 @@
 // The simulator's own parts: cutting requests from the byte stream, and the unit model.
 #include "ControllerModel.h"
+#include "ParamIds.h"
 #include "RequestReader.h"
 #include "TestMain.h"
 
 #include <QTest>
 
+using namespace ParamId;
 
 namespace {
 
@@ -80,16 +82,19 @@ private slots:
         QTest::addColumn<int>("supply");
         QTest::addColumn<int>("exhaust");
         QTest::newRow("factory: speed 2") << QList<int>{} << QList<int>{} << 6000 << 6000;
-        QTest::newRow("Supply air 2 changed") << QList<int>{2, 4500} << QList<int>{} << 4500 << 6000;
-        QTest::newRow("Maximum Supply air below the setpoint") << QList<int>{18, 5000} << QList<int>{} << 5000 << 6000;
-        QTest::newRow("forced speed 3") << QList<int>{} << QList<int>{425, 3} << 7000 << 7000;
-        QTest::newRow("forced 50 %") << QList<int>{} << QList<int>{426, 50} << 10000 << 10000;
-        QTest::newRow("time clock: speed 4 every day from 0:00") << QList<int>{117, 0, 123, 1, 129, 4}
-                                                                 << QList<int>{} << 8000 << 8000;
-        QTest::newRow("time clock: Monday only, today is Thursday") << QList<int>{117, 0, 123, 4, 129, 4}
-                                                                    << QList<int>{} << 6000 << 6000;
-        QTest::newRow("fire contact forced open: fire airflows") << QList<int>{20, 20, 109, 50, 110, 25}
-                                                                 << QList<int>{418, 1} << 10000 << 5000;
+        QTest::newRow("Supply air 2 changed") << QList<int>{SupplyAirSetpoints[1], 4500} << QList<int>{} << 4500
+                                              << 6000;
+        QTest::newRow("Maximum Supply air below the setpoint") << QList<int>{MaximumSupplyAir, 5000} << QList<int>{}
+                                                               << 5000 << 6000;
+        QTest::newRow("forced speed 3") << QList<int>{} << QList<int>{ForceVentilation, 3} << 7000 << 7000;
+        QTest::newRow("forced 50 %") << QList<int>{} << QList<int>{ForceSpeedVentilation, 50} << 10000 << 10000;
+        const QList<int> clockEveryDay{SelectClockTimes[0], 0, SelectClockDays[0], 1, SelectClockSpeeds[0], 4};
+        const QList<int> clockMonday{SelectClockTimes[0], 0, SelectClockDays[0], 4, SelectClockSpeeds[0], 4};
+        QTest::newRow("time clock: speed 4 every day from 0:00") << clockEveryDay << QList<int>{} << 8000 << 8000;
+        QTest::newRow("time clock: Monday only, today is Thursday") << clockMonday << QList<int>{} << 6000 << 6000;
+        QTest::newRow("fire contact forced open: fire airflows")
+            << QList<int>{InputFunctions[0], 20, FireSupplyAir, 50, FireExhaustAir, 25} << QList<int>{InputForces[0], 1}
+            << 10000 << 5000;
     }
 
     void airflow_followsTheSetpointsOfTheCurrentSpeed()
@@ -111,60 +116,63 @@ private slots:
 
         for (int second = 1; second <= 120; ++second)
             model.advance(1, Noon.addSecs(second));
-        QCOMPARE(model.processValue(271), supply); // requested
-        QCOMPARE(model.processValue(272), exhaust);
-        QVERIFY2(qAbs(model.processValue(273) - supply) <= supply / 100 + 1, qPrintable(QString::number(model.processValue(273))));
-        QVERIFY2(qAbs(model.processValue(274) - exhaust) <= exhaust / 100 + 1, qPrintable(QString::number(model.processValue(274))));
-        QCOMPARE(model.processValue(294), 1); // dampers open
+        QCOMPARE(model.processValue(RequestSupplyAir), supply);
+        QCOMPARE(model.processValue(RequestExhaustAir), exhaust);
+        const int supplyNow = model.processValue(ActualSupplyAir);
+        const int exhaustNow = model.processValue(ActualExhaustAir);
+        QVERIFY2(qAbs(supplyNow - supply) <= supply / 100 + 1, qPrintable(QString::number(supplyNow)));
+        QVERIFY2(qAbs(exhaustNow - exhaust) <= exhaust / 100 + 1, qPrintable(QString::number(exhaustNow)));
+        QCOMPARE(model.processValue(SupplyDamperOpen), 1);
     }
 
     void clock_runsAndIsSetThroughControlsWrite2()
     {
         ControllerModel model(Noon);
-        QCOMPARE(model.processValue(366), 720);
-        QCOMPARE(model.processValue(367), int(QDate(2012, 1, 1).daysTo(Noon.date())));
-        QCOMPARE(model.processValue(368), 3); // Thursday, counting from Monday as 0
+        QCOMPARE(model.processValue(RealTime), 720);
+        QCOMPARE(model.processValue(RealDate), int(QDate(2012, 1, 1).daysTo(Noon.date())));
+        QCOMPARE(model.processValue(DayOfWeek), 3); // Thursday, counting from Monday as 0
 
         QList<int> ignored;
-        const QList<int> set = model.writeProcessSettings(bytes(controlsWrite2({{366, 600}, {367, 100}, {256, 5}})), &ignored);
-        QCOMPARE(set, QList<int>({366, 367}));
-        QCOMPARE(ignored, QList<int>({256})); // a measurement is no setting
-        QCOMPARE(model.processValue(366), 600);
-        QCOMPARE(model.processValue(367), 100);
+        const QByteArray frame = controlsWrite2({{RealTime, 600}, {RealDate, 100}, {TempNtc1, 5}});
+        const QList<int> set = model.writeProcessSettings(bytes(frame), &ignored);
+        QCOMPARE(set, QList<int>({RealTime, RealDate}));
+        QCOMPARE(ignored, QList<int>({TempNtc1})); // a measurement is no setting
+        QCOMPARE(model.processValue(RealTime), 600);
+        QCOMPARE(model.processValue(RealDate), 100);
         model.advance(60, Noon.addSecs(60));
-        QCOMPARE(model.processValue(366), 601);
-        QCOMPARE(model.processValue(367), 100);
+        QCOMPARE(model.processValue(RealTime), 601);
+        QCOMPARE(model.processValue(RealDate), 100);
     }
 
     void frostFlag_followsTheFrostSetpoint()
     {
         ControllerModel model(Noon);
         FrameValues controls = model.controls();
-        controls[46] = 500; // "Frost setpoint T1" 50.0 degrees: always frost
+        controls[FrostSetpointT1] = 500; // 50.0 degrees: always frost
         model.writeControls(controls);
         model.advance(1, Noon);
-        QCOMPARE(model.processValue(293), 1);
-        controls[46] = -200;
+        QCOMPARE(model.processValue(FrostProtection), 1);
+        controls[FrostSetpointT1] = -200;
         model.writeControls(controls);
         model.advance(1, Noon);
-        QCOMPARE(model.processValue(293), 0);
+        QCOMPARE(model.processValue(FrostProtection), 0);
     }
 
     void serviceCommands_runAndReportBack()
     {
         ControllerModel model(Noon);
-        QCOMPARE(model.control(83), 5); // a failure history to reset
-        model.writeProcessSettings(bytes(controlsWrite2({{431, 1}, {352, 1}})));
+        QCOMPARE(model.control(FailureHistory[0]), 5); // a failure history to reset
+        model.writeProcessSettings(bytes(controlsWrite2({{SaveParametersToSd, 1}, {ResetFailureList, 1}})));
         model.advance(0.25, Noon);
-        QCOMPARE(model.processValue(431), 2); // busy
-        QCOMPARE(model.processValue(380), 7); // writing
-        QCOMPARE(model.processValue(352), 0);
-        for (int id = 83; id <= 88; ++id)
+        QCOMPARE(model.processValue(SaveParametersToSd), 2); // busy
+        QCOMPARE(model.processValue(SdCardStatus), 7);       // writing
+        QCOMPARE(model.processValue(ResetFailureList), 0);
+        for (int id : FailureHistory)
             QCOMPARE(model.control(id), 0);
         for (int i = 0; i < 12; ++i)
             model.advance(0.25, Noon);
-        QCOMPARE(model.processValue(431), 3); // done
-        QCOMPARE(model.processValue(380), 6); // ready
+        QCOMPARE(model.processValue(SaveParametersToSd), 3); // done
+        QCOMPARE(model.processValue(SdCardStatus), 6);       // ready
     }
 };
 

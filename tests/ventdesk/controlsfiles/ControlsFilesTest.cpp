@@ -1,6 +1,7 @@
 #include "ControlsFile.h"
 #include "ControlsLimits.h"
 #include "PageRows.h"
+#include "ParamIds.h"
 #include "ParamTable.h"
 #include "SpreadsheetExport.h"
 #include "TestFiles.h"
@@ -91,18 +92,18 @@ private slots:
     void spreadsheet_holdsEveryPageRow_asTheFixtureShows()
     {
         std::fill(std::begin(ParamValues), std::end(ParamValues), 0);
-        ParamValues[256] = -5;
-        ParamValues[365] = 42;
-        ParamValues[364] = -17;
-        ParamValues[1] = 5000;
-        ParamValues[92] = 7;       // beyond its choice list
-        ParamValues[67] = -123;
-        ParamValues[72] = 300;
-        ParamValues[451] = 1;
-        ParamValues[367] = 1520;   // 29 February 2016
-        ParamValues[117] = 75;
+        ParamValues[ParamId::TempNtc1] = -5;
+        ParamValues[ParamId::SupplyFilterPressure] = 42;
+        ParamValues[ParamId::ExhaustFilterPressure] = -17;
+        ParamValues[ParamId::SupplyAirSetpoints[0]] = 5000;
+        ParamValues[ParamId::FlowControlMode] = 7;       // beyond its choice list
+        ParamValues[ParamId::HeatLowOutdoor] = -123;
+        ParamValues[ParamId::CoolHighOutdoor] = 300;
+        ParamValues[ParamId::ResetActualFailure] = 1;
+        ParamValues[ParamId::RealDate] = 1520;   // 29 February 2016
+        ParamValues[ParamId::SelectClockTimes[0]] = 75;
         ParamValues[143] = 1;      // a choice with commas
-        ParamValues[452] = 302;
+        ParamValues[ParamId::IoBoardVersion] = 302;
         const QByteArray sheet = SpreadsheetText();
 
         QList<QByteArray> lines = sheet.split('\n');

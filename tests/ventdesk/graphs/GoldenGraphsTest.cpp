@@ -1,11 +1,14 @@
 #include "GoldenImages.h"
 #include "GraphValues.h"
 #include "Graphs.h"
+#include "ParamIds.h"
 
 #include <QTest>
 #include <limits>
 
 namespace {
+
+using namespace ParamId;
 
 using Draw = void (*)(QPainter&);
 using Setup = void (*)();
@@ -17,17 +20,22 @@ constexpr int32_t Min32 = std::numeric_limits<int32_t>::min();
 void factory()
 {
     setFactoryValues();
-    setValues({{271, 5500}, {272, 5200}, {273, 3500}, {274, 0}, {256, -5}, {336, 310}, {366, 485}, {368, 0},
-               {365, 150}, {364, 80}});
+    setValues({{RequestSupplyAir, 5500}, {RequestExhaustAir, 5200}, {ActualSupplyAir, 3500}, {ActualExhaustAir, 0},
+               {TempNtc1, -5}, {SupplyTempRequired, 310}, {RealTime, 485}, {DayOfWeek, 0},
+               {SupplyFilterPressure, 150}, {ExhaustFilterPressure, 80}});
 }
 
 // Setpoints within 2000, the heating flag, a working week, the filter flags at one Pa a pixel.
 void flagged()
 {
     factory();
-    setValues({{1, 0}, {2, 800}, {3, 1500}, {4, 2000}, {5, 500}, {6, 1000}, {7, 1500}, {8, 1900}, {271, 1500},
-               {272, 2000}, {350, 1}, {256, 215}, {336, 253}, {366, 1320}, {368, 4}, {164, 300}, {365, 320},
-               {364, 95}, {273, 6500}, {274, 1000}, {370, 1}, {371, 1}});
+    setValues({{SupplyAirSetpoints[0], 0}, {SupplyAirSetpoints[1], 800}, {SupplyAirSetpoints[2], 1500},
+               {SupplyAirSetpoints[3], 2000}, {ExhaustAirSetpoints[0], 500}, {ExhaustAirSetpoints[1], 1000},
+               {ExhaustAirSetpoints[2], 1500}, {ExhaustAirSetpoints[3], 1900}, {RequestSupplyAir, 1500},
+               {RequestExhaustAir, 2000}, {HeatingActive, 1}, {TempNtc1, 215}, {SupplyTempRequired, 253},
+               {RealTime, 1320}, {DayOfWeek, 4}, {MaxFilterPressure, 300}, {SupplyFilterPressure, 320},
+               {ExhaustFilterPressure, 95}, {ActualSupplyAir, 6500}, {ActualExhaustAir, 1000},
+               {ExhaustFilterAlarm, 1}, {SupplyFilterAlarm, 1}});
     setClock(1, 420, 2, 3);  // Monday to Friday 7:00 speed 3
     setClock(2, 1320, 1, 1); // every day 22:00 speed 1
     setClock(3, 540, 3, 2);  // weekend 9:00 speed 2
@@ -40,7 +48,7 @@ void flagged()
 void heatingAndCooling()
 {
     flagged();
-    setValues({{351, 1}, {256, 320}, {336, 160}});
+    setValues({{CoolingActive, 1}, {TempNtc1, 320}, {SupplyTempRequired, 160}});
 }
 
 // Values beyond the axes as a controller can send them, and beyond anything it
@@ -48,14 +56,19 @@ void heatingAndCooling()
 void extreme()
 {
     factory();
-    setValues({{1, 0}, {2, 4001}, {3, -300}, {4, 3999}, {5, Max32}, {6, Min32}, {7, 0}, {8, 1}, {271, 9000},
-               {272, -32768},
-               {67, 300}, {77, 900}, {68, -250}, {78, 50}, {69, -250}, {79, 820}, {70, 450}, {80, -40}, {71, 90},
-               {81, 32767}, {72, Min32}, {82, Max32}, {65, 1000}, {256, 500}, {336, -120}, {350, 1},
-               {366, 1439}, {368, 9},
-               {136, 6000}, {137, 2000}, {138, 1000}, {139, -50}, {140, 250}, {164, 600}, {365, 32767},
-               {273, 8000}, {146, Min32}, {147, Max32}, {148, Max32}, {149, Min32}, {364, -32768}, {274, Max32},
-               {370, 1}});
+    setValues({{SupplyAirSetpoints[0], 0}, {SupplyAirSetpoints[1], 4001}, {SupplyAirSetpoints[2], -300},
+               {SupplyAirSetpoints[3], 3999}, {ExhaustAirSetpoints[0], Max32}, {ExhaustAirSetpoints[1], Min32},
+               {ExhaustAirSetpoints[2], 0}, {ExhaustAirSetpoints[3], 1}, {RequestSupplyAir, 9000},
+               {RequestExhaustAir, -32768}, {HeatLowOutdoor, 300}, {HeatLowSupply, 900}, {HeatMedOutdoor, -250},
+               {HeatMedSupply, 50}, {HeatHighOutdoor, -250}, {HeatHighSupply, 820}, {CoolLowOutdoor, 450},
+               {CoolLowSupply, -40}, {CoolMedOutdoor, 90}, {CoolMedSupply, 32767}, {CoolHighOutdoor, Min32},
+               {CoolHighSupply, Max32}, {MaxSupplyTemp, 1000}, {TempNtc1, 500}, {SupplyTempRequired, -120},
+               {HeatingActive, 1}, {RealTime, 1439}, {DayOfWeek, 9}, {SupplyFilterFlow1, 6000},
+               {SupplyFilterPressure1, 2000}, {SupplyFilterFlow2, 1000}, {SupplyFilterPressure2, -50},
+               {FilterHysteresis, 250}, {MaxFilterPressure, 600}, {SupplyFilterPressure, 32767},
+               {ActualSupplyAir, 8000}, {ExhaustFilterFlow1, Min32}, {ExhaustFilterPressure1, Max32},
+               {ExhaustFilterFlow2, Max32}, {ExhaustFilterPressure2, Min32}, {ExhaustFilterPressure, -32768},
+               {ActualExhaustAir, Max32}, {ExhaustFilterAlarm, 1}});
     setClock(1, 0, 1, 7);
     setClock(2, 2000, 1, 2);
     setClock(3, -100, 4, 4);

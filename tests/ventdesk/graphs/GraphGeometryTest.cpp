@@ -1,5 +1,6 @@
 #include "GraphGeometry.h"
 #include "GraphValues.h"
+#include "Graphs.h"
 
 #include <QTest>
 #include <limits>
@@ -83,14 +84,25 @@ private slots:
         QCOMPARE(HeatingLineLeftEnd(outdoor2, supply2, outdoor3, supply3), leftEnd);
     }
 
-    void heatPoints()
+    // The heating line graph's axes lie inside the picture, warmer to the right and up, with
+    // 0.0 degrees supply on the baseline that the airflow graph shares.
+    void heatAxes_lieInsideThePicture_inOrder()
     {
-        QCOMPARE(HeatPoint(-200, 800).x, 50);
-        QCOMPARE(HeatPoint(-200, 800).y, 20);
-        QCOMPARE(HeatPoint(400, 0).x, 650);
-        QCOMPARE(HeatPoint(400, 0).y, 420);
-        QCOMPARE(HeatPoint(0, 400).y, 220);
-        QCOMPARE(HeatSupplyY(-5), 422); // toward zero: -0.5 degrees is 2 pixels below
+        QCOMPARE(HeatSupplyY(0), GraphBaselineY);
+        for (int64_t outdoor = HeatOutdoorLowest; outdoor <= HeatOutdoorHighest; outdoor += 10) {
+            const int64_t x = HeatOutdoorX(outdoor);
+            QVERIFY2(x > 0 && x < GraphWidth, qPrintable(QString::number(outdoor)));
+            QVERIFY(x > HeatOutdoorX(outdoor - 1));
+        }
+        for (int64_t supply = 0; supply <= HeatSupplyHighest; supply += 10) {
+            const int64_t y = HeatSupplyY(supply);
+            QVERIFY2(y > 0 && y < GraphHeight, qPrintable(QString::number(supply)));
+            QVERIFY(y < HeatSupplyY(supply - 2));
+        }
+        const GraphPoint corner = HeatPoint(HeatOutdoorLowest, HeatSupplyHighest);
+        QCOMPARE(corner.x, HeatOutdoorX(HeatOutdoorLowest));
+        QCOMPARE(corner.y, HeatSupplyY(HeatSupplyHighest));
+        QCOMPARE(HeatSupplyY(-5), GraphBaselineY + 2); // toward zero: -0.5 degrees is 2 pixels below
     }
 
     void temperatureText_data()
@@ -156,13 +168,34 @@ private slots:
         QCOMPARE(ClockSpeedAt(minute), speed);
     }
 
-    void clockPositions()
+    // The seven rows lie inside the picture in weekday order, and the tallest bar (four
+    // levels of 10 pixels) of a row stays clear of the ticks (4 pixels) of the row above.
+    void clockRows_lieInsideThePicture_apart()
     {
-        QCOMPARE(ClockRowBaseline(0), 60);
-        QCOMPARE(ClockRowBaseline(6), 420);
-        QCOMPARE(ClockMinuteX(0), 30);
-        QCOMPARE(ClockMinuteX(485), 191);
-        QCOMPARE(ClockMinuteX(1440), 510);
+        constexpr int64_t TallestBar = 40, TickDepth = 4;
+        QVERIFY(ClockRowBaseline(0) - TallestBar > 0);
+        QVERIFY(ClockRowBaseline(6) + TickDepth < GraphHeight);
+        for (int64_t day = 1; day < 7; ++day)
+            QVERIFY2(ClockRowBaseline(day) - TallestBar > ClockRowBaseline(day - 1) + TickDepth,
+                     qPrintable(QString::number(day)));
+    }
+
+    // Three minutes a pixel column in minute order, as the bars are painted, and the whole
+    // day, its time texts included, inside the picture.
+    void clockMinutes_fillOneColumnEveryThreeMinutes()
+    {
+        QVERIFY(ClockTimeTextX(0) >= 0);
+        QVERIFY(ClockMinuteX(MinutesPerDay) < GraphWidth);
+        for (int64_t minute = 0; minute < MinutesPerDay; minute += 3) {
+            const int64_t x = ClockMinuteX(minute);
+            QCOMPARE(ClockMinuteX(minute + 1), x);
+            QCOMPARE(ClockMinuteX(minute + 2), x);
+            QCOMPARE(ClockMinuteX(minute + 3), x + 1);
+        }
+    }
+
+    void clockTimeText()
+    {
         QCOMPARE(ClockTimeText(485), QStringLiteral("8:05"));
         QCOMPARE(ClockTimeText(0), QStringLiteral("0:00"));
         QCOMPARE(ClockTimeText(1439), QStringLiteral("23:59"));

@@ -1,4 +1,5 @@
 #pragma once
+#include "ParamIds.h"
 #include "ParamTable.h"
 #include "ValueStore.h"
 
@@ -25,5 +26,7 @@ inline void setValues(std::initializer_list<std::pair<int, int32_t>> values)
 // Select clock j (1..6): switch time (minute of the day), day code and speed code.
 inline void setClock(int clock, int32_t minute, int32_t dayCode, int32_t speedCode)
 {
-    setValues({{116 + clock, minute}, {122 + clock, dayCode}, {128 + clock, speedCode}});
+    setValues({{ParamId::SelectClockTimes[clock - 1], minute},
+               {ParamId::SelectClockDays[clock - 1], dayCode},
+               {ParamId::SelectClockSpeeds[clock - 1], speedCode}});
 }

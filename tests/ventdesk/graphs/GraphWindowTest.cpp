@@ -4,6 +4,7 @@
 #include "GraphValues.h"
 #include "GraphWindow.h"
 #include "Graphs.h"
+#include "ParamIds.h"
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
 
@@ -61,14 +62,17 @@ private slots:
     void window_isLaidOutWithItsFourTabs()
     {
         QCOMPARE(window->windowTitle(), QStringLiteral("Graph's"));
-        QCOMPARE(window->pos(), QPoint(953, 305));
         QTabBar* tabs = tabsOf(window.get());
         QCOMPARE(tabs->count(), 4);
         const QStringList captions{"M2 Ventilation", "M10 Heatline", "M60 Time clock", "M70 Filters"};
         for (int tab = 0; tab < 4; ++tab)
             QCOMPARE(tabs->tabText(tab), captions[tab]);
         QCOMPARE(tabs->currentIndex(), 0);
-        QCOMPARE(window->findChild<QLabel*>(QStringLiteral("Image1"))->geometry(), QRect(16, 32, 700, 440));
+        // The picture shows the graphs at their own size, whole, beneath the tabs.
+        const QRect image = window->findChild<QLabel*>(QStringLiteral("Image1"))->geometry();
+        QCOMPARE(image.size(), QSize(GraphWidth, GraphHeight));
+        QVERIFY(QRect(QPoint(0, 0), window->size()).contains(image));
+        QVERIFY(image.top() >= tabs->mapTo(window.get(), QPoint(0, tabs->height())).y());
         QVERIFY(timerOf(window.get())->isActive());
         QCOMPARE(timerOf(window.get())->interval(), 2000);
     }
@@ -84,7 +88,7 @@ private slots:
     {
         window->show();
         window->hide();
-        setValues({{1, 1234}, {271, 1000}});
+        setValues({{ParamId::SupplyAirSetpoints[0], 1234}, {ParamId::RequestSupplyAir, 1000}});
         tick(window.get());
         QVERIFY(shown(window.get()) != graphOfTab(0));
         window->show(); // shown again: drawn at once

@@ -1,6 +1,7 @@
 #include "LinkTests.h"
 
 #include "LinkState.h"
+#include "ParamIds.h"
 #include "RxBuffer.h"
 #include "ValueStore.h"
 
@@ -304,11 +305,11 @@ void DeviceLinkTest::controlsWrite_carriesTheLow16BitsOfAWideValue()
 void DeviceLinkTest::controlsWrite2_sendsFlaggedSettingsBesideMarkersAndClearsFlags()
 {
     answerNextPoll(frame(ProcessReply, FrameValues{}));
-    ParamValues[366] = 720; // "Real time" stepped
-    ChangedFlags[366] = 1;
-    ParamValues[431] = 1; // "Save parameters on SD card"
-    ChangedFlags[431] = 1;
-    ParamValues[425] = 3; // differs, but its flag was given up by "Get"
+    ParamValues[ParamId::RealTime] = 720; // "Real time" stepped
+    ChangedFlags[ParamId::RealTime] = 1;
+    ParamValues[ParamId::SaveParametersToSd] = 1; // "Save parameters on SD card"
+    ChangedFlags[ParamId::SaveParametersToSd] = 1;
+    ParamValues[ParamId::ForceVentilation] = 3; // differs, but its flag was given up by "Get"
     LinkState = SendControls;
 
     tick(); // the control block is equal: nothing
@@ -321,13 +322,13 @@ void DeviceLinkTest::controlsWrite2_sendsFlaggedSettingsBesideMarkersAndClearsFl
     QVERIFY(sumsToMultipleOf256(written));
     for (int k = 0; k < ValuesPerBlock; ++k) {
         const int id = 256 + k;
-        const QByteArray expected = id == 366 ? QByteArray("\x02\xD0")
-                                  : id == 431 ? QByteArray("\x00\x01", 2)
+        const QByteArray expected = id == ParamId::RealTime             ? QByteArray("\x02\xD0")
+                                  : id == ParamId::SaveParametersToSd ? QByteArray("\x00\x01", 2)
                                               : QByteArray("\x9F\x45");
         QVERIFY2(written.mid(2 + 2 * k, 2) == expected, qPrintable(QString("id %1").arg(id)));
     }
-    QCOMPARE(ChangedFlags[366], 0);
-    QCOMPARE(ChangedFlags[431], 0);
+    QCOMPARE(ChangedFlags[ParamId::RealTime], 0);
+    QCOMPARE(ChangedFlags[ParamId::SaveParametersToSd], 0);
     QCOMPARE(view.status, QString(WritingControls2Text));
     QCOMPARE(view.colour, StatusFuchsia);
     QCOMPARE(LinkState, int32_t(Poll));
@@ -339,23 +340,23 @@ void DeviceLinkTest::processReply_keepsAFlaggedSettingUntilTheDeviceAgrees()
     FrameValues device{};
     device[366 - 256] = 700;
     answerNextPoll(frame(ProcessReply, device));
-    QCOMPARE(ParamValues[366], 700);
+    QCOMPARE(ParamValues[ParamId::RealTime], 700);
 
-    ParamValues[366] = 720; // the engineer's setting, not sent yet
-    ChangedFlags[366] = 1;
+    ParamValues[ParamId::RealTime] = 720; // the engineer's setting, not sent yet
+    ChangedFlags[ParamId::RealTime] = 1;
     answerNextPoll(frame(ProcessReply, device));
-    QCOMPARE(ParamValues[366], 720);
-    QCOMPARE(DeviceValues[366], 700);
-    QCOMPARE(ChangedFlags[366], 1);
+    QCOMPARE(ParamValues[ParamId::RealTime], 720);
+    QCOMPARE(DeviceValues[ParamId::RealTime], 700);
+    QCOMPARE(ChangedFlags[ParamId::RealTime], 1);
 
     device[366 - 256] = 720;
     answerNextPoll(frame(ProcessReply, device));
-    QCOMPARE(ChangedFlags[366], 0);
-    QCOMPARE(ParamValues[366], 720);
+    QCOMPARE(ChangedFlags[ParamId::RealTime], 0);
+    QCOMPARE(ParamValues[ParamId::RealTime], 720);
 
     device[366 - 256] = 721; // the controller's clock runs on
     answerNextPoll(frame(ProcessReply, device));
-    QCOMPARE(ParamValues[366], 721);
+    QCOMPARE(ParamValues[ParamId::RealTime], 721);
 }
 
 void DeviceLinkTest::processReplyWhileGetPending_isStoredButButtonsStayDisabled()
@@ -554,8 +555,8 @@ void DeviceLinkTest::sendBeforeTheControlBlockWasRead_writesOnlyFlaggedProcessSe
 {
     answerNextPoll(frame(ProcessReply, FrameValues{}));
     ParamValues[1] = 500; // a control stepped, its 199 neighbours zeros that nobody read
-    ParamValues[366] = 720;
-    ChangedFlags[366] = 1;
+    ParamValues[ParamId::RealTime] = 720;
+    ChangedFlags[ParamId::RealTime] = 1;
     LinkState = SendControls;
     tick();
     QVERIFY(line.takeWritten().isEmpty());

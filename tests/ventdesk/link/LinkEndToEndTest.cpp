@@ -7,6 +7,7 @@
 #include "MainWindowFixture.h"
 #include "MenuPages.h"
 #include "PageControl.h"
+#include "ParamIds.h"
 #include "PseudoTerminal.h"
 #include "RxBuffer.h"
 #include "ScriptedDialogs.h"
@@ -177,11 +178,11 @@ private slots:
     void polling_fillsTheStoreWithLiveValuesInStaleColours()
     {
         QTRY_COMPARE(Form1->LabelComOpen->text(), QStringLiteral("Open"));
-        QTRY_VERIFY_WITH_TIMEOUT(ParamValues[273] > 0, 5000); // "Actual Supply air" of the running fan
+        QTRY_VERIFY_WITH_TIMEOUT(ParamValues[ParamId::ActualSupplyAir] > 0, 5000); // the running fan
         QVERIFY(sim->output().contains("<- ProcessRequest"));
         const QTime now = QTime::currentTime();
-        QVERIFY(qAbs(ParamValues[366] - (now.hour() * 60 + now.minute())) <= 1);
-        QCOMPARE(DeviceValues[273], ParamValues[273]);
+        QVERIFY(qAbs(ParamValues[ParamId::RealTime] - (now.hour() * 60 + now.minute())) <= 1);
+        QCOMPARE(DeviceValues[ParamId::ActualSupplyAir], ParamValues[ParamId::ActualSupplyAir]);
         QVERIFY(Form1->BitBtnHaal->isEnabled() && Form1->BitBtnZend->isEnabled());
         QCOMPARE(ValuesStale, 1);
         QCOMPARE(textColour(fieldNamed("Temp NTC1 (ODA)")), QColor(0x80, 0x80, 0x80));
@@ -193,8 +194,8 @@ private slots:
         QVERIFY(!Form1->BitBtnHaal->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(ValuesStale, 0, 5000);
         QVERIFY(sim->output().contains("<- ControlsRequest"));
-        QCOMPARE(ParamValues[1], 5000); // the controller's "Supply air 1"
-        QCOMPARE(DeviceValues[1], 5000);
+        QCOMPARE(ParamValues[ParamId::SupplyAirSetpoints[0]], 5000); // the controller's "Supply air 1"
+        QCOMPARE(DeviceValues[ParamId::SupplyAirSetpoints[0]], 5000);
         QCOMPARE(fieldNamed("Supply air 1")->text(), QStringLiteral("5000 m3/h"));
         QCOMPARE(textColour(fieldNamed("Supply air 1")), QColor(Qt::black));
         QTRY_VERIFY(Form1->BitBtnHaal->isEnabled());
@@ -203,12 +204,13 @@ private slots:
     void send_writesSteppedSettingsAndTheControllerConfirmsThem()
     {
         step("Supply air 1", "+");
-        QCOMPARE(ParamValues[1], 5010);
+        QCOMPARE(ParamValues[ParamId::SupplyAirSetpoints[0]], 5010);
         QCOMPARE(textColour(fieldNamed("Supply air 1")), QColor(Qt::red));
-        const bool afternoon = ParamValues[366] >= 720; // a step of an hour that the clock cannot catch up with
+        // a step of an hour that the clock cannot catch up with
+        const bool afternoon = ParamValues[ParamId::RealTime] >= 720;
         step("Real time", afternoon ? "- -" : "++");
-        const int time = ParamValues[366];
-        QCOMPARE(ChangedFlags[366], 1);
+        const int time = ParamValues[ParamId::RealTime];
+        QCOMPARE(ChangedFlags[ParamId::RealTime], 1);
 
         ScriptedDialogs script;
         script.answers = {true};
@@ -216,12 +218,12 @@ private slots:
         QCOMPARE(LinkState, int32_t(SendControls));
         QVERIFY(sim->waitForOutput("<- ControlsWrite: 1: 5000 -> 5010\n"));
         QVERIFY(sim->waitForOutput(QStringLiteral("<- ControlsWrite2: 366=%1; 199 unchanged (9F45)").arg(time)));
-        QTRY_COMPARE(DeviceValues[1], 5010); // confirmed by the echo
+        QTRY_COMPARE(DeviceValues[ParamId::SupplyAirSetpoints[0]], 5010); // confirmed by the echo
         QCOMPARE(ValuesStale, 0);
         QTRY_VERIFY(Form1->BitBtnZend->isEnabled()); // polling again
         QTRY_COMPARE(textColour(fieldNamed("Supply air 1")), QColor(Qt::black));
-        QCOMPARE(ChangedFlags[366], 0);
-        QTRY_VERIFY(qAbs(DeviceValues[366] - time) <= 1); // the controller's clock was set
+        QCOMPARE(ChangedFlags[ParamId::RealTime], 0);
+        QTRY_VERIFY(qAbs(DeviceValues[ParamId::RealTime] - time) <= 1); // the controller's clock was set
     }
 
     void stoppingTheController_closesThePortThenShowsTheLossInStaleColours()
@@ -268,14 +270,15 @@ private slots:
 
         Form1->BitBtnHaal->click();
         QTRY_COMPARE_WITH_TIMEOUT(ControlBlockKnown, 1, 5000);
-        QCOMPARE(ParamValues[1], 5000);
-        QCOMPARE(ParamValues[2], 6000); // the step made on the old copy is given up
+        QCOMPARE(ParamValues[ParamId::SupplyAirSetpoints[0]], 5000);
+        QCOMPARE(ParamValues[ParamId::SupplyAirSetpoints[1]], 6000); // the step made on the old copy is given up
         QVERIFY(!Form1->LabelReadAgain->isVisible());
         step("Supply air 3", "+");
         QTRY_VERIFY(Form1->BitBtnZend->isEnabled());
         Form1->BitBtnZend->click();
-        QTRY_COMPARE_WITH_TIMEOUT(DeviceValues[3], 7010, 5000); // written and confirmed by the echo
-        QCOMPARE(DeviceValues[1], 5000);
+        // written and confirmed by the echo
+        QTRY_COMPARE_WITH_TIMEOUT(DeviceValues[ParamId::SupplyAirSetpoints[2]], 7010, 5000);
+        QCOMPARE(DeviceValues[ParamId::SupplyAirSetpoints[0]], 5000);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "LogTests.h"
 #include "MainWindowFixture.h"
 #include "ScriptedDialogs.h"
+#include "ParamIds.h"
 #include "TestMain.h"
 #include "VentsimProcess.h"
 
@@ -19,7 +20,6 @@ private slots:
     {
         sim = std::make_unique<VentsimProcess>(QStringList{"--byte-time", "100"});
         QVERIFY(sim->waitReady());
-        resetRecorder();
         startWindows(); // port 1, where ventsim is, opens at start
         Form1->Timer1->start();
     }
@@ -31,7 +31,7 @@ private slots:
 
     void runAt2Seconds_recordsTheSimulatorsValues()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(ParamValues[273] > 0, 5000); // the simulated supply fan runs
+        QTRY_VERIFY_WITH_TIMEOUT(ParamValues[ParamId::ActualSupplyAir] > 0, 5000); // the simulated supply fan runs
         Form1->BitBtnLog->click();
         Form3->findChild<QSpinBox*>(QStringLiteral("UpDownLogInt"))->setValue(2);
         Form3->findChild<QPushButton*>(QStringLiteral("ButtonStart"))->click();

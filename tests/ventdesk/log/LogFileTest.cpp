@@ -4,6 +4,7 @@
 #include "LogTests.h"
 #include "LogWindow.h"
 #include "MainWindowFixture.h"
+#include "ParamIds.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
 
@@ -69,12 +70,12 @@ class LogFileTest : public QObject {
 private slots:
     void encode_emptyLogIsTheHeaderAlone_onePointIs132Bytes()
     {
-        resetRecorder();
+        ResetLogRecorder();
         QCOMPARE(EncodeLog(LogSeries), QByteArray::fromHex("0770feef000000000e000000"));
         setSampleValues(ParamValues);
         TakeSample(46371.5, ParamValues);
         QCOMPARE(EncodeLog(LogSeries).toHex(), OnePointFile.toHex());
-        resetRecorder();
+        ResetLogRecorder();
     }
 
     void decode_data()
@@ -132,7 +133,6 @@ private slots:
 
     void init()
     {
-        resetRecorder();
         startWindows();
         Form3->findChild<QTimer*>(QStringLiteral("Timer1"))->stop();
         Form3->show();
@@ -170,7 +170,7 @@ private slots:
         for (int tick = 0; tick < 11; ++tick)
             Form3->Timer1Timer();
         button("ButtonSave")->click();
-        ParamValues[256] = 321;
+        ParamValues[ParamId::TempNtc1] = 321;
         for (int tick = 0; tick < 10; ++tick)
             Form3->Timer1Timer();
         button("ButtonSave")->click();

@@ -10,21 +10,6 @@ QObject* newChartTest();
 QObject* newRecorderTest();
 QObject* newLogFileTest();
 
-// The recorder as the program starts it: no run, no points, no tick counted yet.
-inline void resetRecorder()
-{
-    LoggingActive = false;
-    SampleCountdown = 0;
-    LogPointCount = 0;
-    BlinkTick = 0;
-    LogShownOnce = false;
-    SampleValuesLive = false;
-    SampleGapPending = false;
-    ClearLogPoints();
-    for (ChartSeries& series : LogSeries)
-        series.shown = true;
-}
-
 // Raw process values with a distinct known sample for each series.
 inline void setSampleValues(int32_t* paramValues)
 {

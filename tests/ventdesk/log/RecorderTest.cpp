@@ -4,6 +4,7 @@
 #include "LogChart.h"
 #include "LogTests.h"
 #include "MainWindowFixture.h"
+#include "ParamIds.h"
 #include "Pixels.h"
 #include "ScriptedDialogs.h"
 
@@ -63,7 +64,6 @@ class RecorderTest : public QObject {
 private slots:
     void init()
     {
-        resetRecorder();
         startWindows();
         logChild<QTimer>(QStringLiteral("Timer1"))->stop();
         Form1->BitBtnLog->click(); // shows the Log window
@@ -316,9 +316,9 @@ private slots:
     void wheel_zoomsBothAxesByATenthOfEachEnd()
     {
         button("ButtonStart")->click();
-        ParamValues[256] = 0;
+        ParamValues[ParamId::TempNtc1] = 0;
         TakeSample(46371.5, ParamValues);
-        ParamValues[256] = 1000;
+        ParamValues[ParamId::TempNtc1] = 1000;
         TakeSample(46371.6, ParamValues);
         chart()->seriesChanged();
         const QList<QLabel*> times = chart()->bottomLabels();

@@ -7,6 +7,7 @@
 #include "MenuPages.h"
 #include "OverviewWindow.h"
 #include "PageControl.h"
+#include "ParamIds.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
 
@@ -146,7 +147,8 @@ private slots:
         Form1->Timer1Timer();
         QVERIFY(readAgain->isVisible()); // stays while the link is away...
         Form1->BitBtnZend->setEnabled(true); // ...and when a good frame brings it back
-        ParamValues[1] = 5010; // a setting stepped: "Send" would write the old copy of the rest
+        // a setting stepped: "Send" would write the old copy of the rest
+        ParamValues[ParamId::SupplyAirSetpoints[0]] = 5010;
         script.answers = {true};
         Form1->BitBtnZend->click();
         QCOMPARE(script.errors, QStringList{"Warning: Read the settings with Get before sending."});

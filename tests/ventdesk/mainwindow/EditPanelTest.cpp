@@ -3,6 +3,7 @@
 #include "MenuPages.h"
 #include "PageControl.h"
 #include "PageRows.h"
+#include "ParamIds.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -118,7 +119,7 @@ private slots:
         stepButton("+")->click();
         QCOMPARE(field->text(), QStringLiteral("10 m3/h"));
         QCOMPARE(textColour(field), QColor(0xFF, 0, 0));
-        QCOMPARE(ChangedFlags[1], 0); // controls have no flag
+        QCOMPARE(ChangedFlags[ParamId::SupplyAirSetpoints[0]], 0); // controls have no flag
         stepButton("-")->click();
         QCOMPARE(textColour(field), QColor(0, 0, 0));
         QCOMPARE(background(field), Aqua);
@@ -127,15 +128,15 @@ private slots:
     void steppingAProcessSetting_setsItsFlag_untilBackAtTheDeviceValue()
     {
         ValuesStale = 0;
-        ParamValues[367] = DeviceValues[367] = 4000;
+        ParamValues[ParamId::RealDate] = DeviceValues[ParamId::RealDate] = 4000;
         QLineEdit* field = fieldNamed("Real date");
         enterField(field);
         stepButton("++")->click();
-        QCOMPARE(ParamValues[367], 4030);
-        QCOMPARE(ChangedFlags[367], 1);
+        QCOMPARE(ParamValues[ParamId::RealDate], 4030);
+        QCOMPARE(ChangedFlags[ParamId::RealDate], 1);
         QCOMPARE(textColour(field), QColor(0xFF, 0, 0xFF));
         stepButton("- -")->click();
-        QCOMPARE(ChangedFlags[367], 0);
+        QCOMPARE(ChangedFlags[ParamId::RealDate], 0);
         QCOMPARE(textColour(field), QColor(0, 0, 0));
     }
 
@@ -148,7 +149,7 @@ private slots:
         stepButton("X")->click();
         QCOMPARE(EditSelection, -1);
         QVERIFY(!Form1->PanelEdit->isVisible());
-        QCOMPARE(ParamValues[2], 100);
+        QCOMPARE(ParamValues[ParamId::SupplyAirSetpoints[1]], 100);
         QCOMPARE(textColour(field), QColor(0xFF, 0, 0));
         QCOMPARE(background(field), Form1->palette().color(QPalette::Base));
     }

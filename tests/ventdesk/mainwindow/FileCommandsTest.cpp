@@ -2,6 +2,7 @@
 #include "DeviceLink.h"
 #include "EditPanel.h"
 #include "MainWindowFixture.h"
+#include "ParamIds.h"
 #include "ParamTable.h"
 #include "ScriptedDialogs.h"
 #include "SpreadsheetExport.h"
@@ -39,7 +40,7 @@ private slots:
     {
         ScriptedDialogs script;
         const QString path = dir().filePath(QStringLiteral("unit.ctl"));
-        ParamValues[1] = 5000;
+        ParamValues[ParamId::SupplyAirSetpoints[0]] = 5000;
         ParamValues[150] = -77; // no page shows id 150
         ParamValues[12] = 32767; // the most a frame carries
         script.fileChoices = {path};
@@ -51,20 +52,20 @@ private slots:
         QCOMPARE(readAll(path).size(), 804);
 
         std::fill(ParamValues, ParamValues + 200, 0);
-        ParamValues[300] = 9; // the process block is not in the file
+        ParamValues[ParamId::SupplyFanControl] = 9; // the process block is not in the file
         script.fileChoices = {path};
         script.answers = {true}; // its zeros lie outside many limits: loaded all the same
         Form1->BitBtnLoad->click();
         QVERIFY(script.errors.isEmpty());
         QCOMPARE(script.fileDialogs.back().title, QStringLiteral("Get controls:"));
-        QCOMPARE(ParamValues[1], 5000);
+        QCOMPARE(ParamValues[ParamId::SupplyAirSetpoints[0]], 5000);
         QCOMPARE(ParamValues[150], -77);
         QCOMPARE(ParamValues[12], 32767);
-        QCOMPARE(ParamValues[300], 9);
+        QCOMPARE(ParamValues[ParamId::SupplyFanControl], 9);
         QCOMPARE(fieldNamed("Supply air 1")->text(), QStringLiteral("5000 m3/h"));
         QCOMPARE(fieldNamed("Supply Air P-zone")->text(), QStringLiteral("32767 m3/h"));
         QCOMPARE(textColour(fieldNamed("Supply air 1")), QColor(192, 112, 112)); // changed, not confirmed
-        QCOMPARE(DeviceValues[1], 0);
+        QCOMPARE(DeviceValues[ParamId::SupplyAirSetpoints[0]], 0);
     }
 
     // A file of zeros that nobody read would later wipe a unit's settings when loaded and sent.
@@ -105,7 +106,7 @@ private slots:
         Form1->BitBtnLoad->click();
         QCOMPARE(LinkState, int32_t{Poll});
         QCOMPARE(DiscardControlsReply, 1); // should the request be out already
-        QCOMPARE(ParamValues[1], 4200);
+        QCOMPARE(ParamValues[ParamId::SupplyAirSetpoints[0]], 4200);
         QCOMPARE(ControlBlockKnown, 1);
     }
 
@@ -230,19 +231,19 @@ private slots:
     {
         QFETCH(QString, button);
         ScriptedDialogs script; // no file chosen: the dialog is cancelled
-        ParamValues[1] = 10;
+        ParamValues[ParamId::SupplyAirSetpoints[0]] = 10;
         Form1->findChild<QPushButton*>(button)->click();
         QCOMPARE(EditSelection, -1);
         QVERIFY(!Form1->PanelEdit->isVisible());
         QVERIFY(script.errors.isEmpty());
-        QCOMPARE(ParamValues[1], 10);
+        QCOMPARE(ParamValues[ParamId::SupplyAirSetpoints[0]], 10);
         QVERIFY(dir().isEmpty());
     }
 
     void excel_writesTheSheetThroughTheCsvDialog()
     {
         ScriptedDialogs script;
-        ParamValues[1] = 5000;
+        ParamValues[ParamId::SupplyAirSetpoints[0]] = 5000;
         script.fileChoices = {dir().filePath(QStringLiteral("sheet"))};
         Form1->BitBtnExcel->click();
         QVERIFY(script.errors.isEmpty());

@@ -2,6 +2,7 @@
 #include "MainWindowFixture.h"
 #include "MenuPages.h"
 #include "PageControl.h"
+#include "ParamIds.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -103,13 +104,16 @@ private slots:
         QTest::addColumn<int>("device");
         QTest::addColumn<int>("stale");
         QTest::addColumn<QColor>("colour");
-        // "Supply air 1" is control 1; "Real time" is process-block setting 366.
-        QTest::newRow("equal, live: black") << 1 << 500 << 500 << 0 << QColor(0, 0, 0);
-        QTest::newRow("equal, stale: grey") << 1 << 500 << 500 << 1 << QColor(0x80, 0x80, 0x80);
-        QTest::newRow("changed, stale: muted red") << 1 << 510 << 500 << 1 << QColor(192, 112, 112);
-        QTest::newRow("changed control, live: red") << 1 << 510 << 500 << 0 << QColor(0xFF, 0, 0);
-        QTest::newRow("changed process setting, live: fuchsia") << 366 << 61 << 60 << 0 << QColor(0xFF, 0, 0xFF);
-        QTest::newRow("changed process setting, stale: muted red") << 366 << 61 << 60 << 1 << QColor(192, 112, 112);
+        // "Supply air 1" is a control; "Real time" is a process-block setting.
+        const int supplyAir1 = ParamId::SupplyAirSetpoints[0];
+        const int realTime = ParamId::RealTime;
+        QTest::newRow("equal, live: black") << supplyAir1 << 500 << 500 << 0 << QColor(0, 0, 0);
+        QTest::newRow("equal, stale: grey") << supplyAir1 << 500 << 500 << 1 << QColor(0x80, 0x80, 0x80);
+        QTest::newRow("changed, stale: muted red") << supplyAir1 << 510 << 500 << 1 << QColor(192, 112, 112);
+        QTest::newRow("changed control, live: red") << supplyAir1 << 510 << 500 << 0 << QColor(0xFF, 0, 0);
+        QTest::newRow("changed process setting, live: fuchsia") << realTime << 61 << 60 << 0 << QColor(0xFF, 0, 0xFF);
+        QTest::newRow("changed process setting, stale: muted red") << realTime << 61 << 60 << 1
+                                                                    << QColor(192, 112, 112);
     }
 
     void fontColour_followsChangeAndStaleness()
@@ -123,7 +127,7 @@ private slots:
         DeviceValues[id] = device;
         ValuesStale = stale;
         RefreshAllRows();
-        const QLineEdit* field = fieldNamed(id == 1 ? "Supply air 1" : "Real time");
+        const QLineEdit* field = fieldNamed(id == ParamId::SupplyAirSetpoints[0] ? "Supply air 1" : "Real time");
         QCOMPARE(textColour(field), colour);
     }
 
@@ -205,8 +209,8 @@ private slots:
 
     void refresh_writesFormattedTextToBothRowsOfAnId()
     {
-        ParamValues[365] = 123;
-        ParamValues[256] = -5;
+        ParamValues[ParamId::SupplyFilterPressure] = 123;
+        ParamValues[ParamId::TempNtc1] = -5;
         RefreshAllRows();
         QCOMPARE(fieldNamed("Press Supply filter")->text(), QStringLiteral("123 Pa"));
         QCOMPARE(fieldNamed("Press supply filter")->text(), QStringLiteral("123 Pa"));

@@ -1,5 +1,6 @@
 #include "ChangeList.h"
 #include "ModelTests.h"
+#include "ParamIds.h"
 #include "ValueStore.h"
 
 #include <QTest>
@@ -48,10 +49,10 @@ void ChangeListTest::sendChanges_listWhatTheWritesWillChange()
 void ChangeListTest::sendChanges_followThePages_thenUnshownControls()
 {
     ParamValues[170] = 1; // no page
-    ParamValues[366] = 1; // M60
-    ChangedFlags[366] = 1;
+    ParamValues[ParamId::RealTime] = 1; // M60
+    ChangedFlags[ParamId::RealTime] = 1;
     ParamValues[12] = 1000; // M04
-    ParamValues[1] = 10; // M02
+    ParamValues[ParamId::SupplyAirSetpoints[0]] = 10; // M02
     const QStringList lines = SendChanges();
     QCOMPARE(lines.size(), 4);
     QVERIFY(lines[0].startsWith("M02.01 "));

@@ -25,6 +25,13 @@ private slots:
     void texts_useCodePage1252();
 };
 
+class ParamIdsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void eachName_isTheIdOfTheRowItNames_data();
+    void eachName_isTheIdOfTheRowItNames();
+};
+
 class PageRowsTest : public QObject {
     Q_OBJECT
 private slots:

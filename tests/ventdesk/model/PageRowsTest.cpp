@@ -1,6 +1,7 @@
 #include "MenuPages.h"
 #include "ModelTests.h"
 #include "PageRows.h"
+#include "ParamIds.h"
 #include "ParamTable.h"
 #include "ValueStore.h"
 
@@ -26,12 +27,12 @@ void PageRowsTest::pageRows_areTheTableRowsOfPagedMenusInOrder()
 
 void PageRowsTest::rowValueText_formatsThroughTheFirstRow_orGivesQuestionMark()
 {
-    ParamValues[365] = 77;
-    ParamValues[104] = 2;
-    QCOMPARE(RowValueText(365), QStringLiteral("77 Pa"));
-    QCOMPARE(RowValueText(104), QStringLiteral("2.Supply"));
-    QCOMPARE(RowValueText(293), QStringLiteral("?"));
-    QCOMPARE(RowValueText(425), QStringLiteral("?")); // menu 30 has no page
-    ParamValues[365] = 0;
-    ParamValues[104] = 0;
+    ParamValues[ParamId::SupplyFilterPressure] = 77;
+    ParamValues[ParamId::BypassPosition] = 2;
+    QCOMPARE(RowValueText(ParamId::SupplyFilterPressure), QStringLiteral("77 Pa"));
+    QCOMPARE(RowValueText(ParamId::BypassPosition), QStringLiteral("2.Supply"));
+    QCOMPARE(RowValueText(ParamId::FrostProtection), QStringLiteral("?"));
+    QCOMPARE(RowValueText(ParamId::ForceVentilation), QStringLiteral("?")); // menu 30 has no page
+    ParamValues[ParamId::SupplyFilterPressure] = 0;
+    ParamValues[ParamId::BypassPosition] = 0;
 }

@@ -1,12 +1,15 @@
 #include "ModelTests.h"
 
 #include "FormatValue.h"
+#include "ParamIds.h"
 #include "ParamTable.h"
 
 #include <QPair>
 #include <QSet>
 #include <QTest>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -128,9 +131,9 @@ void ParamTableTest::filterPressures_appearTwice()
 {
     QList<QByteArray> names364, names365;
     for (int i = 0; i < endRow(); ++i) {
-        if (ParamTable[i].id == 364)
+        if (ParamTable[i].id == ParamId::ExhaustFilterPressure)
             names364 << ParamTable[i].name;
-        if (ParamTable[i].id == 365)
+        if (ParamTable[i].id == ParamId::SupplyFilterPressure)
             names365 << ParamTable[i].name;
     }
     QCOMPARE(names364, (QList<QByteArray>{"Press Exhaust filter", "Press exhaust filter"}));
@@ -139,7 +142,11 @@ void ParamTableTest::filterPressures_appearTwice()
 
 void ParamTableTest::processSettings_areTheOnlyEditableProcessRows()
 {
-    const QSet<int> settings = {451, 352, 366, 367, 431, 432, 418, 419, 420, 421, 422, 423, 424, 433, 434, 425, 426};
+    using namespace ParamId;
+    QSet<int> settings = {ResetActualFailure, ResetFailureList, RealTime, RealDate, SaveParametersToSd,
+                          RestoreParametersFromSd, ForceVentilation, ForceSpeedVentilation};
+    for (int id : InputForces)
+        settings << id;
     QSet<int> editableProcess;
     for (int i = 0; i < endRow(); ++i) {
         const ParamRow& row = ParamTable[i];
@@ -149,7 +156,7 @@ void ParamTableTest::processSettings_areTheOnlyEditableProcessRows()
         if (row.id >= 256 && editable)
             editableProcess << row.id;
         if (row.id < 256)
-            QCOMPARE(editable, !(row.id >= 83 && row.id <= 88));
+            QCOMPARE(editable, std::ranges::find(FailureHistory, row.id) == std::end(FailureHistory));
     }
     QCOMPARE(editableProcess, settings);
 }

@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 #include "OverviewItems.h"
 #include "OverviewWindow.h"
+#include "ParamIds.h"
 #include "TestMain.h"
 #include "VentsimProcess.h"
 
@@ -40,12 +41,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(labelText("LabelT1_3") != QStringLiteral("XXX"), 5000);
         Form1->Timer1->stop(); // hold the values still while they are compared
         QVERIFY(!Form2->isVisible());
-        QVERIFY(ParamValues[273] > 0); // the simulated fans run
+        QVERIFY(ParamValues[ParamId::ActualSupplyAir] > 0); // the simulated fans run
         for (const char* name : {"LabelT1", "LabelT1_6"})
             QCOMPARE(labelText(name), fieldNamed("Temp NTC1 (ODA)")->text());
         QCOMPARE(labelText("LabelToeM3_4"), fieldNamed("Actual Supply air")->text());
         QCOMPARE(labelText("LabelPExhaust_1"), fieldNamed("Press Exhaust filter")->text());
-        QCOMPARE(labelText("LabelToePerc_2"), PercentText(ParamValues[300], 10));
+        QCOMPARE(labelText("LabelToePerc_2"), PercentText(ParamValues[ParamId::SupplyFanControl], 10));
         QCOMPARE(labelText("LabelFIRE_5"), QString());
         QVERIFY(!Form2->findChild<QWidget*>(QStringLiteral("ShapeToeVoerKlep_3"))->isHidden()); // fans run: damper open
     }

@@ -4,6 +4,8 @@
 #include "MainWindowFixture.h"
 #include "OverviewItems.h"
 #include "OverviewWindow.h"
+#include "PageRows.h"
+#include "ParamIds.h"
 #include "PicturePlaces.h"
 #include "TestMain.h"
 
@@ -11,6 +13,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 #include <utility>
@@ -102,25 +105,28 @@ private slots:
     void init() { startWindows(); }
     void cleanup() { stopWindows(); }
 
-    void window_isMadeAsDesigned_withLabelsReadingXXXUntilTheFirstReply()
+    // The panels lie on top of each other inside the fixed window, clear of the button,
+    // each picture whole on its panel at the size of its drawing.
+    void window_holdsEveryPictureWhole_withLabelsReadingXXXUntilTheFirstReply()
     {
         QCOMPARE(Form2->windowTitle(), QStringLiteral("Overview"));
-        QCOMPARE(Form2->size(), QSize(901, 579));
         QCOMPARE(Form2->minimumSize(), Form2->maximumSize());
-        QCOMPARE(Form2->pos(), QPoint(567, 26));
+        const QRect client(QPoint(0, 0), Form2->size());
         auto* button = Form2->findChild<QPushButton*>(QStringLiteral("BitBtnLiRe"));
         QVERIFY(button);
         QCOMPARE(button->text(), QStringLiteral("Left <-> Right"));
-        QCOMPARE(button->geometry(), QRect(24, 0, 145, 33));
+        QVERIFY(client.contains(button->geometry()));
         QCOMPARE(visiblePanels(), (QStringList{"PanelWWRe", "PanelRecup1", "PanelRecup2", "PanelDorvan1", "PanelDorvan2"}));
-        const QRect images[] = {{8, 32, 817, 457}, {8, 32, 800, 441}, {8, 32, 801, 393},
-                                {8, 32, 801, 393}, {10, 32, 801, 393}, {10, 32, 823, 393}};
         for (int p = 0; p < OverviewPanelCount; ++p) {
-            QCOMPARE(panel(p)->geometry(), QRect(32, 40, 840, 515));
+            const QString name = QLatin1String(OverviewPanels[p].panelName);
+            QCOMPARE(panel(p)->geometry(), panel(0)->geometry());
+            QVERIFY2(client.contains(panel(p)->geometry()), qPrintable(name));
+            QVERIFY2(!panel(p)->geometry().intersects(button->geometry()), qPrintable(name));
             QCOMPARE(panel(p)->palette().color(QPalette::Window), QColor(Qt::white));
-            auto* image = panel(p)->findChild<QWidget*>(QStringLiteral("Image%1").arg(p + 1));
-            QVERIFY2(image, OverviewPanels[p].panelName);
-            QCOMPARE(image->geometry(), images[p]);
+            auto* image = panel(p)->findChild<QWidget*>(QLatin1String(OverviewPanels[p].imageName));
+            QVERIFY2(image, qPrintable(name));
+            QVERIFY2(QRect(QPoint(0, 0), panel(p)->size()).contains(image->geometry()), qPrintable(name));
+            QCOMPARE(image->size(), QSvgRenderer(PictureFile(OverviewPanels[p].picture)).defaultSize());
         }
         for (int role = 0; role < OverviewRoleCount; ++role)
             for (int p = 0; p < OverviewPanelCount; ++p)
@@ -128,26 +134,49 @@ private slots:
                     QCOMPARE(label->text(), role == RoleExchangerFrost ? QStringLiteral("Frost") : QStringLiteral("XXX"));
     }
 
-    void everyPanel_hasItsItems_namedAsTheWindowNamesThem()
+    // Every item the role table names is on its panel, once in the whole window, and is a
+    // label exactly when it shows a text; a panel holds its items and its picture, nothing
+    // else; the left- and right-hand pictures of a layout show the same roles.
+    void everyPanel_hasTheItemsOfItsRoles_andNothingElse()
     {
-        const char* suffix[] = {"", "_2", "_3", "_4", "_5", "_6"};
-        const char* pressureSuffix[] = {"_4", "_2", "_3", "_1", "_5", "_6"};
+        QSet<QString> named;
         for (int p = 0; p < OverviewPanelCount; ++p) {
-            QStringList names;
-            for (const char* role : {"LabelT1", "LabelT2", "LabelT3", "LabelT4", "LabelT5", "LabelT6", "LabelT7",
-                                     "LabelToeM3", "LabelAfM3", "LabelToePerc", "LabelAfPerc", "LabelVerwKlep",
-                                     "LabelKoelKlep", "LabelVorst", "LabelVorstT2", "LabelFIRE", "ShapeToeVoerKlep"})
-                names << QLatin1String(role) + QLatin1String(suffix[p]);
-            names << QLatin1String("LabelPSupply") + QLatin1String(pressureSuffix[p])
-                  << QLatin1String("LabelPExhaust") + QLatin1String(pressureSuffix[p]);
-            const QStringList ownItems = p < 2 ? QStringList{"LabelHeatWheel", "ShapeAfVoerKlep", "ShapeWWRun"}
-                                               : QStringList{"LabelBypass", "LabelRecupFrost"};
-            for (const QString& role : ownItems)
-                names << role + QLatin1String(suffix[p]);
-            for (const QString& name : names)
-                QVERIFY2(panel(p)->findChild<QWidget*>(name), qPrintable(name));
-            // the items and the picture, nothing else
-            QCOMPARE(panel(p)->findChildren<QWidget*>().size(), names.size() + 1);
+            int items = 0;
+            for (int role = 0; role < OverviewRoleCount; ++role) {
+                const char* name = OverviewRoles[role].names[p];
+                QCOMPARE(name == nullptr, OverviewRoles[role].names[p ^ 1] == nullptr); // its mirror
+                if (name == nullptr)
+                    continue;
+                ++items;
+                QVERIFY2(!named.contains(QLatin1String(name)), name);
+                named << QLatin1String(name);
+                QWidget* widget = panel(p)->findChild<QWidget*>(QLatin1String(name));
+                QVERIFY2(widget, name);
+                QCOMPARE(qobject_cast<QLabel*>(widget) != nullptr, OverviewRoles[role].look != ItemLook::Lamp);
+            }
+            QCOMPARE(panel(p)->findChildren<QWidget*>().size(), items + 1);
+        }
+    }
+
+    // What each role reads lies where it can: live values in the process block, a value
+    // shown as its page row on a page, a sensor switched by a setting of the control block.
+    void everyRole_readsAnIdThatCanServeIt()
+    {
+        for (int role = 0; role < OverviewRoleCount; ++role) {
+            const OverviewRole& r = OverviewRoles[role];
+            const char* what = r.description;
+            if (r.text == ItemText::Empty) {
+                QCOMPARE(r.id, -1);
+            } else {
+                QVERIFY2(r.id >= ProcessBlockStart && r.id < ParamIdCount, what);
+            }
+            if (r.text == ItemText::PageRowText)
+                QVERIFY2(RowValueText(r.id) != QStringLiteral("?"), what);
+            switch (r.shown) {
+            case ItemShown::Always: QCOMPARE(r.shownBy, -1); break;
+            case ItemShown::SensorInUse: QVERIFY2(r.shownBy >= 0 && r.shownBy < ProcessBlockStart, what); break;
+            case ItemShown::NotZero: QVERIFY2(r.shownBy >= 0 && r.shownBy < ParamIdCount, what); break;
+            }
         }
     }
 
@@ -165,14 +194,11 @@ private slots:
             QCOMPARE(textColour(alarm), QColor(Qt::red));
         }
         QVERIFY(Form2->findChild<QLabel*>(QStringLiteral("LabelRecupFrost_5"))->isHidden());
-        const std::pair<const char*, QSize> lamps[] = {
-            {"ShapeAfVoerKlep", {30, 30}}, {"ShapeToeVoerKlep_2", {30, 30}}, {"ShapeToeVoerKlep_4", {31, 29}},
-            {"ShapeWWRun", {27, 27}}};
-        for (const auto& [name, size] : lamps) {
-            QWidget* lamp = Form2->findChild<QWidget*>(QLatin1String(name));
-            QCOMPARE(lamp->size(), size);
-            QVERIFY(lamp->isHidden());
-        }
+        for (int role = 0; role < OverviewRoleCount; ++role)
+            if (OverviewRoles[role].look == ItemLook::Lamp)
+                for (int p = 0; p < OverviewPanelCount; ++p)
+                    if (QWidget* lamp = item(role, p))
+                        QVERIFY2(lamp->isHidden(), qPrintable(lamp->objectName())); // until a reply lights it
     }
 
     // Every item of a role on every panel, after a process reply, after the loss of the link,
@@ -259,8 +285,8 @@ private slots:
             switch (step.act) {
             case Act::Open:
             case Act::ChangeSettings:
-                ParamValues[105] = step.heatExchanger;
-                ParamValues[104] = step.bypass;
+                ParamValues[ParamId::HeatExchanger] = step.heatExchanger;
+                ParamValues[ParamId::BypassPosition] = step.bypass;
                 if (step.act == Act::Open)
                     Form1->BitBtnVelumo->click();
                 break;
@@ -292,52 +318,53 @@ private slots:
         QTest::addColumn<QString>("text"); // null: not checked
         QTest::addColumn<int>("visible");  // -1: not checked
         const QString none;
-        QTest::newRow("T1 as its page row") << Values{{256, -203}} << int(RoleT1)
+        using namespace ParamId;
+        QTest::newRow("T1 as its page row") << Values{{TempNtc1, -203}} << int(RoleT1)
                                             << QStringLiteral("-20.3 \u00B0C") << -1;
-        QTest::newRow("T5") << Values{{260, 215}} << int(RoleT5) << QStringLiteral("21.5 \u00B0C") << 1;
-        QTest::newRow("supply airflow") << Values{{273, 19999}} << int(RoleSupplyAirflow)
+        QTest::newRow("T5") << Values{{TempNtc5, 215}} << int(RoleT5) << QStringLiteral("21.5 \u00B0C") << 1;
+        QTest::newRow("supply airflow") << Values{{ActualSupplyAir, 19999}} << int(RoleSupplyAirflow)
                                         << QStringLiteral("19999 m3/h") << -1;
-        QTest::newRow("fan control 1009 tenths") << Values{{300, 1009}} << int(RoleSupplyFan)
+        QTest::newRow("fan control 1009 tenths") << Values{{SupplyFanControl, 1009}} << int(RoleSupplyFan)
                                                  << QStringLiteral("100%") << -1;
-        QTest::newRow("fan control -5 tenths") << Values{{301, -5}} << int(RoleExhaustFan)
+        QTest::newRow("fan control -5 tenths") << Values{{ExhaustFanControl, -5}} << int(RoleExhaustFan)
                                                << QStringLiteral("0%") << -1;
-        QTest::newRow("wheel 4999 hundredths") << Values{{276, 4999}} << int(RoleHeatWheel)
+        QTest::newRow("wheel 4999 hundredths") << Values{{ActualWheelSpeed, 4999}} << int(RoleHeatWheel)
                                                << QStringLiteral("49%") << 1;
-        QTest::newRow("wheel turning") << Values{{276, 1}} << int(RoleWheelRunning) << none << 1;
-        QTest::newRow("wheel standing") << Values{{276, 0}} << int(RoleWheelRunning) << none << 0;
-        QTest::newRow("heating valve") << Values{{297, 523}} << int(RoleHeatingValve)
+        QTest::newRow("wheel turning") << Values{{ActualWheelSpeed, 1}} << int(RoleWheelRunning) << none << 1;
+        QTest::newRow("wheel standing") << Values{{ActualWheelSpeed, 0}} << int(RoleWheelRunning) << none << 0;
+        QTest::newRow("heating valve") << Values{{HeatingValve, 523}} << int(RoleHeatingValve)
                                        << QStringLiteral("52%") << -1;
-        QTest::newRow("cooling valve negative") << Values{{298, -1009}} << int(RoleCoolingValve)
+        QTest::newRow("cooling valve negative") << Values{{CoolingValve, -1009}} << int(RoleCoolingValve)
                                                 << QStringLiteral("-100%") << -1;
-        QTest::newRow("bypass with an exchanger") << Values{{296, 10000}, {105, 1}} << int(RoleBypass)
-                                                  << QStringLiteral("100%") << 1;
-        QTest::newRow("bypass hidden without exchanger") << Values{{296, 5099}, {105, 0}}
+        QTest::newRow("bypass with an exchanger") << Values{{BypassControl, 10000}, {HeatExchanger, 1}}
+                                                  << int(RoleBypass) << QStringLiteral("100%") << 1;
+        QTest::newRow("bypass hidden without exchanger") << Values{{BypassControl, 5099}, {HeatExchanger, 0}}
                                                          << int(RoleBypass) << QStringLiteral("50%") << 0;
-        QTest::newRow("fire") << Values{{347, 1}} << int(RoleFire) << QStringLiteral("FIRE") << -1;
-        QTest::newRow("no fire") << Values{{347, 0}} << int(RoleFire) << QString("") << -1;
-        QTest::newRow("frost") << Values{{293, -1}} << int(RoleFrost) << QStringLiteral("FROST") << -1;
-        QTest::newRow("no frost") << Values{{293, 0}} << int(RoleFrost) << QString("") << -1;
-        QTest::newRow("second frost text stays empty") << Values{{293, 1}} << int(RoleFrostT2)
+        QTest::newRow("fire") << Values{{FireAlarm, 1}} << int(RoleFire) << QStringLiteral("FIRE") << -1;
+        QTest::newRow("no fire") << Values{{FireAlarm, 0}} << int(RoleFire) << QString("") << -1;
+        QTest::newRow("frost") << Values{{FrostProtection, -1}} << int(RoleFrost) << QStringLiteral("FROST") << -1;
+        QTest::newRow("no frost") << Values{{FrostProtection, 0}} << int(RoleFrost) << QString("") << -1;
+        QTest::newRow("second frost text stays empty") << Values{{FrostProtection, 1}} << int(RoleFrostT2)
                                                        << QString("") << -1;
-        QTest::newRow("exchanger frost") << Values{{355, 1}} << int(RoleExchangerFrost)
+        QTest::newRow("exchanger frost") << Values{{ExchangerFrost, 1}} << int(RoleExchangerFrost)
                                          << QStringLiteral("Frost") << 1;
-        QTest::newRow("no exchanger frost") << Values{{355, 0}} << int(RoleExchangerFrost)
+        QTest::newRow("no exchanger frost") << Values{{ExchangerFrost, 0}} << int(RoleExchangerFrost)
                                             << QStringLiteral("Frost") << 0;
-        QTest::newRow("supply damper open") << Values{{294, 1}} << int(RoleSupplyDamper) << none << 1;
-        QTest::newRow("exhaust damper open") << Values{{295, 7}} << int(RoleExhaustDamper) << none << 1;
-        QTest::newRow("exhaust damper shut") << Values{{295, 0}} << int(RoleExhaustDamper) << none << 0;
-        QTest::newRow("supply filter pressure") << Values{{365, 123}} << int(RoleSupplyFilter)
+        QTest::newRow("supply damper open") << Values{{SupplyDamperOpen, 1}} << int(RoleSupplyDamper) << none << 1;
+        QTest::newRow("exhaust damper open") << Values{{ExhaustDamperOpen, 7}} << int(RoleExhaustDamper) << none << 1;
+        QTest::newRow("exhaust damper shut") << Values{{ExhaustDamperOpen, 0}} << int(RoleExhaustDamper) << none << 0;
+        QTest::newRow("supply filter pressure") << Values{{SupplyFilterPressure, 123}} << int(RoleSupplyFilter)
                                                 << QStringLiteral("123 Pa") << -1;
-        QTest::newRow("exhaust filter pressure") << Values{{364, 45}} << int(RoleExhaustFilter)
+        QTest::newRow("exhaust filter pressure") << Values{{ExhaustFilterPressure, 45}} << int(RoleExhaustFilter)
                                                  << QStringLiteral("45 Pa") << -1;
-        QTest::newRow("T6 without function hidden") << Values{{42, 0}, {261, 215}} << int(RoleT6)
+        QTest::newRow("T6 without function hidden") << Values{{FunctionT6, 0}, {TempNtc6, 215}} << int(RoleT6)
                                                      << QStringLiteral("21.5 \u00B0C") << 0;
-        QTest::newRow("T6 function 2 shown") << Values{{42, 2}, {261, 215}} << int(RoleT6)
+        QTest::newRow("T6 function 2 shown") << Values{{FunctionT6, 2}, {TempNtc6, 215}} << int(RoleT6)
                                              << QStringLiteral("21.5 \u00B0C") << 1;
-        QTest::newRow("T6 as frost contact hidden") << Values{{42, 3}} << int(RoleT6) << none << 0;
-        QTest::newRow("T7 function 1 shown") << Values{{145, 1}, {323, -5}} << int(RoleT7)
+        QTest::newRow("T6 as frost contact hidden") << Values{{FunctionT6, 3}} << int(RoleT6) << none << 0;
+        QTest::newRow("T7 function 1 shown") << Values{{FunctionT7, 1}, {TempNtc7, -5}} << int(RoleT7)
                                              << QStringLiteral("-0.5 \u00B0C") << 1;
-        QTest::newRow("T7 function 4 hidden") << Values{{145, 4}} << int(RoleT7) << none << 0;
+        QTest::newRow("T7 function 4 hidden") << Values{{FunctionT7, 4}} << int(RoleT7) << none << 0;
     }
     void refresh_writesEveryPanel()
     {

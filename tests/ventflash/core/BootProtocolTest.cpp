@@ -83,8 +83,7 @@ QByteArray expectedBlock(uint32_t offset)
 
 void BootProtocolTest::init()
 {
-    StopUpload();
-    TimeoutTicks = SyncBudget;
+    ResetBootExchange();
     setImage(0x0300);
 }
 

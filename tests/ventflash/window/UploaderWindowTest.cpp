@@ -91,7 +91,7 @@ private:
 void UploaderWindowTest::init()
 {
     ActivePort = 0;
-    StopUpload();
+    ResetBootExchange();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_dialogs = std::make_unique<ScriptedDialogs>();
