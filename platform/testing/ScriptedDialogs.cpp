@@ -37,3 +37,14 @@ QString ScriptedDialogs::nextFile(const FileDialogOptions& options)
         path += QLatin1Char('.') + options.defaultSuffix;
     return path;
 }
+
+int ScriptedDialogs::choosePort(QWidget*, const QString&, const QList<SerialPortEntry>& ports, int marked)
+{
+    portLists.append(ports);
+    markedPorts.append(marked);
+    if (portChoices.empty())
+        return -1;
+    const int choice = portChoices.front();
+    portChoices.pop_front();
+    return choice;
+}

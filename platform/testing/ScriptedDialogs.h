@@ -9,6 +9,7 @@
 //   ScriptedDialogs script;              // installs itself, uninstalls when destroyed
 //   script.answers.push_back(false);     // the next question is answered Cancel
 //   script.fileChoices.push_back(path);  // the next file dialog picks `path`
+//   script.portChoices.push_back(0);     // the next port list picks its first port
 // A question with no scripted answer is answered Cancel; a file dialog with no
 // scripted choice is cancelled.
 class ScriptedDialogs final : public Dialogs {
@@ -20,15 +21,20 @@ public:
     void showError(QWidget* parent, const QString& title, const QString& text) override;
     QString chooseOpenFile(QWidget* parent, const FileDialogOptions& options) override;
     QString chooseSaveFile(QWidget* parent, const FileDialogOptions& options) override;
+    int choosePort(QWidget* parent, const QString& portName, const QList<SerialPortEntry>& ports, int marked) override;
 
     std::deque<bool> answers;
     std::deque<QString> fileChoices;
+    std::deque<int> portChoices;  // indices into the list shown; none left: cancelled
 
     // "title: text" of every question and error, in order.
     QStringList questions;
     QStringList errors;
     // The options of every file dialog run, in order.
     std::deque<FileDialogOptions> fileDialogs;
+    // Every port list shown, and which entry it marked.
+    QList<QList<SerialPortEntry>> portLists;
+    QList<int> markedPorts;
 
 private:
     QString nextFile(const FileDialogOptions& options);

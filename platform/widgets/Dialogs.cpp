@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "PortListDialog.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -87,4 +89,10 @@ QString QtDialogs::chooseOpenFile(QWidget* parent, const FileDialogOptions& opti
 QString QtDialogs::chooseSaveFile(QWidget* parent, const FileDialogOptions& options)
 {
     return runFileDialog(parent, options, QFileDialog::AcceptSave);
+}
+
+int QtDialogs::choosePort(QWidget* parent, const QString& portName, const QList<SerialPortEntry>& ports, int marked)
+{
+    PortListDialog dialog(portName, ports, marked, parent);
+    return dialog.exec() == QDialog::Accepted ? dialog.chosen() : -1;
 }

@@ -1,5 +1,8 @@
 #pragma once
 #include "FileAccess.h"
+#include "SerialPortEntry.h"
+
+#include <QList>
 
 #include <QString>
 
@@ -25,6 +28,9 @@ public:
     // The chosen path, or an empty string when the dialog was cancelled.
     virtual QString chooseOpenFile(QWidget* parent, const FileDialogOptions& options) = 0;
     virtual QString chooseSaveFile(QWidget* parent, const FileDialogOptions& options) = 0;
+    // The index of the port chosen from `ports`, or -1 when cancelled. `marked` (or -1)
+    // is the one that `portName` ("COM3") names now.
+    virtual int choosePort(QWidget* parent, const QString& portName, const QList<SerialPortEntry>& ports, int marked) = 0;
 };
 
 // The installed implementation; QtDialogs until setDialogs() installs another.
@@ -44,4 +50,5 @@ public:
     void showError(QWidget* parent, const QString& title, const QString& text) override;
     QString chooseOpenFile(QWidget* parent, const FileDialogOptions& options) override;
     QString chooseSaveFile(QWidget* parent, const FileDialogOptions& options) override;
+    int choosePort(QWidget* parent, const QString& portName, const QList<SerialPortEntry>& ports, int marked) override;
 };

@@ -1,0 +1,122 @@
+#include "SerialPorts.h"
+
+#include "ComPort.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSerialPortInfo>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+QList<SerialPortEntry> systemSerialPorts()
+{
+    QList<SerialPortEntry> ports;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        SerialPortEntry entry{info.systemLocation(), info.portName(), info.description(),
+                              info.manufacturer(), info.serialNumber(), {}, {}};
+        if (info.hasVendorIdentifier())
+            entry.vendorId = info.vendorIdentifier();
+        if (info.hasProductIdentifier())
+            entry.productId = info.productIdentifier();
+        ports.append(entry);
+    }
+    std::sort(ports.begin(), ports.end(),
+              [](const SerialPortEntry& a, const SerialPortEntry& b) { return a.systemName < b.systemName; });
+    return ports;
+}
+
+// Two names of one device compare equal: /dev/serial/by-id links, the COMn link itself.
+QString sameDeviceKey(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return path.toUpper();
+#else
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+#endif
+}
+
+int indexOfDevice(const QList<SerialPortEntry>& ports, const QString& device)
+{
+    const QString key = sameDeviceKey(device);
+    for (int i = 0; i < ports.size(); ++i)
+        if (sameDeviceKey(ports[i].device) == key)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+QList<SerialPortEntry> KnownSerialPorts()
+{
+    QList<SerialPortEntry> ports = systemSerialPorts();
+#ifndef Q_OS_WIN
+    const QDir folder(ComPort::portsFolder());
+    const QStringList links = folder.entryList({QStringLiteral("COM*")}, QDir::System | QDir::Files, QDir::Name);
+    for (const QString& name : links) {
+        const QFileInfo link(folder.filePath(name));
+        const QString target = link.canonicalFilePath();
+        if (!link.isSymLink() || target.isEmpty() || indexOfDevice(ports, target) >= 0)
+            continue;
+        ports.append({target, QFileInfo(target).fileName(), QStringLiteral("linked as %1").arg(name), {}, {}, {}, {}});
+    }
+#endif
+    return ports;
+}
+
+QString PortLinkPath(int number) { return ComPort::portsFolder() + QStringLiteral("/COM%1").arg(number); }
+
+int EntryNamedBy(int number, const QList<SerialPortEntry>& ports)
+{
+    const QString named = ComPort::devicePath(number);
+    if (named.isEmpty())
+        return -1;
+    return indexOfDevice(ports, named);
+}
+
+int PortNumberOfName(const QString& systemName)
+{
+    static const QRegularExpression comName(QStringLiteral("^COM([1-9][0-9]{0,2})$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = comName.match(systemName);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+PortLinkResult LinkPortNumber(int number, const QString& device, bool replaceOtherLink)
+{
+    if (number < 1 || device.isEmpty())
+        return PortLinkResult::Failed;
+    const QString folder = ComPort::portsFolder();
+    const QString linkPath = PortLinkPath(number);
+    const QFileInfo existing(linkPath);
+    if (existing.isSymLink()) {
+        if (existing.symLinkTarget() == device || sameDeviceKey(linkPath) == sameDeviceKey(device))
+            return PortLinkResult::AlreadyLinked;
+        if (!replaceOtherLink)
+            return PortLinkResult::LinkedElsewhere;
+    } else if (existing.exists()) {
+        return PortLinkResult::NotALink;
+    }
+    if (!QDir().mkpath(folder))
+        return PortLinkResult::Failed;
+    // Made beside it under a name of its own, then renamed over it: rename replaces a
+    // link in one step, and never follows it.
+    const QString fresh = linkPath + QStringLiteral(".new");
+    const QFileInfo leftOver(fresh);
+    if (leftOver.isSymLink())
+        QFile::remove(fresh); // an earlier try's, cut off before its rename
+    else if (leftOver.exists())
+        return PortLinkResult::Failed;
+    if (!QFile::link(device, fresh))
+        return PortLinkResult::Failed;
+    if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(linkPath).constData()) != 0) {
+        QFile::remove(fresh);
+        return PortLinkResult::Failed;
+    }
+    return PortLinkResult::Linked;
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include "SerialPortEntry.h"
+
+#include <QList>
+
+// The serial ports of the system, and tying a port number to one of them.
+
+// Every serial port the system reports, in the order of their system names, then the
+// devices that COMn links in the ports folder point at and the system does not report
+// (the simulators' pseudo-terminals), described by their links.
+QList<SerialPortEntry> KnownSerialPorts();
+
+// Where the link COMn of port `number` stands in the ports folder.
+QString PortLinkPath(int number);
+
+// The index in `ports` of the port that port `number` names now, or -1.
+int EntryNamedBy(int number, const QList<SerialPortEntry>& ports);
+
+// The port number that a Windows port name carries ("COM3": 3), or 0.
+int PortNumberOfName(const QString& systemName);
+
+enum class PortLinkResult {
+    Linked,          // COMn now points at the device
+    AlreadyLinked,   // it pointed there already; nothing changed
+    LinkedElsewhere, // a COMn link to another device stands and was kept
+    NotALink,        // COMn is a file or folder, not a link; it was left alone
+    Failed,          // the folder or the link could not be made
+};
+
+// Makes COMn in the ports folder a link to `device`. A link to another device is
+// replaced only when `replaceOtherLink` says so; anything else named COMn is never
+// touched. The new link takes the old one's place in one step (rename), so a port
+// never names nothing halfway through.
+PortLinkResult LinkPortNumber(int number, const QString& device, bool replaceOtherLink);

@@ -1,0 +1,9 @@
+#pragma once
+class QWidget;
+
+// The port list behind the button beside a port number: the engineer picks one of the
+// system's serial ports for port `number`. On Windows the pick gives the port's own
+// number; elsewhere it makes (or moves, after asking) the COMn link in the ports
+// folder. Returns the number the program is to use now (reopen it), or 0 when nothing
+// changed. Questions and errors go through the dialog seam.
+int PickPortFor(QWidget* parent, int number, int highestNumber);
