@@ -5,7 +5,6 @@
 #include "Dialogs.h"
 #include "LogChart.h"
 #include "LogFile.h"
-#include "TextColourButton.h"
 #include "ValueStore.h"
 
 #include <QCheckBox>
@@ -163,15 +162,6 @@ void TForm3::showEvent(QShowEvent* event)
         FormShow();
 }
 
-void TForm3::setBlinkingButton(TextColourButton* button) { m_blinkingButton = button; }
-
-void TForm3::setBlinkColour(bool red)
-{
-    if (!m_blinkingButton)
-        return;
-    m_blinkingButton->setTextColour(red ? QColor(Qt::red) : QColor());
-}
-
 void TForm3::FormShow()
 {
     if (!LogShownOnce) {
@@ -189,6 +179,16 @@ void TForm3::FormShow()
 bool TForm3::mayDiscardLog(const char* question)
 {
     return !LogUnsaved || dialogs().askOkCancel(this, QStringLiteral("Warning"), QLatin1String(question));
+}
+
+bool TForm3::mayCloseProgram(QWidget* asker)
+{
+    if (LoggingActive)
+        return dialogs().askOkCancel(asker, QStringLiteral("Warning"),
+                                     QStringLiteral("Logging active, sure to close application?"));
+    if (LogUnsaved) // a stopped run that was never saved
+        return dialogs().askOkCancel(asker, QStringLiteral("Warning"), QLatin1String(CloseUnsavedLogText));
+    return true;
 }
 
 void TForm3::ButtonStartClick()
@@ -231,7 +231,7 @@ void TForm3::Timer1Timer()
     const RecorderTickResult tick = RecorderTick(UpDownLogInt->value());
     if (tick.blink != Blink::Unchanged) {
         LabelLogging->setVisible(tick.blink == Blink::On);
-        setBlinkColour(tick.blink == Blink::On);
+        emit blinkChanged(tick.blink == Blink::On);
     }
     if (!tick.sampleDue)
         return;

@@ -10,7 +10,6 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTimer;
-class TextColourButton;
 
 // The Log window: fourteen process values sampled at a chosen interval, drawn over
 // time, saved to and loaded from log files. Created hidden at start; closing it only
@@ -21,9 +20,6 @@ class TForm3 final : public QWidget {
 public:
     explicit TForm3(QWidget* parent = nullptr);
     ~TForm3() override;
-
-    // The button whose text blinks red while a run is active (the main window's "Log").
-    void setBlinkingButton(TextColourButton* button);
 
     void FormShow();
     void ButtonStartClick();
@@ -40,6 +36,15 @@ public:
     void ValuesTurnedStale();
     void ProcessValuesReceived();
 
+    // Before the program closes: true when no run is active and the recorded points are
+    // saved, or when the engineer answers OK to the question, asked over `asker`.
+    bool mayCloseProgram(QWidget* asker);
+
+signals:
+    // The "Logging" blink, every other second while a run is active: whoever shows that
+    // a run goes on (the main window's "Log" button) follows it.
+    void blinkChanged(bool on);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -47,7 +52,6 @@ protected:
 private:
     void createSetupGroup();
     void createLegendGroup();
-    void setBlinkColour(bool red);
     // True when the recorded points are saved, or the engineer answers OK to `question`.
     bool mayDiscardLog(const char* question);
     // Empties the chart as "Clear Log" does, without asking.
@@ -66,7 +70,6 @@ private:
     QCheckBox* CheckBoxLogP;
     LogChart* Chart1;
     QTimer* Timer1;
-    TextColourButton* m_blinkingButton = nullptr;
 };
 
 extern TForm3* Form3;

@@ -11,12 +11,15 @@ void CreateForms()
     Form1 = new TForm1;
     Form2 = new TForm2;
     Form3 = new TForm3;
-    Form3->setBlinkingButton(Form1->BitBtnLog);
     Form4 = new TForm4;
     // The Overview shows stale values grey, the Log takes no sample of them.
     QObject::connect(Form1, &TForm1::valuesTurnedStale, Form2, &TForm2::ValuesTurnedStale);
     QObject::connect(Form1, &TForm1::valuesTurnedStale, Form3, &TForm3::ValuesTurnedStale);
     QObject::connect(Form1, &TForm1::processValuesReceived, Form3, &TForm3::ProcessValuesReceived);
+    // The "Log" button blinks with a run; closing asks whatever the log would lose.
+    QObject::connect(Form3, &TForm3::blinkChanged, Form1->BitBtnLog,
+                     [](bool on) { Form1->BitBtnLog->setTextColour(on ? QColor(Qt::red) : QColor()); });
+    Form1->setCloseCheck([](QWidget* asker) { return Form3->mayCloseProgram(asker); });
 }
 
 void DestroyForms()

@@ -5,7 +5,6 @@
 #include "DeviceLink.h"
 #include "Dialogs.h"
 #include "EditPanel.h"
-#include "LogWindow.h"
 #include "MenuPages.h"
 #include "PageControl.h"
 #include "ParameterPages.h"
@@ -267,15 +266,9 @@ void TForm1::FormShow()
     BuildParameterPages();
 }
 
-bool TForm1::FormCloseQuery()
-{
-    if (LoggingActive)
-        return dialogs().askOkCancel(this, QStringLiteral("Warning"),
-                                     QStringLiteral("Logging active, sure to close application?"));
-    if (LogUnsaved) // a stopped run that was never saved
-        return dialogs().askOkCancel(this, QStringLiteral("Warning"), QLatin1String(CloseUnsavedLogText));
-    return true;
-}
+void TForm1::setCloseCheck(std::function<bool(QWidget*)> check) { m_closeCheck = std::move(check); }
+
+bool TForm1::FormCloseQuery() { return !m_closeCheck || m_closeCheck(this); }
 
 void TForm1::FormClose()
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class PageControl;
@@ -24,6 +25,10 @@ class TForm1 final : public QWidget {
 public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
+
+    // What closing would lose elsewhere (a recorded log): FormCloseQuery closes only
+    // when `check` says so, asked with this window as the parent of its questions.
+    void setCloseCheck(std::function<bool(QWidget*)> check);
 
     // Window events, as the window system raises them.
     void FormShow();
@@ -121,6 +126,7 @@ private:
     bool m_shown = false;
     bool m_controlsForgotten = false;
     std::unique_ptr<LinkView> m_linkView;
+    std::function<bool(QWidget*)> m_closeCheck;
 };
 
 extern TForm1* Form1;
