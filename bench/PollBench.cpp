@@ -5,6 +5,7 @@
 // Usage: bench_poll [seconds]   (default 30)
 #include "AppStart.h"
 #include "MainWindow.h"
+#include "RunFor.h"
 #include "VentsimProcess.h"
 
 #include <QApplication>
@@ -41,8 +42,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     int answered = 0; // requests that ventsim has answered so far
-    VentsimProcess sim([&answered](const QByteArray& line) { answered += line.startsWith("<- ProcessRequest"); });
-    if (!sim.start()) {
+    VentsimProcess sim({"--verbose", "--port", "1"},
+                       [&answered](const QByteArray& line) { answered += line.startsWith("<- ProcessRequest"); });
+    if (!sim.waitReady()) {
         std::fprintf(stderr, "ventsim did not start\n");
         return 1;
     }

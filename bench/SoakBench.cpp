@@ -11,6 +11,7 @@
 #include "LogRecorder.h"
 #include "LogWindow.h"
 #include "MainWindow.h"
+#include "RunFor.h"
 #include "ScriptedDialogs.h"
 #include "TextColourButton.h"
 #include "UpDown.h"
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <malloc.h>
 #include <map>
@@ -83,7 +85,6 @@ double median(std::vector<double> values)
 
 class Soak {
 public:
-    Soak() : m_sim([this](const QByteArray& line) { simulatorSaid(line); }, SoakPort) {}
     int run(double minutes);
 
 private:
@@ -95,9 +96,11 @@ private:
     void pressGet();
     void pressSend();
     bool nextPhase(int phase);
+    // Starts ventsim on the soak's port with these fault options; false when it did not link.
+    bool startSimulator(const QStringList& options);
     void report(double minutes) const;
 
-    VentsimProcess m_sim;
+    std::unique_ptr<VentsimProcess> m_sim;
     ScriptedDialogs m_dialogs;
     QElapsedTimer m_clock;
     QString m_phaseKind;
@@ -170,16 +173,24 @@ void Soak::pressSend()
     Form1->BitBtnZend->click();
 }
 
+bool Soak::startSimulator(const QStringList& options)
+{
+    m_sim = std::make_unique<VentsimProcess>(
+        QStringList{"--verbose", "--port", QString::number(SoakPort)} + options,
+        [this](const QByteArray& line) { simulatorSaid(line); });
+    return m_sim->waitReady();
+}
+
 // Restarts ventsim with the phase's fault; the restart itself is a fault of its own.
 bool Soak::nextPhase(int phase)
 {
     const Phase& next = Phases[phase % std::size(Phases)];
-    m_sim.stop();
+    m_sim->stop();
     const bool away = next.options.isEmpty();
     if (away)
         runFor(AwaySeconds);
     m_phaseKind = QString::fromLatin1(next.kind);
-    if (!m_sim.start(next.options))
+    if (!startSimulator(next.options))
         return false;
     faultInjected(away ? QStringLiteral("stopped %1 s").arg(AwaySeconds) : QStringLiteral("restarted"), now());
     return true;
@@ -189,7 +200,7 @@ int Soak::run(double minutes)
 {
     m_clock.start();
     m_phaseKind = QString::fromLatin1(Phases[0].kind);
-    if (!m_sim.start(Phases[0].options)) {
+    if (!startSimulator(Phases[0].options)) {
         std::fprintf(stderr, "ventsim did not start\n");
         return 1;
     }
@@ -225,7 +236,7 @@ int Soak::run(double minutes)
     std::printf("  log recorder: %d points at a %d s interval, still running: %s\n", LogPointCount,
                 Form3->findChild<QSpinBox*>(QStringLiteral("UpDownLogInt"))->value(), LoggingActive ? "yes" : "no");
     DestroyForms();
-    m_sim.stop();
+    m_sim->stop();
     if (!running)
         std::fprintf(stderr, "ventsim did not restart\n");
     return running ? 0 : 1;

@@ -14,7 +14,7 @@
 #include "SerialLine.h"
 #include "TestMain.h"
 #include "UpDown.h"
-#include "VentsimProcess.h"
+#include "VentsimSession.h"
 
 #include <QFile>
 #include <QLabel>
@@ -163,23 +163,17 @@ class LinkEndToEndTest : public QObject {
 private slots:
     void initTestCase()
     {
-        sim = std::make_unique<VentsimProcess>(QStringList{"--verbose", "--byte-time", "100"});
-        QVERIFY(sim->waitReady());
         ResetDeviceLink();
-        startWindows(); // port 1, where ventsim is, opens at start
+        QVERIFY(session.start());
         Form1->Timer1->start();
     }
-    void cleanupTestCase()
-    {
-        stopWindows();
-        sim.reset();
-    }
+    void cleanupTestCase() { session.stop(); }
 
     void polling_fillsTheStoreWithLiveValuesInStaleColours()
     {
         QTRY_COMPARE(Form1->LabelComOpen->text(), QStringLiteral("Open"));
         QTRY_VERIFY_WITH_TIMEOUT(ParamValues[ParamId::ActualSupplyAir] > 0, 5000); // the running fan
-        QVERIFY(sim->output().contains("<- ProcessRequest"));
+        QVERIFY(session.sim->output().contains("<- ProcessRequest"));
         const QTime now = QTime::currentTime();
         QVERIFY(qAbs(ParamValues[ParamId::RealTime] - (now.hour() * 60 + now.minute())) <= 1);
         QCOMPARE(DeviceValues[ParamId::ActualSupplyAir], ParamValues[ParamId::ActualSupplyAir]);
@@ -193,7 +187,7 @@ private slots:
         Form1->BitBtnHaal->click();
         QVERIFY(!Form1->BitBtnHaal->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(ValuesStale, 0, 5000);
-        QVERIFY(sim->output().contains("<- ControlsRequest"));
+        QVERIFY(session.sim->output().contains("<- ControlsRequest"));
         QCOMPARE(ParamValues[ParamId::SupplyAirSetpoints[0]], 5000); // the controller's "Supply air 1"
         QCOMPARE(DeviceValues[ParamId::SupplyAirSetpoints[0]], 5000);
         QCOMPARE(fieldNamed("Supply air 1")->text(), QStringLiteral("5000 m3/h"));
@@ -216,8 +210,8 @@ private slots:
         script.answers = {true};
         Form1->BitBtnZend->click();
         QCOMPARE(LinkState, int32_t(SendControls));
-        QVERIFY(sim->waitForOutput("<- ControlsWrite: 1: 5000 -> 5010\n"));
-        QVERIFY(sim->waitForOutput(QStringLiteral("<- ControlsWrite2: 366=%1; 199 unchanged (9F45)").arg(time)));
+        QVERIFY(session.sim->waitForOutput("<- ControlsWrite: 1: 5000 -> 5010\n"));
+        QVERIFY(session.sim->waitForOutput(QStringLiteral("<- ControlsWrite2: 366=%1; 199 unchanged (9F45)").arg(time)));
         QTRY_COMPARE(DeviceValues[ParamId::SupplyAirSetpoints[0]], 5010); // confirmed by the echo
         QCOMPARE(ValuesStale, 0);
         QTRY_VERIFY(Form1->BitBtnZend->isEnabled()); // polling again
@@ -228,12 +222,7 @@ private slots:
 
     void stoppingTheController_closesThePortThenShowsTheLossInStaleColours()
     {
-        sim->stop();
-        QTRY_COMPARE(Form1->LabelComOpen->text(), QStringLiteral("Closed"));
-        Form1->Timer1->stop(); // nothing can arrive on a closed port: the test ticks on its own
-        for (int tick = 0; tick < 60 && Form1->LabelInfo->text() != NoConnectionText; ++tick)
-            Form1->Timer1Timer();
-        QCOMPARE(Form1->LabelInfo->text(), QString(NoConnectionText));
+        session.loseController();
         QCOMPARE(statusColour(), QColor(Qt::red));
         QVERIFY(!Form1->BitBtnHaal->isEnabled() && !Form1->BitBtnZend->isEnabled());
         QCOMPARE(ValuesStale, 1);
@@ -244,14 +233,9 @@ private slots:
 
     void controllerBack_onTheSamePort_isFoundWithoutTouchingTheSelector()
     {
-        sim = std::make_unique<VentsimProcess>(QStringList{"--byte-time", "100"});
-        QVERIFY(sim->waitReady());
-        Form1->TimerReopenTimer(); // the 2 s timer's next turn
-        QVERIFY(Form1->ApdComPort1->isOpen());
+        session.bringControllerBack();
         QCOMPARE(Form1->EditComNr->text(), QStringLiteral("1"));
-        Form1->Timer1->start();
-        QTRY_COMPARE(Form1->LabelComOpen->text(), QStringLiteral("Open"));
-        QTRY_COMPARE_WITH_TIMEOUT(Form1->LabelInfo->text(), QString(ProcessReceivedText), 5000);
+        QCOMPARE(Form1->LabelComOpen->text(), QStringLiteral("Open"));
         QVERIFY(Form1->BitBtnHaal->isEnabled());
         QVERIFY(Form1->LabelReadAgain->isVisible());
     }
@@ -282,7 +266,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<VentsimProcess> sim;
+    VentsimSession session{{"--verbose", "--byte-time", "100"}};
 };
 
 int main(int argc, char** argv) { return runTestClasses<PortSelectorTest, LinkEndToEndTest>(argc, argv); }

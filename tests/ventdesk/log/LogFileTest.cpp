@@ -1,6 +1,5 @@
-// The log file: the codec against known bytes and damaged files, then Save Log and
-// Load Log in the real window through the scripted dialog seam.
-#include "LogFile.h"
+// Save Log and Load Log in the real window through the scripted dialog seam.
+#include "LogFileBytes.h"
 #include "LogTests.h"
 #include "LogWindow.h"
 #include "MainWindowFixture.h"
@@ -12,49 +11,9 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 #include <cstring>
 
 namespace {
-
-// The file of one sample at noon on 15-12-2026 of the values setSampleValues() gives:
-// header 07 70 FE EF, N = 1, S = 14, then x, T1..T6, supply, exhaust, heat wheel,
-// cooling, heating, supply and exhaust control, T7 as little-endian doubles.
-const QByteArray OnePointFile = QByteArray::fromHex(
-    "0770feef010000000e000000"
-    "0000000070a4e640" "0000000000803540" "0000000000003240" "00000000000004c0" "0000000000002440"
-    "0000000000000000" "0000000000003440" "0000000000207c40" "0000000000e07a40" "0000000000c05240"
-    "0000000000000000" "0000000000c08240" "0000000000708740" "0000000000608640" "000000000000f83f");
-
-QByteArray header(int32_t count, int32_t perPoint)
-{
-    QByteArray bytes(LogHeaderSize, '\0');
-    auto* out = reinterpret_cast<uchar*>(bytes.data());
-    qToLittleEndian<uint32_t>(LogFileMagic, out);
-    qToLittleEndian<int32_t>(count, out + 4);
-    qToLittleEndian<int32_t>(perPoint, out + 8);
-    return bytes;
-}
-
-QByteArray doubles(std::initializer_list<double> values)
-{
-    QByteArray bytes;
-    for (double value : values) {
-        uchar le[8];
-        qToLittleEndian<double>(value, le);
-        bytes.append(reinterpret_cast<const char*>(le), 8);
-    }
-    return bytes;
-}
-
-// A record of `perPoint` values, value k being x + k.
-QByteArray record(double x, int perPoint)
-{
-    QByteArray bytes = doubles({x});
-    for (int k = 1; k <= perPoint; ++k)
-        bytes += doubles({x + k});
-    return bytes;
-}
 
 QPushButton* button(const char* name) { return Form3->findChild<QPushButton*>(QLatin1String(name)); }
 
@@ -68,69 +27,6 @@ bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
 class LogFileTest : public QObject {
     Q_OBJECT
 private slots:
-    void encode_emptyLogIsTheHeaderAlone_onePointIs132Bytes()
-    {
-        ResetLogRecorder();
-        QCOMPARE(EncodeLog(LogSeries), QByteArray::fromHex("0770feef000000000e000000"));
-        setSampleValues(ParamValues);
-        TakeSample(46371.5, ParamValues);
-        QCOMPARE(EncodeLog(LogSeries).toHex(), OnePointFile.toHex());
-        ResetLogRecorder();
-    }
-
-    void decode_data()
-    {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<int>("points");     // -1: refused
-        QTest::addColumn<int>("seriesFilled");
-        QTest::newRow("empty log") << header(0, 14) << 0 << 0;
-        QTest::newRow("one point") << OnePointFile << 1 << 14;
-        QTest::newRow("negative N: empty") << header(-5, 14) << 0 << 0;
-        QTest::newRow("S = 3 fills three series") << header(2, 3) + record(46371.5, 3) + record(46371.6, 3) << 2 << 3;
-        QTest::newRow("S = 0: times only") << header(1, 0) + record(46371.5, 0) << 1 << 0;
-        QTest::newRow("bytes after the records are not read") << OnePointFile + "trailing" << 1 << 14;
-        QTest::newRow("S = 20") << header(1, 20) + record(46371.5, 20) << -1 << 0;
-        QTest::newRow("S = -1") << header(1, -1) + record(46371.5, 14) << -1 << 0;
-        QTest::newRow("cut inside the last record") << OnePointFile.left(131) << -1 << 0;
-        QTest::newRow("second record missing") << header(2, 14) + record(46371.5, 14) << -1 << 0;
-        QTest::newRow("N of 2^31 - 1 in a short file") << header(0x7fffffff, 14) + record(46371.5, 14) << -1 << 0;
-        QTest::newRow("more points than a run takes")
-            << header(LogFileMaxPoints + 1, 0) + QByteArray(8 * (LogFileMaxPoints + 1), '\0') << -1 << 0;
-        QTest::newRow("header cut") << header(0, 14).left(8) << -1 << 0;
-        QTest::newRow("empty file") << QByteArray() << -1 << 0;
-        QTest::newRow("three bytes of the magic") << QByteArray::fromHex("0770fe") << -1 << 0;
-        QTest::newRow("a controls file") << QByteArray::fromHex("881300005802000032000000") + QByteArray(792, '\1') << -1 << 0;
-        QTest::newRow("a CSV sheet") << QByteArray("\"M01\";\"Supply air 1\";\"5000 m3/h\"\r\n") << -1 << 0;
-        QTest::newRow("x not a number") << header(1, 1) + doubles({std::nan(""), 1}) << -1 << 0;
-        QTest::newRow("x beyond the year 9999") << header(1, 1) + doubles({3e6, 1}) << -1 << 0;
-        QTest::newRow("y infinite") << header(1, 1) + doubles({46371.5, HUGE_VAL}) << -1 << 0;
-    }
-    void decode()
-    {
-        QFETCH(QByteArray, bytes);
-        QFETCH(int, points);
-        QFETCH(int, seriesFilled);
-        LogPoints decoded;
-        decoded.x = {1.0}; // must stay as it is when the file is refused
-        QCOMPARE(DecodeLog(bytes, decoded), points >= 0);
-        if (points < 0) {
-            QCOMPARE(decoded.x, std::vector<double>{1.0});
-            return;
-        }
-        QCOMPARE(static_cast<int>(decoded.x.size()), points);
-        for (int k = 0; k < LogSeriesCount; ++k)
-            QCOMPARE(static_cast<int>(decoded.ys[k].size()), k < seriesFilled ? points : 0);
-    }
-
-    void decode_putsPointsInTimeOrder_eachValueWithItsTime()
-    {
-        const QByteArray bytes = header(3, 2) + record(46371.7, 2) + record(46371.5, 2) + record(46371.6, 2);
-        LogPoints decoded;
-        QVERIFY(DecodeLog(bytes, decoded));
-        QCOMPARE(decoded.x, (std::vector<double>{46371.5, 46371.6, 46371.7}));
-        QCOMPARE(decoded.ys[1], (std::vector<double>{46373.5, 46373.6, 46373.7}));
-    }
-
     void init()
     {
         startWindows();

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <iterator>
 
-// The test classes of the Log window's program, defined in their own files.
+// The test classes of the Log's two programs, defined in their own files: the chart's
+// arithmetic and the file codec without a window, then the recorder and the files in the
+// real windows.
 QObject* newChartTest();
+QObject* newLogCodecTest();
 QObject* newRecorderTest();
 QObject* newLogFileTest();
 

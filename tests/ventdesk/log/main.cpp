@@ -1,4 +1,4 @@
 #include "LogTests.h"
 #include "TestMain.h"
 
-int main(int argc, char** argv) { return runTestObjects(argc, argv, {newChartTest, newRecorderTest, newLogFileTest}); }
+int main(int argc, char** argv) { return runTestObjects(argc, argv, {newChartTest, newLogCodecTest}); }

@@ -5,7 +5,7 @@
 #include "OverviewWindow.h"
 #include "ParamIds.h"
 #include "TestMain.h"
-#include "VentsimProcess.h"
+#include "VentsimSession.h"
 
 #include <QLabel>
 
@@ -24,15 +24,9 @@ class OverviewEndToEndTest : public QObject {
 private slots:
     void initTestCase()
     {
-        sim = std::make_unique<VentsimProcess>(QStringList{"--byte-time", "100"});
-        QVERIFY(sim->waitReady());
-        startWindows(); // port 1, where ventsim is, opens at start
+        QVERIFY(session.start());
     }
-    void cleanupTestCase()
-    {
-        stopWindows();
-        sim.reset();
-    }
+    void cleanupTestCase() { session.stop(); }
 
     void labels_fillAfterTheFirstProcessReply_withTheWindowHidden()
     {
@@ -59,20 +53,12 @@ private slots:
         QVERIFY(damperLit());
         QCOMPARE(labelColour("LabelToeM3_3"), QColor(0x00, 0x80, 0x80));
         Form1->Timer1->start();
-        sim->stop();
-        QTRY_COMPARE(Form1->LabelComOpen->text(), QStringLiteral("Closed"));
-        Form1->Timer1->stop(); // nothing arrives on a closed port: the main window is ticked by hand
-        tickUntilLinkLost();
-        QCOMPARE(Form1->LabelInfo->text(), QString(NoConnectionText));
+        session.loseController();
         for (const char* name : {"LabelT1", "LabelToeM3_3", "LabelPExhaust_1", "LabelToePerc_6"})
             QCOMPARE(labelColour(name), QColor(0x80, 0x80, 0x80));
         QVERIFY(!damperLit());
 
-        sim = std::make_unique<VentsimProcess>(QStringList{"--byte-time", "100"});
-        QVERIFY(sim->waitReady());
-        Form1->TimerReopenTimer();
-        Form1->Timer1->start();
-        QTRY_COMPARE_WITH_TIMEOUT(Form1->LabelInfo->text(), QString(ProcessReceivedText), 5000);
+        session.bringControllerBack();
         Form1->Timer1->stop();
         for (const char* name : {"LabelT1", "LabelToeM3_3", "LabelPExhaust_1", "LabelToePerc_6"})
             QCOMPARE(labelColour(name), QColor(0x00, 0x80, 0x80));
@@ -80,7 +66,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<VentsimProcess> sim;
+    VentsimSession session;
 };
 
 int main(int argc, char** argv) { return runTestClasses<OverviewEndToEndTest>(argc, argv); }
