@@ -67,9 +67,12 @@ double writtenFraction(const UploadSnapshot& upload)
     return share + (1 - share) * std::clamp(blocks / total, 0.0, 1.0);
 }
 
-// What the controller holds after an upload that did not end well.
-QString controllerState(const UploadSnapshot& upload)
+} // namespace
+
+QString ControllerStateAfter(const UploadSnapshot& upload)
 {
+    if (!ended(upload.phase) || upload.phase == UploadPhase::Done)
+        return {};
     if (upload.phase == UploadPhase::VerifyFailed)
         return QStringLiteral("The controller holds a faulty program and needs a complete upload before it runs.");
     if (upload.furthest == UploadPhase::Sync || upload.furthest == UploadPhase::Idle)
@@ -78,6 +81,8 @@ QString controllerState(const UploadSnapshot& upload)
         return QStringLiteral("The program is written but was not verified.");
     return QStringLiteral("The controller now holds an incomplete program and needs a complete upload before it runs.");
 }
+
+namespace {
 
 UploadProgress describeEnd(const UploadSnapshot& upload)
 {
@@ -98,7 +103,7 @@ UploadProgress describeEnd(const UploadSnapshot& upload)
         what = verifying ? QStringLiteral("Failed verifying at ") : QStringLiteral("Failed at ");
         break;
     }
-    progress.text = what + reached + QLatin1Char('\n') + controllerState(upload);
+    progress.text = what + reached + QLatin1Char('\n') + ControllerStateAfter(upload);
     return progress;
 }
 

@@ -39,6 +39,11 @@ struct UploadProgress {
 // shows from the 16th block on, and counts down between ACKs.
 UploadProgress DescribeUpload(const UploadSnapshot& upload);
 
+// What the controller holds after an upload that was stopped, timed out or failed its
+// verify (an incomplete or faulty program, or its old one when nothing was erased);
+// empty after a good upload, while one runs and before the first.
+QString ControllerStateAfter(const UploadSnapshot& upload);
+
 // "37% – <caption>" while an upload runs, the caption itself otherwise.
 QString UploadWindowTitle(const QString& caption, const UploadSnapshot& upload, const UploadProgress& progress);
 
