@@ -6,6 +6,9 @@
 #include <QWidget>
 #include <cstdint>
 
+class PortStateLabel;
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -15,15 +18,24 @@ class QSpinBox;
 class QTimer;
 class SerialLine;
 
-constexpr int UploadBaudRate = 19200;
+// The rates the baud box offers; the boot loader measures the rate from the sync byte.
+constexpr int UploadBaudRates[] = {19200, 38400, 57600, 115200};
+constexpr int DefaultBaudRate = 19200;
 
-// The port number the serial port was last set up for; 0 at program start.
+// The port number and rate the serial port was last set up for; port 0 and 19,200
+// baud at program start.
 extern int16_t ActivePort;
+extern int ActiveBaud;
 
-// Sets the port up for `position` when it differs from ActivePort: close, 19,200 baud,
-// even parity, port number, open. The first refusal ends the sequence with the port
-// closed, and the same number is not tried again until another one was chosen.
-void CheckPortChoice(SerialLine& port, int16_t position);
+// Sets the port up for `position` and `baud` when either differs from ActivePort and
+// ActiveBaud: close, the rate, even parity, port number, open. The first refusal ends
+// the sequence with the port closed; the 2 s retry (SerialLine::reopenIfLost) tries it
+// again.
+void CheckPortChoice(SerialLine& port, int16_t position, int baud);
+
+// The baud rate that the text of the "Baud" key names; DefaultBaudRate for anything
+// that is not one of UploadBaudRates (a missing key included).
+int BaudRateFromSetting(const QByteArray& text);
 
 // A memo as a LineLog.
 class MemoLog final : public LineLog {
@@ -36,10 +48,11 @@ private:
     QPlainTextEdit* m_memo;
 };
 
-// The uploader's only window: port and file choice, upload and STOP, the progress of
-// an upload (a bar, a line of text and the percentage in the title), the action log
-// (Memo1) and the receive log (Memo2). Port number and file name are kept in
-// "default.ini" beside the program.
+// The uploader's only window: port, rate and file choice, upload (with or without the
+// read-back that verifies it) and STOP, the progress of an upload (a bar, its text and
+// the percentage in the title), the action log (Memo1) and the receive log (Memo2).
+// Port number, rate, verify and file name are kept in "default.ini" beside the program.
+// A closed port is tried again every 2 s while no upload runs.
 class TForm1 final : public QWidget {
     Q_OBJECT
 public:
@@ -59,6 +72,7 @@ public slots:
     void Button1Click();
     void Button2Click();
     void Button3Click();
+    void TimerReopenTimer();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -74,11 +88,21 @@ private:
     // another image.
     bool loadImage();
     void beginUpload();
+    // Clears what the last upload left in the progress display.
+    void resetProgress();
+    // An upload that does not start says why beneath the bar, and what the controller
+    // holds when the upload before it did not end well.
+    void refuseUpload(const QString& logLine, const QString& reason);
+    const UploadSnapshot& observeUpload();
     void showProgress();
 
     QLabel* Label3;
     QSpinBox* UpDownComNr; // its text box is Edit1
     QLineEdit* Edit1;
+    PortStateLabel* LabelComState;
+    QLabel* LabelBaud;
+    QComboBox* ComboBoxBaud;
+    QCheckBox* CheckBoxVerify;
     QLabel* Label5;
     QLabel* Label4;
     QLineEdit* EditFileName;
@@ -96,6 +120,7 @@ private:
     QPlainTextEdit* Memo1;
     QPlainTextEdit* Memo2;
     QTimer* Timer1;
+    QTimer* TimerReopen;
     SerialLine* ApdComPort1;
     MemoLog m_actionLog{nullptr};
     MemoLog m_receiveLog{nullptr};
@@ -103,4 +128,6 @@ private:
     QElapsedTimer m_clock;
     UploadTracker m_upload;
     bool m_saveFailureShown = false;
+    QString m_refusal; // why the last attempt did not start, shown while no upload runs
+    QString m_heldBefore; // what the last upload left in the controller, when it did not end well
 };
