@@ -169,8 +169,10 @@ public:
             terminal.write(due.data(), int(due.size())); // what finds no room is lost, as on an overrun UART
     }
 
-    // Time until the next byte arrives somewhere; -1 when the line is quiet.
-    int waitMs(Clock::time_point now) const
+    // Time until the next byte arrives somewhere; negative when the line is quiet. To the
+    // nanosecond: rounded up to whole milliseconds, each of a block's three answers would
+    // come up to 1 ms late, a tenth of the block's time at 115,200 baud.
+    Duration waitTime(Clock::time_point now) const
     {
         Clock::time_point next = Clock::time_point::max();
         if (!m_toDevice.empty())
@@ -178,10 +180,10 @@ public:
         if (!m_toHost.empty())
             next = std::min(next, m_toHost.front().at);
         if (next == Clock::time_point::max())
-            return -1;
+            return Duration(-1);
         if (next <= now)
-            return 0;
-        return int(std::chrono::ceil<std::chrono::milliseconds>(next - now).count());
+            return Duration(0);
+        return next - now;
     }
 
 private:
@@ -220,21 +222,28 @@ void installSignals(sigset_t* waitMask)
     sigprocmask(SIG_BLOCK, &blocked, waitMask);
 }
 
-// Waits up to `ms` (-1: without end) for bytes from the host or a signal. With no host
-// on the port the pseudo-terminal reports a hang-up at once, so then it naps instead.
-short waitForHost(const PseudoTerminal& terminal, int ms, bool hostPresent, const sigset_t& waitMask)
+timespec asTimespec(Duration wait)
 {
-    constexpr int NapMs = 10;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
+    return timespec{time_t(seconds.count()), long((wait - seconds).count())};
+}
+
+// Waits up to `wait` (negative: without end) for bytes from the host or a signal. With
+// no host on the port the pseudo-terminal reports a hang-up at once, so then it naps
+// instead.
+short waitForHost(const PseudoTerminal& terminal, Duration wait, bool hostPresent, const sigset_t& waitMask)
+{
+    constexpr Duration Nap = std::chrono::milliseconds(10);
     pollfd watch{terminal.fd(), POLLIN, 0};
     if (!hostPresent) {
-        const timespec nap{0, long(ms < 0 || ms > NapMs ? NapMs : ms) * 1'000'000};
+        const timespec nap = asTimespec(wait < Duration(0) || wait > Nap ? Nap : wait);
         ppoll(nullptr, 0, &nap, &waitMask);
         const timespec none{0, 0};
         ppoll(&watch, 1, &none, &waitMask);
         return watch.revents;
     }
-    const timespec timeout{ms / 1000, long(ms % 1000) * 1'000'000};
-    ppoll(&watch, 1, ms < 0 ? nullptr : &timeout, &waitMask);
+    const timespec timeout = asTimespec(wait);
+    ppoll(&watch, 1, wait < Duration(0) ? nullptr : &timeout, &waitMask);
     return watch.revents;
 }
 
@@ -277,7 +286,7 @@ int main(int argc, char** argv)
         line.deliver(boot, now);
         line.send(terminal, hostPresent, now);
 
-        const short events = waitForHost(terminal, line.waitMs(now), hostPresent, waitMask);
+        const short events = waitForHost(terminal, line.waitTime(now), hostPresent, waitMask);
         const bool present = !(events & POLLHUP);
         if (present != hostPresent)
             std::printf("%s\n", present ? "host opened the port" : "host closed the port");
