@@ -118,9 +118,11 @@ UploadProgress describeWriting(const UploadSnapshot& upload)
     progress.text += QStringLiteral(" · %1 KiB/s").arg(QString::number(WriteBlockSize / perBlock / 1024.0, 'f', 2));
     if (upload.blocksDone < BlocksBeforeTimeLeft)
         return progress;
-    // Counts down between ACKs rather than waiting for the next one.
+    // Counts down between ACKs rather than waiting for the next one. A block read back
+    // takes about as long as one written.
     const double sinceLastBlock = std::max(0.0, upload.phaseSeconds - upload.lastBlockSeconds);
-    progress.secondsLeft = std::max(0.0, (upload.totalBlocks - upload.blocksDone) * perBlock - sinceLastBlock);
+    const int32_t blocksLeft = upload.totalBlocks - upload.blocksDone + (upload.verify ? upload.totalBlocks : 0);
+    progress.secondsLeft = std::max(0.0, blocksLeft * perBlock - sinceLastBlock);
     progress.text += QStringLiteral(" · %1 left").arg(duration(std::ceil(progress.secondsLeft)));
     return progress;
 }

@@ -97,7 +97,7 @@ void UploadProgressTest::describe_givesFractionTextAndTimeLeft_data()
                                << "Verifying 25.0 of 256.0 KiB" << -1.0;
     QTest::newRow("writing, the read-back to come")
         << verified(upload256k(P::Write, 150, 24.1, 24.0), 0, P::Write) << erase + (1 - erase) * 150 / 2050
-        << "Writing 37.5 of 256.0 KiB · 1.56 KiB/s · 2:20 left" << 875 * 0.16 - 0.1;
+        << "Writing 37.5 of 256.0 KiB · 1.56 KiB/s · 5:04 left" << (875 + 1025) * 0.16 - 0.1;
     QTest::newRow("done, verified") << verified(upload256k(P::Done, 1025, 200), 1025) << 1.0
                                     << "Done: 256.0 KiB in 3:24, verified" << 0.0;
     QTest::newRow("verify failed")
