@@ -30,7 +30,7 @@ public:
     bool isOpen() const override;
     // True while the port is open on another device than the one its number names now:
     // its COMn link was made, removed or pointed elsewhere since it opened.
-    bool namesAnotherDevice() const;
+    bool namesAnotherDevice() const override;
 
     void putChar(quint8 byte) override;
     int getChar() override;

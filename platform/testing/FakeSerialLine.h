@@ -23,6 +23,7 @@ public:
     bool open() override;
     void close() override { opened = false; }
     bool isOpen() const override { return opened; }
+    bool namesAnotherDevice() const override { return opened && namesAnother; }
     void putChar(quint8 byte) override;
     int getChar() override;
 
@@ -39,6 +40,7 @@ public:
     int baudSet = 0;
     Parity paritySet = Parity::None;
     int openCount = 0;
+    bool namesAnother = false;    // while open: the port's number now names another device
 
 private:
     bool opened = false;

@@ -160,6 +160,11 @@ void BootLoader::handleCommand(Answer& answer)
         refuse(answer, why);
         return;
     }
+    // A read-protected device refuses Read Memory at its command byte.
+    if (command == CmdReadMemory && m_faults.readProtected) {
+        refuse(answer, "Read Memory under read protection");
+        return;
+    }
     if (!acknowledge(AckPoint::Command, answer))
         return;
     m_command = command;
@@ -253,6 +258,11 @@ void BootLoader::handleWriteData(Answer& answer)
         return;
     std::copy(m_frame.begin() + 1, m_frame.begin() + 1 + length, m_flash.begin() + offset);
     answer.note = "Write Memory " + std::to_string(length) + " bytes at " + hex32(m_address);
+    const int64_t corrupt = m_faults.corruptAddress - int64_t(m_address);
+    if (corrupt >= 0 && corrupt < int64_t(length)) {
+        m_flash[offset + uint32_t(corrupt)] ^= 0x01;
+        answer.note += ", byte at " + hex32(uint32_t(m_faults.corruptAddress)) + " corrupted";
+    }
     m_stage = Stage::Command;
 }
 

@@ -36,6 +36,8 @@ struct Faults {
     bool silent = false;           // never answers: the device is not in its boot loader
     AckPoint nackAt = AckPoint::None;
     int nackOccurrence = 1;        // NACK in place of the n-th ACK at nackAt (1 = the first)
+    bool readProtected = false;    // Read Memory is refused with NACK, as under read protection
+    int64_t corruptAddress = -1;   // a write that covers this address stores its byte with bit 0 flipped
 };
 
 struct Answer {

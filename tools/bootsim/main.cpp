@@ -18,12 +18,14 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+constexpr int DefaultBaud = 19200; // until the host sets a rate it knows
+
 volatile std::sig_atomic_t stopRequested = 0;
 volatile std::sig_atomic_t saveRequested = 0;
 
 struct Options {
     int port = 2;
-    int baud = 19200;
+    int baud = 0; // 0: the rate the host set on the port
     double speed = 1.0; // 0: no pacing at all
     bool lineUnpaced = false; // the flash keeps its times (scaled by speed), the line has none
     QString savePath;
@@ -34,8 +36,9 @@ const char* const Description =
     "Stands in for the microcontroller's serial boot loader (USART protocol: sync 0x7F,\n"
     "Get, Get Version, Get ID, Read Memory, Go, Write Memory, Extended Erase) on a\n"
     "pseudo-terminal linked as COMn in the ports folder. Product id 0x415, 1 MiB of\n"
-    "flash at 0x08000000 in 2 KiB pages. The line is paced like 8E1 at the given baud\n"
-    "rate, a page erase takes 22 ms and programming 82 us a double word.\n"
+    "flash at 0x08000000 in 2 KiB pages. The line is paced like 8E1 at the baud rate\n"
+    "that the host set on the port (19200 until it sets one), or at --baud; a page\n"
+    "erase takes 22 ms and programming 82 us a double word.\n"
     "Signals: SIGUSR1 saves the flash (with --save); SIGINT and SIGTERM save and stop.\n"
     "stm32flash reads its line settings back and refuses a pseudo-terminal, which drops\n"
     "the parity flag; run it with LD_PRELOAD=libkeep_termios.so from the build folder.";
@@ -47,8 +50,10 @@ bool parseOptions(const QCoreApplication& app, Options& options)
     parser.addHelpOption();
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Link the device as COM<n> (default 2)."),
                                   QStringLiteral("n"), QStringLiteral("2"));
-    const QCommandLineOption baud(QStringLiteral("baud"), QStringLiteral("Line rate to model (default 19200)."),
-                                  QStringLiteral("rate"), QStringLiteral("19200"));
+    const QCommandLineOption baud(QStringLiteral("baud"),
+                                  QStringLiteral("Pace the line at <rate> whatever the host sets (default: the "
+                                                 "host's rate)."),
+                                  QStringLiteral("rate"));
     const QCommandLineOption speed(QStringLiteral("speed"),
                                    QStringLiteral("Run the line and the flash <factor> times faster (default 1)."),
                                    QStringLiteral("factor"), QStringLiteral("1"));
@@ -65,23 +70,42 @@ bool parseOptions(const QCoreApplication& app, Options& options)
                                   QStringLiteral("Answer NACK in place of the n-th ACK (default the first) at <point>: "
                                                  "sync, command, address, length, data or erase."),
                                   QStringLiteral("point[@n]"));
-    parser.addOptions({port, baud, speed, fast, fastLine, save, silent, nack});
+    const QCommandLineOption readProtected(QStringLiteral("read-protected"),
+                                           QStringLiteral("Refuse Read Memory with NACK, as a device under read "
+                                                          "protection does."));
+    const QCommandLineOption corrupt(QStringLiteral("corrupt"),
+                                     QStringLiteral("Store the byte that a write puts at <address> (0x08000000 "
+                                                    "upwards) with its lowest bit flipped, as a faulty flash cell "
+                                                    "would, and ACK the write as usual."),
+                                     QStringLiteral("address"));
+    parser.addOptions({port, baud, speed, fast, fastLine, save, silent, nack, readProtected, corrupt});
     parser.process(app);
 
     bool portOk = false, baudOk = false, speedOk = false;
     options.port = parser.value(port).toInt(&portOk);
-    options.baud = parser.value(baud).toInt(&baudOk);
+    options.baud = parser.isSet(baud) ? parser.value(baud).toInt(&baudOk) : 0;
+    baudOk = baudOk || !parser.isSet(baud);
     options.speed = parser.isSet(fast) ? 0.0 : parser.value(speed).toDouble(&speedOk);
     options.lineUnpaced = parser.isSet(fastLine);
     options.savePath = parser.value(save);
     options.faults.silent = parser.isSet(silent);
-    if (!portOk || options.port < 1 || !baudOk || options.baud < 1 || (!parser.isSet(fast) && (!speedOk || options.speed <= 0))) {
+    options.faults.readProtected = parser.isSet(readProtected);
+    if (!portOk || options.port < 1 || !baudOk || options.baud < 0 || (!parser.isSet(fast) && (!speedOk || options.speed <= 0))) {
         std::fprintf(stderr, "bootsim: --port, --baud and --speed take positive numbers\n");
         return false;
     }
     if (parser.isSet(nack) && !parseNackFault(parser.value(nack).toStdString(), options.faults)) {
         std::fprintf(stderr, "bootsim: --nack takes sync, command, address, length, data or erase, with @n\n");
         return false;
+    }
+    if (parser.isSet(corrupt)) {
+        bool ok = false;
+        const qlonglong address = parser.value(corrupt).toLongLong(&ok, 0);
+        if (!ok || address < FlashBase || address >= qlonglong(FlashBase) + FlashSize) {
+            std::fprintf(stderr, "bootsim: --corrupt takes an address in the flash, 0x08000000 to 0x080FFFFF\n");
+            return false;
+        }
+        options.faults.corruptAddress = address;
     }
     return true;
 }
@@ -102,12 +126,13 @@ void saveFlash(const Options& options, const BootLoader& boot)
 // the line is free; the device starts its answer when its work is done.
 class PacedLine {
 public:
-    PacedLine(const Options& options)
-        : m_byteTime(options.speed > 0 && !options.lineUnpaced ? scaled(byteTime(options.baud), options.speed)
-                                                                : Duration(0)),
-          m_speed(options.speed)
+    explicit PacedLine(const Options& options)
+        : m_paced(options.speed > 0 && !options.lineUnpaced), m_speed(options.speed)
     {
     }
+
+    // Bytes that cross the line from now on take the time of `baud`.
+    void setRate(int baud) { m_byteTime = m_paced ? scaled(byteTime(baud), m_speed) : Duration(0); }
 
     void fromHost(uint8_t byte, Clock::time_point now)
     {
@@ -144,8 +169,10 @@ public:
             terminal.write(due.data(), int(due.size())); // what finds no room is lost, as on an overrun UART
     }
 
-    // Time until the next byte arrives somewhere; -1 when the line is quiet.
-    int waitMs(Clock::time_point now) const
+    // Time until the next byte arrives somewhere; negative when the line is quiet. To the
+    // nanosecond: rounded up to whole milliseconds, each of a block's three answers would
+    // come up to 1 ms late, a tenth of the block's time at 115,200 baud.
+    Duration waitTime(Clock::time_point now) const
     {
         Clock::time_point next = Clock::time_point::max();
         if (!m_toDevice.empty())
@@ -153,10 +180,10 @@ public:
         if (!m_toHost.empty())
             next = std::min(next, m_toHost.front().at);
         if (next == Clock::time_point::max())
-            return -1;
+            return Duration(-1);
         if (next <= now)
-            return 0;
-        return int(std::chrono::ceil<std::chrono::milliseconds>(next - now).count());
+            return Duration(0);
+        return next - now;
     }
 
 private:
@@ -166,8 +193,9 @@ private:
     };
     static Duration scaled(Duration d, double speed) { return Duration(Duration::rep(double(d.count()) / speed)); }
 
-    Duration m_byteTime;
+    bool m_paced;
     double m_speed;
+    Duration m_byteTime{0};
     Clock::time_point m_toDeviceFree{};
     Clock::time_point m_toHostFree{};
     std::deque<Timed> m_toDevice;
@@ -194,21 +222,28 @@ void installSignals(sigset_t* waitMask)
     sigprocmask(SIG_BLOCK, &blocked, waitMask);
 }
 
-// Waits up to `ms` (-1: without end) for bytes from the host or a signal. With no host
-// on the port the pseudo-terminal reports a hang-up at once, so then it naps instead.
-short waitForHost(const PseudoTerminal& terminal, int ms, bool hostPresent, const sigset_t& waitMask)
+timespec asTimespec(Duration wait)
 {
-    constexpr int NapMs = 10;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
+    return timespec{time_t(seconds.count()), long((wait - seconds).count())};
+}
+
+// Waits up to `wait` (negative: without end) for bytes from the host or a signal. With
+// no host on the port the pseudo-terminal reports a hang-up at once, so then it naps
+// instead.
+short waitForHost(const PseudoTerminal& terminal, Duration wait, bool hostPresent, const sigset_t& waitMask)
+{
+    constexpr Duration Nap = std::chrono::milliseconds(10);
     pollfd watch{terminal.fd(), POLLIN, 0};
     if (!hostPresent) {
-        const timespec nap{0, long(ms < 0 || ms > NapMs ? NapMs : ms) * 1'000'000};
+        const timespec nap = asTimespec(wait < Duration(0) || wait > Nap ? Nap : wait);
         ppoll(nullptr, 0, &nap, &waitMask);
         const timespec none{0, 0};
         ppoll(&watch, 1, &none, &waitMask);
         return watch.revents;
     }
-    const timespec timeout{ms / 1000, long(ms % 1000) * 1'000'000};
-    ppoll(&watch, 1, ms < 0 ? nullptr : &timeout, &waitMask);
+    const timespec timeout = asTimespec(wait);
+    ppoll(&watch, 1, wait < Duration(0) ? nullptr : &timeout, &waitMask);
     return watch.revents;
 }
 
@@ -232,12 +267,14 @@ int main(int argc, char** argv)
     }
     sigset_t waitMask;
     installSignals(&waitMask);
-    std::printf("bootsim: COM%d -> %s, product id 0x%03X, %d baud 8E1%s\n", options.port,
-                qPrintable(terminal.hostPath()), ProductId, options.baud,
+    std::printf("bootsim: COM%d -> %s, product id 0x%03X, 8E1 %s%s\n", options.port,
+                qPrintable(terminal.hostPath()), ProductId,
+                options.baud > 0 ? qPrintable(QStringLiteral("at %1 baud").arg(options.baud)) : "at the host's rate",
                 options.speed <= 0 ? ", not paced" : options.lineUnpaced ? ", line not paced" : "");
 
     BootLoader boot(options.faults);
     PacedLine line(options);
+    int rate = 0;
     bool hostPresent = false;
     uint8_t buffer[4096];
     while (!stopRequested) {
@@ -249,13 +286,21 @@ int main(int argc, char** argv)
         line.deliver(boot, now);
         line.send(terminal, hostPresent, now);
 
-        const short events = waitForHost(terminal, line.waitMs(now), hostPresent, waitMask);
+        const short events = waitForHost(terminal, line.waitTime(now), hostPresent, waitMask);
         const bool present = !(events & POLLHUP);
         if (present != hostPresent)
             std::printf("%s\n", present ? "host opened the port" : "host closed the port");
         hostPresent = present;
         if (events & POLLIN) {
             now = Clock::now();
+            // The host sets its rate before it sends; the boot loader measures it from the sync byte.
+            const int hostRate = options.baud > 0 ? options.baud : terminal.hostBaudRate();
+            const int newRate = hostRate > 0 ? hostRate : DefaultBaud;
+            if (newRate != rate) {
+                rate = newRate;
+                line.setRate(rate);
+                std::printf("line at %d baud\n", rate);
+            }
             const int got = terminal.read(buffer, int(sizeof buffer));
             for (int i = 0; i < got; ++i)
                 line.fromHost(buffer[i], now);

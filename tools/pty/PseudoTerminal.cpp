@@ -53,6 +53,25 @@ bool PseudoTerminal::open(QString* error)
     return true;
 }
 
+// The device end reads the settings of the host end.
+int PseudoTerminal::hostBaudRate() const
+{
+    static const struct {
+        speed_t code;
+        int rate;
+    } rates[] = {{B1200, 1200},     {B2400, 2400},     {B4800, 4800},     {B9600, 9600},
+                 {B19200, 19200},   {B38400, 38400},   {B57600, 57600},   {B115200, 115200},
+                 {B230400, 230400}, {B460800, 460800}, {B921600, 921600}};
+    termios settings{};
+    if (m_device < 0 || tcgetattr(m_device, &settings) != 0)
+        return 0;
+    const speed_t code = cfgetospeed(&settings);
+    for (const auto& known : rates)
+        if (known.code == code)
+            return known.rate;
+    return 0;
+}
+
 bool PseudoTerminal::linkAsPort(int port, QString* error)
 {
     const QString folder = ComPort::portsFolder();

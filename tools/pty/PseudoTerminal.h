@@ -3,8 +3,8 @@
 #include <cstdint>
 
 // The device end of a pseudo-terminal, linked as COMn in the ports folder so that the
-// programs open it as port n (see ComPort). Bytes pass raw: a pseudo-terminal has no
-// baud rate or parity, so whoever writes paces the line itself. Closing this end (or
+// programs open it as port n (see ComPort). Bytes pass raw: a pseudo-terminal keeps the
+// baud rate the host sets but does not pace by it, so whoever writes paces the line itself. Closing this end (or
 // destroying the object) is what the host sees as the device going away.
 class PseudoTerminal {
 public:
@@ -39,6 +39,9 @@ public:
     // What the host has written, up to `size` bytes; 0 when nothing waits (or, with the
     // host end left to the host, when no host has the port open).
     int read(uint8_t* buffer, int size);
+    // The line rate the host last set on its end (a pseudo-terminal keeps it although it
+    // does not pace by it); 0 when the setting names no rate.
+    int hostBaudRate() const;
     // Bytes accepted for the host; fewer than `count` when its input queue is full.
     int write(const uint8_t* bytes, int count);
 

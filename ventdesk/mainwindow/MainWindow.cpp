@@ -8,6 +8,7 @@
 #include "MenuPages.h"
 #include "PageControl.h"
 #include "ParameterPages.h"
+#include "PortStateLabel.h"
 #include "TextColourButton.h"
 #include "UpDown.h"
 #include "ValueStore.h"
@@ -114,10 +115,9 @@ void TForm1::createPortGroup()
     UpDown1->setObjectName(QStringLiteral("UpDown1"));
     UpDown1->setGeometry(41, 18, 16, 23);
 
-    LabelComOpen = new QLabel(QStringLiteral("Closed"), GroupBox1);
+    LabelComOpen = new PortStateLabel(GroupBox1);
     LabelComOpen->setObjectName(QStringLiteral("LabelComOpen"));
     LabelComOpen->setGeometry(66, 20, 46, 19);
-    setTextColour(LabelComOpen, QColor(0x00, 0x80, 0x80)); // teal
 
     Label7 = new QLabel(QStringLiteral("Receiving"), GroupBox1);
     Label7->setGeometry(116, 20, 56, 19);

@@ -1,4 +1,6 @@
 #pragma once
+#include "PortStateLabel.h"
+
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -71,7 +73,7 @@ public:
     QGroupBox* GroupBox1;
     QLineEdit* EditComNr;
     UpDown* UpDown1;
-    QLabel* LabelComOpen;
+    PortStateLabel* LabelComOpen;
     QLabel* Label7;
     QProgressBar* ProgressBarRec;
     // Status line

@@ -27,7 +27,7 @@ public:
 
     void showPortOpen(bool open) override
     {
-        m_form.LabelComOpen->setText(open ? QStringLiteral("Open") : QStringLiteral("Closed"));
+        m_form.LabelComOpen->showOpen(open);
     }
     // A count beyond the bar's range shows as a full bar (QProgressBar would ignore it).
     void showReceived(int count) override
@@ -106,8 +106,4 @@ void TForm1::Timer1Timer()
 // open on a device its number no longer names (the simulator's link gone and /dev/ttyS0
 // taken instead, or the link pointed at a new adapter) follows the name; an open port on
 // the device its number names is never touched.
-void TForm1::TimerReopenTimer()
-{
-    if (!ApdComPort1->isOpen() || ApdComPort1->namesAnotherDevice())
-        ApdComPort1->open();
-}
+void TForm1::TimerReopenTimer() { ApdComPort1->reopenIfLost(); }

@@ -6,7 +6,12 @@
 int SyncState = 0;
 int EraseState = 0;
 int WriteState = 0;
+int VerifyState = 0;
 int32_t WriteOffset = 0;
+int32_t VerifyOffset = 0;
+bool VerifyAfterWrite = true;
+uint8_t ReadBack[1 + ReadBlockSize];
+int32_t ReadBackCount = 0;
 uint32_t LastRxByte = 0;
 uint32_t TimeoutTicks = SyncBudget;
 uint32_t TxChecksum = 0;
@@ -16,8 +21,10 @@ UploadEnd LastUploadEnd = UploadEnd::None;
 
 void ResetBootExchange()
 {
-    SyncState = EraseState = WriteState = 0;
-    WriteOffset = 0;
+    SyncState = EraseState = WriteState = VerifyState = 0;
+    WriteOffset = VerifyOffset = 0;
+    VerifyAfterWrite = true;
+    ReadBackCount = 0;
     LastRxByte = 0;
     TimeoutTicks = SyncBudget;
     TxChecksum = 0;
@@ -56,17 +63,19 @@ void StartUpload()
 void StartEraseAndWrite()
 {
     EraseState = WriteState = 1;
+    VerifyState = 0;
     WriteOffset = 0;
+    VerifyOffset = 0;
     LastUploadEnd = UploadEnd::None;
 }
 
-bool UploadRunning() { return SyncState != 0 || EraseState != 0 || WriteState != 0; }
+bool UploadRunning() { return SyncState != 0 || EraseState != 0 || WriteState != 0 || VerifyState != 0; }
 
 void StopUpload()
 {
     if (!UploadRunning())
         return;
-    SyncState = EraseState = WriteState = 0;
+    SyncState = EraseState = WriteState = VerifyState = 0;
     LastUploadEnd = UploadEnd::Stopped;
 }
 
@@ -86,7 +95,13 @@ void ReceiveBootBytes(SerialLine& port, int count, LineLog& received)
         if (byte < 0)
             break;
         LastRxByte = static_cast<uint32_t>(byte);
-        received.append(QStringLiteral("kar = %1").arg(byte));
+        const bool reading = VerifyState == 4 && ReadBackCount < int32_t(sizeof ReadBack);
+        if (reading)
+            ReadBack[ReadBackCount++] = static_cast<uint8_t>(byte);
+        if (!reading || ReadBackCount == 1)
+            received.append(QStringLiteral("kar = %1").arg(byte));
+        else if (ReadBackCount == int32_t(sizeof ReadBack))
+            received.append(QStringLiteral("%1 bytes read").arg(ReadBlockSize));
     }
 }
 
@@ -160,6 +175,14 @@ void sendBlock(SerialLine& port)
     SendChecksum(port);
 }
 
+void programmingReady(LineLog& action)
+{
+    action.append(QString());
+    action.append(QStringLiteral("PROGRAMMING READY "));
+    ++DoneCount;
+    LastUploadEnd = UploadEnd::Completed;
+}
+
 void blockDone(LineLog& action)
 {
     WriteOffset += WriteBlockSize;
@@ -167,15 +190,15 @@ void blockDone(LineLog& action)
     action.deleteLastLine();
     action.append(QStringLiteral("Write done adres:%1").arg(WriteOffset));
     TimeoutTicks = BlockBudget;
-    if (WriteOffset > ImageEnd) {
-        action.append(QString());
-        action.append(QStringLiteral("PROGRAMMING READY "));
-        ++DoneCount;
-        WriteState = 0;
-        LastUploadEnd = UploadEnd::Completed;
-    } else {
+    if (WriteOffset <= ImageEnd) {
         WriteState = 1;
+        return;
     }
+    WriteState = 0;
+    if (VerifyAfterWrite)
+        VerifyState = 1;
+    else
+        programmingReady(action);
 }
 
 void stepWrite(SerialLine& port, LineLog& action)
@@ -202,6 +225,95 @@ void stepWrite(SerialLine& port, LineLog& action)
     }
 }
 
+QString hexAddress(int32_t offset)
+{
+    return QStringLiteral("0x") + QString::number(FlashBase + static_cast<uint32_t>(offset), 16).toUpper().rightJustified(8, QLatin1Char('0'));
+}
+
+QString hexByte(uint8_t value)
+{
+    return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+}
+
+// Compares the block just read with the image; the first difference ends the upload.
+void readDone(LineLog& action)
+{
+    for (int32_t i = 0; i < ReadBlockSize; ++i) {
+        const uint8_t wanted = HexImage[VerifyOffset + i];
+        const uint8_t found = ReadBack[1 + i];
+        if (found != wanted) {
+            action.append(QStringLiteral("!! Verify failed at %1: flash holds %2, the file %3 !!")
+                              .arg(hexAddress(VerifyOffset + i), hexByte(found), hexByte(wanted)));
+            VerifyState = 0;
+            LastUploadEnd = UploadEnd::VerifyFailed;
+            return;
+        }
+    }
+    if (VerifyOffset > 0)
+        action.deleteLastLine();
+    VerifyOffset += ReadBlockSize;
+    action.append(QStringLiteral("Verify done adres:%1").arg(VerifyOffset));
+    TimeoutTicks = BlockBudget;
+    if (VerifyOffset < WriteOffset) {
+        VerifyState = 1;
+        return;
+    }
+    VerifyState = 0;
+    programmingReady(action);
+}
+
+// Read Memory of 256 bytes at VerifyOffset: command, address, then the length (N - 1)
+// and its complement, answered by ACK and the data.
+void stepVerify(SerialLine& port, LineLog& action)
+{
+    if (VerifyState == 1) {
+        sendCommandAwaitingAck(port, BootReadMemory);
+        VerifyState = 2;
+    } else if (VerifyState == 4) {
+        if (ReadBackCount == int32_t(sizeof ReadBack) && ReadBack[0] == BootAck)
+            readDone(action);
+    } else if (!acked()) {
+        return;
+    } else if (VerifyState == 2) {
+        LastRxByte = 0;
+        SetChecksum(0);
+        SendAddress(port, FlashBase + static_cast<uint32_t>(VerifyOffset));
+        SendChecksum(port);
+        VerifyState = 3;
+    } else {
+        LastRxByte = 0;
+        ReadBackCount = 0;
+        SendCommand(port, ReadBlockSize - 1); // a byte and its complement, as a command travels
+        TimeoutTicks = ReadBudget;
+        VerifyState = 4;
+    }
+}
+
+// Serves the first phase that is not idle; false when all are.
+bool servePhase(SerialLine& port, LineLog& action)
+{
+    if (SyncState != 0)
+        stepSync(port, action);
+    else if (EraseState != 0)
+        stepErase(port, action);
+    else if (WriteState != 0)
+        stepWrite(port, action);
+    else if (VerifyState != 0)
+        stepVerify(port, action);
+    else
+        return false;
+    return true;
+}
+
+// The phase now served is about to send: its first state sends without waiting.
+bool readyToSend()
+{
+    for (int state : {SyncState, EraseState, WriteState, VerifyState})
+        if (state != 0)
+            return state == 1;
+    return false;
+}
+
 } // namespace
 
 void StepBootExchange(SerialLine& port, LineLog& action)
@@ -213,12 +325,10 @@ void StepBootExchange(SerialLine& port, LineLog& action)
         LastUploadEnd = UploadEnd::TimedOut;
         action.append(QStringLiteral("!! Time out, no respons. !!"));
     }
-    if (SyncState != 0)
-        stepSync(port, action);
-    else if (EraseState != 0)
-        stepErase(port, action);
-    else if (WriteState != 0)
-        stepWrite(port, action);
-    else
+    if (!servePhase(port, action)) {
         TimeoutTicks = SyncBudget;
+        return;
+    }
+    while (readyToSend() && servePhase(port, action)) {
+    }
 }

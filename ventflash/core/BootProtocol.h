@@ -5,18 +5,21 @@ class LineLog;
 class SerialLine;
 
 // The exchange with the microcontroller's serial boot loader (USART protocol):
-// sync, one Extended Erase of the pages the image spans, then Write Memory of
-// HexImage in 256-byte blocks. A state machine advanced one step at a time by the
-// window's 10 ms timer and after every batch of received bytes; only the GUI thread
-// touches it.
+// sync, one Extended Erase of the pages the image spans, Write Memory of HexImage in
+// 256-byte blocks, then (unless switched off) Read Memory of the written range to
+// compare it with the image. A state machine advanced by the window's 10 ms timer and
+// after every batch of received bytes; a step that finds something to send sends it at
+// once, so that the next command follows its ACK without waiting for a tick. Only the
+// GUI thread touches it.
 
 constexpr uint8_t BootSync = 0x7F;
 constexpr uint8_t BootAck = 0x79;          // any other byte, NACK 0x1F included, is no ACK yet
 constexpr uint8_t BootGet = 0x00;
 constexpr uint8_t BootExtendedErase = 0x44;
 constexpr uint8_t BootWriteMemory = 0x31;
-constexpr uint32_t FlashBase = 0x08000000; // image offset 0
+constexpr uint8_t BootReadMemory = 0x11;
 constexpr int32_t WriteBlockSize = 256;
+constexpr int32_t ReadBlockSize = 256;     // the most one Read Memory returns
 
 // Time budgets in steps (10 ms ticks and receive events).
 constexpr uint32_t SyncBudget = 40;        // upload start to the sync ACK; also while idle
@@ -24,6 +27,9 @@ constexpr uint32_t PhaseBudget = 100;      // sync ACK to erase command ACK; era
 constexpr uint32_t EraseBudget = 200;      // page list sent to its ACK, plus EraseStepsPerPage a page
 constexpr uint32_t EraseStepsPerPage = 4;  // 40 ms: about twice a typical page erase of 20 to 25 ms
 constexpr uint32_t BlockBudget = 40;       // one further block, three ACKs
+// A read: its three ACKs, plus one step for each byte of data, as each may come in
+// an event of its own.
+constexpr uint32_t ReadBudget = BlockBudget + ReadBlockSize;
 
 // Blocks an upload writes: one at every multiple of 256 up to and including imageEnd.
 int32_t WriteBlockCount(int32_t imageEnd);
@@ -31,12 +37,17 @@ int32_t WriteBlockCount(int32_t imageEnd);
 uint32_t EraseBudgetFor(int32_t pages);
 
 // How the last upload ended, for the progress display.
-enum class UploadEnd { None, Completed, Stopped, TimedOut };
+enum class UploadEnd { None, Completed, Stopped, TimedOut, VerifyFailed };
 
 extern int SyncState;       // 0 idle, 1 send the sync byte, 2 wait for its ACK
 extern int EraseState;      // 0 idle, 1 send the command, 2 wait for its ACK, 3 wait for the erase's ACK
 extern int WriteState;      // 0 idle, 1 send the command, 2 wait for its ACK, 3 address ACK, 4 data ACK
+extern int VerifyState;     // 0 idle, 1 send Read Memory, 2 wait for its ACK, 3 address ACK, 4 ACK and data
 extern int32_t WriteOffset; // image offset of the block being written
+extern int32_t VerifyOffset; // image offset of the block being read back
+extern bool VerifyAfterWrite; // read the written range back at the end of an upload; taken at its start
+extern uint8_t ReadBack[1 + ReadBlockSize]; // the length's ACK and the data of the read under way
+extern int32_t ReadBackCount;
 extern uint32_t LastRxByte; // cleared before each transmission, so only a later ACK counts
 extern uint32_t TimeoutTicks;
 extern uint32_t TxChecksum; // XOR of the bytes sent since SetChecksum
@@ -64,8 +75,10 @@ bool UploadRunning();
 void SendSyncByte(SerialLine& port);
 void SendCommand(SerialLine& port, uint8_t command); // the command byte and its complement
 
-// Reads up to `count` waiting bytes into LastRxByte, logging each as "kar = N".
+// Reads up to `count` waiting bytes into LastRxByte, logging each as "kar = N". The
+// data of a read-back go to ReadBack and are logged as one line for the whole read.
 void ReceiveBootBytes(SerialLine& port, int count, LineLog& received);
 // One step of the exchange: counts the time-out down (or ends the upload with the
-// time-out line), then serves the first phase that is not idle: sync, erase, write.
+// time-out line), then serves the first phase that is not idle: sync, erase, write,
+// verify; again while the phase it leaves has something to send.
 void StepBootExchange(SerialLine& port, LineLog& action);

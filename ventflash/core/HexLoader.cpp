@@ -10,6 +10,8 @@ int32_t ImageEnd = 0;
 int32_t UpperAddress = 0;
 uint32_t LoadStatus = LoadReading;
 uint32_t RecordSum = 0;
+int32_t HexLine = 1;
+QString LoadFailure;
 
 namespace {
 
@@ -28,6 +30,42 @@ int8_t currentChar = 0;         // taken as a signed 8-bit code, as the digits d
 // '0'..'9' and 'A'..'F' give 0..15; anything else gives a value outside that range.
 int digitValue(int8_t code) { return code <= 0x39 ? code - 0x30 : code - 0x37; }
 
+bool isDigit(int8_t code) { return (code >= '0' && code <= '9') || (code >= 'A' && code <= 'F'); }
+
+QString hex2(int value)
+{
+    return QStringLiteral("0x") + QString::number(value & 0xFF, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+}
+
+QString hex8(uint32_t value) { return QString::number(value, 16).toUpper().rightJustified(8, QLatin1Char('0')); }
+
+// The first reason a load fails is the one reported; reading stops once LoadStatus is set.
+void fail(uint32_t status, const QString& reason)
+{
+    if (LoadFailure.isEmpty())
+        LoadFailure = QStringLiteral("line %1: %2").arg(HexLine).arg(reason);
+    if (LoadStatus == LoadReading || LoadStatus == LoadValid)
+        LoadStatus = status;
+}
+
+// A character as the engineer would look for it in the file.
+QString shown(int8_t code)
+{
+    const auto byte = static_cast<uint8_t>(code);
+    if (byte >= 0x21 && byte < 0x7F)
+        return QStringLiteral("'%1'").arg(QLatin1Char(char(byte)));
+    return QStringLiteral("the byte %1").arg(hex2(byte));
+}
+
+int checkedDigit()
+{
+    if (LoadStatus == LoadFileEnded)
+        return digitValue(currentChar);
+    if (!isDigit(currentChar))
+        fail(LoadBadDigit, shown(currentChar) + QStringLiteral(" is not a hex digit (0-9, A-F)"));
+    return digitValue(currentChar);
+}
+
 } // namespace
 
 bool ReadHexChar()
@@ -35,12 +73,15 @@ bool ReadHexChar()
     if (readPos >= readFill) {
         const qint64 got = hexFile ? hexFile->read(readBuffer, HexReadChunk) : 0;
         if (got <= 0) {
+            fail(LoadFileEnded, QStringLiteral("the file ends before its end record (:00000001FF)"));
             LoadStatus = LoadFileEnded;
             return false;
         }
         readFill = static_cast<int32_t>(got);
         readPos = 0;
     }
+    if (currentChar == '\n')
+        ++HexLine;
     currentChar = static_cast<int8_t>(readBuffer[readPos++]);
     return true;
 }
@@ -48,9 +89,9 @@ bool ReadHexChar()
 int ReadHexByte()
 {
     ReadHexChar();
-    const int high = digitValue(currentChar);
+    const int high = checkedDigit();
     ReadHexChar();
-    const int value = high * 16 + digitValue(currentChar);
+    const int value = high * 16 + checkedDigit();
     RecordSum += static_cast<uint32_t>(value);
     return value;
 }
@@ -63,6 +104,8 @@ int ReadHexWord()
 
 bool SeekRecordStart()
 {
+    if (currentChar == '\n')
+        ++HexLine;
     currentChar = 0;
     while (currentChar != ':') {
         if (!ReadHexChar())
@@ -78,7 +121,8 @@ bool parseDataRecord(int count, int address)
 {
     const int32_t offset = address + UpperAddress;
     if (offset >= HexImageLimit) {
-        LoadStatus = LoadBeyondFlash;
+        fail(LoadBeyondFlash, QStringLiteral("address 0x%1 lies beyond the flash, which ends at 0x%2")
+                                  .arg(hex8(FlashBase + uint32_t(offset)), hex8(FlashBase + HexImageLimit - 1)));
         return false;
     }
     for (int i = 0; i < count; ++i) {
@@ -88,7 +132,6 @@ bool parseDataRecord(int count, int address)
     }
     if (offset >= 0 && offset + count > ImageEnd)
         ImageEnd = offset + count;
-    ReadHexByte();
     return true;
 }
 
@@ -106,21 +149,30 @@ void ParseHexRecord()
             return;
         break;
     case 1:
-        LoadStatus = LoadValid;
-        ReadHexByte();
+        if (LoadStatus == LoadReading)
+            LoadStatus = LoadValid;
         break;
     case 4:
         UpperAddress = (ReadHexWord() & 0xFF) * 0x10000;
-        ReadHexByte();
         break;
-    default: // segment and start addresses are not used
+    case 2: // segment and start addresses are not used
+    case 3:
+    case 5:
         for (int i = 0; i < count; ++i)
             ReadHexByte();
-        ReadHexByte();
+        break;
+    default:
+        if (LoadStatus == LoadReading)
+            fail(LoadBadRecordType, QStringLiteral("record type %1 is not one of 0x00 to 0x05").arg(hex2(type)));
+        for (int i = 0; i < count; ++i)
+            ReadHexByte();
         break;
     }
-    if ((RecordSum & 0xFF) != 0)
-        LoadStatus = LoadBadChecksum;
+    const int checksum = ReadHexByte();
+    if ((RecordSum & 0xFF) != 0) {
+        const int needed = (checksum - static_cast<int>(RecordSum)) & 0xFF; // what makes the sum 0
+        fail(LoadBadChecksum, QStringLiteral("checksum is %1, the record needs %2").arg(hex2(checksum), hex2(needed)));
+    }
 }
 
 int32_t ErasePageCount(int32_t imageEnd) { return (imageEnd + 1) / FlashPageSize + 1; }
@@ -132,6 +184,9 @@ bool LoadHexFile(const QString& path, LineLog& log, QString* error)
     UpperAddress = 0;
     readFill = 0;
     readPos = 0;
+    HexLine = 1;
+    currentChar = 0;
+    LoadFailure.clear();
     std::memset(HexImage, 0xFF, sizeof HexImage);
 
     QFile file(path);
@@ -162,6 +217,7 @@ bool LoadHexFile(const QString& path, LineLog& log, QString* error)
         log.append(QStringLiteral("Number 2k page's = %1").arg(ErasePageCount(ImageEnd)));
     } else {
         log.append(QStringLiteral("!! File Not valid !!"));
+        log.append(LoadFailure);
     }
     return true;
 }

@@ -7,6 +7,7 @@ class LineLog;
 // The flash image that ventflash programs, read from an Intel HEX file.
 // Offset 0 of the image is flash address 0x08000000. Only the GUI thread touches it.
 
+constexpr uint32_t FlashBase = 0x08000000;     // the flash address of image offset 0
 constexpr int32_t HexImageSize = 0x200000;     // 2 MiB
 constexpr int32_t HexImageLimit = 0x1F0000;    // a data record must start below this offset
 constexpr int32_t HexReadChunk = 1024;         // bytes read from the file at a time
@@ -17,6 +18,8 @@ constexpr uint32_t LoadReading = 0;
 constexpr uint32_t LoadValid = 1;              // end-of-file record read
 constexpr uint32_t LoadBeyondFlash = 16;       // a data record at offset HexImageLimit or above
 constexpr uint32_t LoadFileEnded = 17;         // the file ended before its end record
+constexpr uint32_t LoadBadDigit = 18;          // a character of a record is no hex digit 0-9, A-F
+constexpr uint32_t LoadBadRecordType = 19;     // a record type that Intel HEX does not define (above 5)
 constexpr uint32_t LoadBadChecksum = 255;      // a record's sum is not 0
 
 extern uint8_t HexImage[HexImageSize];         // 0xFF wherever no data record wrote
@@ -24,6 +27,9 @@ extern int32_t ImageEnd;                       // one past the highest stored by
 extern int32_t UpperAddress;                   // from the last extended linear address record
 extern uint32_t LoadStatus;
 extern uint32_t RecordSum;                     // sum of the values read in the current record
+extern int32_t HexLine;                        // line of the file that holds the current character, from 1
+// Why the last load was not valid: "line 10: " and the reason; empty for a valid load.
+extern QString LoadFailure;
 
 // The pieces a load is read with, from the character up to the record; they read the
 // file that LoadHexFile has open.

@@ -19,12 +19,14 @@ constexpr int32_t BlocksBeforeTimeLeft = 16;
 
 bool running(UploadPhase phase)
 {
-    return phase == UploadPhase::Sync || phase == UploadPhase::Erase || phase == UploadPhase::Write;
+    return phase == UploadPhase::Sync || phase == UploadPhase::Erase || phase == UploadPhase::Write
+        || phase == UploadPhase::Verify;
 }
 
 bool ended(UploadPhase phase)
 {
-    return phase == UploadPhase::Done || phase == UploadPhase::Stopped || phase == UploadPhase::Failed;
+    return phase == UploadPhase::Done || phase == UploadPhase::Stopped || phase == UploadPhase::Failed
+        || phase == UploadPhase::VerifyFailed;
 }
 
 QString kib(double bytes) { return QString::number(bytes / 1024.0, 'f', 1); }
@@ -41,6 +43,11 @@ int32_t bytesDone(const UploadSnapshot& upload)
     return std::min(upload.blocksDone * WriteBlockSize, upload.imageBytes);
 }
 
+int32_t bytesVerified(const UploadSnapshot& upload)
+{
+    return std::min(upload.blocksVerified * ReadBlockSize, upload.imageBytes);
+}
+
 double eraseShare(const UploadSnapshot& upload)
 {
     const double erase = upload.pages * PageEraseSeconds;
@@ -48,12 +55,56 @@ double eraseShare(const UploadSnapshot& upload)
     return total > 0 ? erase / total : 0;
 }
 
+// A block read back counts as much as a block written: both take about the line time
+// of 256 bytes.
 double writtenFraction(const UploadSnapshot& upload)
 {
     if (upload.totalBlocks <= 0)
         return 0;
     const double share = eraseShare(upload);
-    return share + (1 - share) * std::clamp(double(upload.blocksDone) / upload.totalBlocks, 0.0, 1.0);
+    const double blocks = upload.blocksDone + (upload.verify ? upload.blocksVerified : 0);
+    const double total = upload.totalBlocks * (upload.verify ? 2.0 : 1.0);
+    return share + (1 - share) * std::clamp(blocks / total, 0.0, 1.0);
+}
+
+} // namespace
+
+QString ControllerStateAfter(const UploadSnapshot& upload)
+{
+    if (!ended(upload.phase) || upload.phase == UploadPhase::Done)
+        return {};
+    if (upload.phase == UploadPhase::VerifyFailed)
+        return QStringLiteral("The controller holds a faulty program and needs a complete upload before it runs.");
+    if (upload.furthest == UploadPhase::Sync || upload.furthest == UploadPhase::Idle)
+        return QStringLiteral("Nothing was erased: the controller's program is unchanged.");
+    if (upload.furthest == UploadPhase::Verify)
+        return QStringLiteral("The program is written but was not verified.");
+    return QStringLiteral("The controller now holds an incomplete program and needs a complete upload before it runs.");
+}
+
+namespace {
+
+UploadProgress describeEnd(const UploadSnapshot& upload)
+{
+    UploadProgress progress;
+    progress.fraction = upload.blocksDone > 0 ? writtenFraction(upload) : 0;
+    const bool verifying = upload.furthest == UploadPhase::Verify;
+    const QString reached = QStringLiteral("%1 of %2 KiB")
+                                .arg(kib(verifying ? bytesVerified(upload) : bytesDone(upload)), kib(upload.imageBytes));
+    QString what;
+    switch (upload.phase) {
+    case UploadPhase::Stopped:
+        what = verifying ? QStringLiteral("Stopped verifying at ") : QStringLiteral("Stopped at ");
+        break;
+    case UploadPhase::VerifyFailed:
+        what = QStringLiteral("Verify failed at ");
+        break;
+    default:
+        what = verifying ? QStringLiteral("Failed verifying at ") : QStringLiteral("Failed at ");
+        break;
+    }
+    progress.text = what + reached + QLatin1Char('\n') + ControllerStateAfter(upload);
+    return progress;
 }
 
 UploadProgress describeWriting(const UploadSnapshot& upload)
@@ -67,9 +118,11 @@ UploadProgress describeWriting(const UploadSnapshot& upload)
     progress.text += QStringLiteral(" · %1 KiB/s").arg(QString::number(WriteBlockSize / perBlock / 1024.0, 'f', 2));
     if (upload.blocksDone < BlocksBeforeTimeLeft)
         return progress;
-    // Counts down between ACKs rather than waiting for the next one.
+    // Counts down between ACKs rather than waiting for the next one. A block read back
+    // takes about as long as one written.
     const double sinceLastBlock = std::max(0.0, upload.phaseSeconds - upload.lastBlockSeconds);
-    progress.secondsLeft = std::max(0.0, (upload.totalBlocks - upload.blocksDone) * perBlock - sinceLastBlock);
+    const int32_t blocksLeft = upload.totalBlocks - upload.blocksDone + (upload.verify ? upload.totalBlocks : 0);
+    progress.secondsLeft = std::max(0.0, blocksLeft * perBlock - sinceLastBlock);
     progress.text += QStringLiteral(" · %1 left").arg(duration(std::ceil(progress.secondsLeft)));
     return progress;
 }
@@ -84,6 +137,8 @@ UploadPhase CurrentUploadPhase()
         return UploadPhase::Erase;
     if (WriteState != 0)
         return UploadPhase::Write;
+    if (VerifyState != 0)
+        return UploadPhase::Verify;
     switch (LastUploadEnd) {
     case UploadEnd::Completed:
         return UploadPhase::Done;
@@ -91,6 +146,8 @@ UploadPhase CurrentUploadPhase()
         return UploadPhase::Stopped;
     case UploadEnd::TimedOut:
         return UploadPhase::Failed;
+    case UploadEnd::VerifyFailed:
+        return UploadPhase::VerifyFailed;
     case UploadEnd::None:
         break;
     }
@@ -100,7 +157,6 @@ UploadPhase CurrentUploadPhase()
 UploadProgress DescribeUpload(const UploadSnapshot& upload)
 {
     UploadProgress progress;
-    const QString reached = QStringLiteral("%1 of %2 KiB").arg(kib(bytesDone(upload)), kib(upload.imageBytes));
     switch (upload.phase) {
     case UploadPhase::Idle:
         break;
@@ -118,17 +174,21 @@ UploadProgress DescribeUpload(const UploadSnapshot& upload)
     }
     case UploadPhase::Write:
         return describeWriting(upload);
+    case UploadPhase::Verify:
+        progress.fraction = writtenFraction(upload);
+        progress.text = QStringLiteral("Verifying %1 of %2 KiB").arg(kib(bytesVerified(upload)), kib(upload.imageBytes));
+        break;
     case UploadPhase::Done:
         progress.fraction = 1;
         progress.secondsLeft = 0;
         progress.text = QStringLiteral("Done: %1 KiB in %2").arg(kib(upload.imageBytes), duration(std::round(upload.seconds)));
+        if (upload.verify)
+            progress.text += QStringLiteral(", verified");
         break;
     case UploadPhase::Stopped:
     case UploadPhase::Failed:
-        progress.fraction = upload.blocksDone > 0 ? writtenFraction(upload) : 0;
-        progress.text = (upload.phase == UploadPhase::Stopped ? QStringLiteral("Stopped at ") : QStringLiteral("Failed at "))
-            + reached;
-        break;
+    case UploadPhase::VerifyFailed:
+        return describeEnd(upload);
     }
     return progress;
 }
@@ -140,21 +200,30 @@ QString UploadWindowTitle(const QString& caption, const UploadSnapshot& upload, 
     return QStringLiteral("%1% – %2").arg(static_cast<int>(progress.fraction * 100)).arg(caption);
 }
 
-void UploadTracker::start(int32_t imageEnd, double now)
+void UploadTracker::start(int32_t imageEnd, double now, bool verify)
 {
     m_upload = UploadSnapshot();
     m_upload.pages = ErasePageCount(imageEnd);
     m_upload.totalBlocks = WriteBlockCount(imageEnd);
     m_upload.imageBytes = imageEnd;
+    m_upload.verify = verify;
     m_started = true;
     m_start = now;
     m_phaseStart = now;
 }
 
-const UploadSnapshot& UploadTracker::observe(UploadPhase phase, int32_t blocksDone, double now)
+void UploadTracker::reset()
+{
+    m_upload = UploadSnapshot();
+    m_started = false;
+}
+
+const UploadSnapshot& UploadTracker::observe(UploadPhase phase, int32_t blocksDone, double now, int32_t blocksVerified)
 {
     if (!m_started || ended(m_upload.phase))
         return m_upload;
+    if (running(phase))
+        m_upload.furthest = std::max(m_upload.furthest, phase); // the phases run in their declared order
     if (phase != m_upload.phase) {
         m_phaseStart = now;
         m_upload.lastBlockSeconds = 0;
@@ -165,5 +234,6 @@ const UploadSnapshot& UploadTracker::observe(UploadPhase phase, int32_t blocksDo
     if (phase == UploadPhase::Write && blocksDone != m_upload.blocksDone)
         m_upload.lastBlockSeconds = m_upload.phaseSeconds;
     m_upload.blocksDone = blocksDone;
+    m_upload.blocksVerified = blocksVerified;
     return m_upload;
 }

@@ -5,8 +5,12 @@
 #include "Dialogs.h"
 #include "HexLoader.h"
 #include "IniFile.h"
+#include "PortChoice.h"
+#include "PortStateLabel.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -19,13 +23,12 @@
 #include <QTextBlock>
 #include <QTimer>
 
-int16_t ActivePort = 0;
-
 namespace {
 
 const QString WindowTitle = QStringLiteral("Ventrova XL Uploader v2.00");
 const QByteArray SettingsSection = "Standard";
 constexpr int TimerIntervalMs = 10;
+constexpr int ReopenPeriodMs = 2000; // often enough to find a plugged-in adapter, rare enough to cost nothing
 constexpr int MaxPortNumber = 100;
 constexpr int ProgressSteps = 1000; // fine enough to show the erase's small share
 
@@ -44,18 +47,6 @@ void setTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colo
 }
 
 } // namespace
-
-void CheckPortChoice(SerialLine& port, int16_t position)
-{
-    if (position == ActivePort)
-        return;
-    ActivePort = position;
-    port.close();
-    if (!port.setBaudRate(UploadBaudRate) || !port.setParity(SerialLine::Parity::Even))
-        return;
-    port.setPortNumber(ActivePort);
-    port.open();
-}
 
 void MemoLog::append(const QString& line) { m_memo->appendPlainText(line); }
 
@@ -103,6 +94,12 @@ TForm1::TForm1(SerialLine* port, QWidget* parent)
     Timer1->setInterval(TimerIntervalMs);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     Timer1->start();
+
+    TimerReopen = new QTimer(this);
+    TimerReopen->setObjectName(QStringLiteral("TimerReopen"));
+    TimerReopen->setInterval(ReopenPeriodMs);
+    connect(TimerReopen, &QTimer::timeout, this, &TForm1::TimerReopenTimer);
+    TimerReopen->start();
 }
 
 void TForm1::createControls()
@@ -136,6 +133,17 @@ void TForm1::createControls()
     Edit1 = UpDownComNr->findChild<QLineEdit*>();
     Edit1->setObjectName(QStringLiteral("Edit1"));
     setTextColour(Edit1, QPalette::Text, Qt::darkCyan);
+    LabelComState = new PortStateLabel(this);
+    LabelComState->setObjectName(QStringLiteral("LabelComState"));
+    LabelComState->setGeometry(168, 13, 46, 19);
+    LabelBaud = label("LabelBaud", QStringLiteral("Baud"), 308, 13);
+    ComboBoxBaud = new QComboBox(this);
+    ComboBoxBaud->setObjectName(QStringLiteral("ComboBoxBaud"));
+    ComboBoxBaud->setAccessibleName(QStringLiteral("Baud rate"));
+    for (int rate : UploadBaudRates)
+        ComboBoxBaud->addItem(QString::number(rate), rate);
+    ComboBoxBaud->setGeometry(344, 10, 75, 24);
+    LabelBaud->setBuddy(ComboBoxBaud);
     Label5 = label("Label5", QStringLiteral("Prg: 0;0"), 328, 8);
     Label5->hide();
     Label4 = label("Label4", QStringLiteral("Filename (*.hex)"), 8, 40);
@@ -147,6 +155,11 @@ void TForm1::createControls()
     ButtonLoadFile->hide();
     ButtonDownload = button("ButtonDownload", QStringLiteral("UpLoad to Ventrova XL"), {8, 88, 329, 65});
     ButtonDownload->setFont(boldFont(8));
+    // Where the hidden Re-Load button lies.
+    CheckBoxVerify = new QCheckBox(QStringLiteral("Verify"), this);
+    CheckBoxVerify->setObjectName(QStringLiteral("CheckBoxVerify"));
+    CheckBoxVerify->setChecked(true);
+    CheckBoxVerify->setGeometry(344, 90, 75, 21);
     BitBtnStop = button("BitBtnStop", QStringLiteral("STOP"), {8, 160, 107, 49});
     BitBtnStop->setFont(boldFont(18));
     setTextColour(BitBtnStop, QPalette::ButtonText, Qt::red);
@@ -156,10 +169,14 @@ void TForm1::createControls()
     ProgressBarUpload->setAccessibleName(QStringLiteral("Upload progress"));
     ProgressBarUpload->setRange(0, ProgressSteps);
     ProgressBarUpload->setValue(0);
-    ProgressBarUpload->setGeometry(122, 162, 295, 21);
+    ProgressBarUpload->setGeometry(122, 160, 295, 14);
+    // Up to three lines: how far, and after an upload that did not end well what the
+    // controller holds now.
     LabelProgress = new QLabel(this);
     LabelProgress->setObjectName(QStringLiteral("LabelProgress"));
-    LabelProgress->setGeometry(122, 188, 295, 17);
+    LabelProgress->setGeometry(122, 175, 295, 41);
+    LabelProgress->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    LabelProgress->setWordWrap(true);
     Button1 = button("Button1", QStringLiteral("Init"), {256, 160, 75, 25});
     Button2 = button("Button2", QStringLiteral("Get ID"), {344, 160, 75, 25});
     Button3 = button("Button3", QStringLiteral("Write"), {344, 200, 75, 25});
@@ -191,7 +208,8 @@ void TForm1::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
-// A missing or unreadable file leaves the defaults: port 0, an empty file box.
+// A missing or unreadable file leaves the defaults: port 0, 19,200 baud, verify on, an
+// empty file box. Files written before the rate and verify existed lack their keys.
 void TForm1::FormShow()
 {
     IniFile settings;
@@ -199,6 +217,8 @@ void TForm1::FormShow()
     bool ok = false;
     const int port = settings.value(SettingsSection, "Comport").toInt(&ok);
     UpDownComNr->setValue(ok ? port : 0);
+    ComboBoxBaud->setCurrentIndex(ComboBoxBaud->findData(BaudRateFromSetting(settings.value(SettingsSection, "Baud"))));
+    CheckBoxVerify->setChecked(settings.value(SettingsSection, "Verify").trimmed() != "0");
     EditFileName->setText(QFile::decodeName(settings.value(SettingsSection, "FileName")));
 }
 
@@ -208,28 +228,76 @@ bool TForm1::FormClose()
     settings.load(m_settingsPath);
     settings.setValue(SettingsSection, "Comport", QByteArray::number(UpDownComNr->value()));
     settings.setValue(SettingsSection, "FileName", QFile::encodeName(EditFileName->text()));
+    settings.setValue(SettingsSection, "Baud", QByteArray::number(ComboBoxBaud->currentData().toInt()));
+    settings.setValue(SettingsSection, "Verify", CheckBoxVerify->isChecked() ? "1" : "0");
     return settings.save(m_settingsPath);
 }
 
 void TForm1::Timer1Timer()
 {
     Label5->setText(QStringLiteral("Prg: %1;%2").arg(StartCount).arg(DoneCount));
-    CheckPortChoice(*ApdComPort1, static_cast<int16_t>(UpDownComNr->value()));
+    CheckPortChoice(*ApdComPort1, static_cast<int16_t>(UpDownComNr->value()), ComboBoxBaud->currentData().toInt());
     StepBootExchange(*ApdComPort1, m_actionLog);
     showProgress();
 }
 
-void TForm1::showProgress()
+// Never during an upload: a reopen would cut its exchange. Port 0, and a port whose
+// set-up was refused before it got its number, stay closed.
+void TForm1::TimerReopenTimer()
 {
-    const double now = m_clock.nsecsElapsed() / 1e9;
-    const UploadSnapshot& upload = m_upload.observe(CurrentUploadPhase(), WriteOffset / WriteBlockSize, now);
-    const UploadProgress progress = DescribeUpload(upload);
-    ProgressBarUpload->setValue(qRound(progress.fraction * ProgressSteps));
-    LabelProgress->setText(progress.text);
-    setWindowTitle(UploadWindowTitle(WindowTitle, upload, progress));
+    if (UploadRunning() || ActivePort < 1 || ApdComPort1->portNumber() != ActivePort)
+        return;
+    ApdComPort1->reopenIfLost();
+    LabelComState->showOpen(ApdComPort1->isOpen());
 }
 
-void TForm1::beginUpload() { m_upload.start(ImageEnd, m_clock.nsecsElapsed() / 1e9); }
+const UploadSnapshot& TForm1::observeUpload()
+{
+    const double now = m_clock.nsecsElapsed() / 1e9;
+    return m_upload.observe(CurrentUploadPhase(), WriteOffset / WriteBlockSize, now, VerifyOffset / ReadBlockSize);
+}
+
+void TForm1::showProgress()
+{
+    const UploadSnapshot& upload = observeUpload();
+    const UploadProgress progress = DescribeUpload(upload);
+    ProgressBarUpload->setValue(qRound(progress.fraction * ProgressSteps));
+    LabelProgress->setText(progress.text.isEmpty() ? m_refusal : progress.text);
+    setWindowTitle(UploadWindowTitle(WindowTitle, upload, progress));
+    LabelComState->showOpen(ApdComPort1->isOpen());
+    // The rate is sent with the sync byte and the read-back chosen at the start.
+    const bool idle = !UploadRunning();
+    ComboBoxBaud->setEnabled(idle);
+    CheckBoxVerify->setEnabled(idle);
+}
+
+void TForm1::beginUpload()
+{
+    m_refusal.clear();
+    VerifyAfterWrite = CheckBoxVerify->isChecked();
+    m_upload.start(ImageEnd, m_clock.nsecsElapsed() / 1e9, VerifyAfterWrite);
+}
+
+void TForm1::resetProgress()
+{
+    // A refused attempt leaves the controller as the last upload that ran left it.
+    const UploadSnapshot& last = observeUpload();
+    if (last.phase != UploadPhase::Idle)
+        m_heldBefore = ControllerStateAfter(last);
+    m_refusal.clear();
+    m_upload.reset();
+    showProgress();
+}
+
+void TForm1::refuseUpload(const QString& logLine, const QString& reason)
+{
+    if (!logLine.isEmpty())
+        m_actionLog.append(logLine);
+    m_refusal = QStringLiteral("Not started: ") + reason;
+    if (!m_heldBefore.isEmpty())
+        m_refusal += QLatin1Char('\n') + m_heldBefore;
+    showProgress();
+}
 
 void TForm1::ApdComPort1TriggerAvail(int count)
 {
@@ -265,14 +333,19 @@ void TForm1::ButtonDownloadClick()
 {
     Memo1->clear();
     Memo2->clear();
-    if (!loadImage())
+    StopUpload(); // before the reset, so that the display shows no stop of the old one
+    resetProgress();
+    if (!loadImage()) {
+        refuseUpload(QString(), QStringLiteral("the file cannot be opened."));
         return;
+    }
     if (LoadStatus != LoadValid || ImageEnd == 0) {
-        m_actionLog.append(QStringLiteral("!! Nothing to download. !!"));
+        refuseUpload(QStringLiteral("!! Nothing to download. !!"),
+                     LoadStatus != LoadValid ? QStringLiteral("the file is not valid.") : QStringLiteral("the file holds no data."));
         return;
     }
     if (!ApdComPort1->isOpen()) {
-        m_actionLog.append(QStringLiteral("!! Comport not opened. !!"));
+        refuseUpload(QStringLiteral("!! Comport not opened. !!"), QStringLiteral("the port is not open."));
         return;
     }
     StartUpload();

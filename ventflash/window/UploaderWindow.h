@@ -6,6 +6,9 @@
 #include <QWidget>
 #include <cstdint>
 
+class PortStateLabel;
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -14,16 +17,6 @@ class QPushButton;
 class QSpinBox;
 class QTimer;
 class SerialLine;
-
-constexpr int UploadBaudRate = 19200;
-
-// The port number the serial port was last set up for; 0 at program start.
-extern int16_t ActivePort;
-
-// Sets the port up for `position` when it differs from ActivePort: close, 19,200 baud,
-// even parity, port number, open. The first refusal ends the sequence with the port
-// closed, and the same number is not tried again until another one was chosen.
-void CheckPortChoice(SerialLine& port, int16_t position);
 
 // A memo as a LineLog.
 class MemoLog final : public LineLog {
@@ -36,10 +29,11 @@ private:
     QPlainTextEdit* m_memo;
 };
 
-// The uploader's only window: port and file choice, upload and STOP, the progress of
-// an upload (a bar, a line of text and the percentage in the title), the action log
-// (Memo1) and the receive log (Memo2). Port number and file name are kept in
-// "default.ini" beside the program.
+// The uploader's only window: port, rate and file choice, upload (with or without the
+// read-back that verifies it) and STOP, the progress of an upload (a bar, its text and
+// the percentage in the title), the action log (Memo1) and the receive log (Memo2).
+// Port number, rate, verify and file name are kept in "default.ini" beside the program.
+// A closed port is tried again every 2 s while no upload runs.
 class TForm1 final : public QWidget {
     Q_OBJECT
 public:
@@ -59,6 +53,7 @@ public slots:
     void Button1Click();
     void Button2Click();
     void Button3Click();
+    void TimerReopenTimer();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -74,6 +69,12 @@ private:
     // another image.
     bool loadImage();
     void beginUpload();
+    // Clears what the last upload left in the progress display.
+    void resetProgress();
+    // An upload that does not start says why beneath the bar, and what the controller
+    // holds when the upload before it did not end well.
+    void refuseUpload(const QString& logLine, const QString& reason);
+    const UploadSnapshot& observeUpload();
     void showProgress();
 
     // The numbered controls keep their object names, by which tests find them; their
@@ -81,6 +82,10 @@ private:
     QLabel* Label3;        // "Communication port", the caption of the port choice
     QSpinBox* UpDownComNr; // its text box is Edit1
     QLineEdit* Edit1;
+    PortStateLabel* LabelComState; // "Open"/"Closed" beside the number
+    QLabel* LabelBaud;
+    QComboBox* ComboBoxBaud;
+    QCheckBox* CheckBoxVerify;
     QLabel* Label5;        // hidden: uploads started and completed, "Prg: started;done"
     QLabel* Label4;        // "Filename (*.hex)", the caption of EditFileName
     QLineEdit* EditFileName;
@@ -98,6 +103,7 @@ private:
     QPlainTextEdit* Memo1;
     QPlainTextEdit* Memo2;
     QTimer* Timer1;
+    QTimer* TimerReopen;
     SerialLine* ApdComPort1;
     MemoLog m_actionLog{nullptr};
     MemoLog m_receiveLog{nullptr};
@@ -105,4 +111,6 @@ private:
     QElapsedTimer m_clock;
     UploadTracker m_upload;
     bool m_saveFailureShown = false;
+    QString m_refusal; // why the last attempt did not start, shown while no upload runs
+    QString m_heldBefore; // what the last upload left in the controller, when it did not end well
 };

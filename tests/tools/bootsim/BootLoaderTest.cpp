@@ -40,6 +40,8 @@ private slots:
     void eraseAndWrite_takeTheFlashTimes();
     void silentFault_neverAnswers();
     void nackFault_hitsOnlyTheChosenOccurrence();
+    void readProtection_refusesReadMemoryAtItsCommand_writesGoOn();
+    void corruptFault_flipsOneWrittenByte_andAcksTheWrite();
     void nackFaultOption_parsesPointAndOccurrence_data();
     void nackFaultOption_parsesPointAndOccurrence();
 };
@@ -165,6 +167,33 @@ void BootLoaderTest::nackFault_hitsOnlyTheChosenOccurrence()
     QCOMPARE(feed(boot, writeMemoryFrames(0x08000100, block)).answer, ack + ack + nack);
     QCOMPARE(feed(boot, writeMemoryFrames(0x08000100, block)).answer, ack + ack + ack);
     QCOMPARE(boot.flash()[0x100], 0x11);
+}
+
+void BootLoaderTest::readProtection_refusesReadMemoryAtItsCommand_writesGoOn()
+{
+    Faults faults;
+    faults.readProtected = true;
+    BootLoader boot(faults);
+    feed(boot, "\x7F");
+    QCOMPARE(feed(boot, writeMemoryFrames(0x08000000, QByteArray(4, 0x22))).answer, ack + ack + ack);
+    // NACK at once, and the next byte is taken as a new command again.
+    QCOMPARE(feed(boot, commandFrame(0x11)).answer, nack);
+    QCOMPARE(feed(boot, commandFrame(0x02)).answer, QByteArray::fromHex("79" "010415" "79"));
+}
+
+void BootLoaderTest::corruptFault_flipsOneWrittenByte_andAcksTheWrite()
+{
+    Faults faults;
+    faults.corruptAddress = 0x08000102;
+    BootLoader boot(faults);
+    feed(boot, "\x7F");
+    const QByteArray block(256, 0x5A);
+    QCOMPARE(feed(boot, writeMemoryFrames(0x08000000, block)).answer, ack + ack + ack);
+    QCOMPARE(feed(boot, writeMemoryFrames(0x08000100, block)).answer, ack + ack + ack);
+    QCOMPARE(boot.flash()[0x101], 0x5A);
+    QCOMPARE(boot.flash()[0x102], 0x5B);
+    QCOMPARE(feed(boot, commandFrame(0x11) + addressFrame(0x08000100) + "\x03\xFC").answer,
+             ack + ack + ack + QByteArray::fromHex("5A5A5B5A"));
 }
 
 int main(int argc, char** argv) { return runTestClasses<BootLoaderTest>(argc, argv); }

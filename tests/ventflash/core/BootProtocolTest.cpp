@@ -33,7 +33,7 @@ struct Exchange {
         ++steps;
     }
 
-    bool idle() const { return SyncState == 0 && EraseState == 0 && WriteState == 0; }
+    bool idle() const { return !UploadRunning(); }
 
     // Steps until the host has sent something, then answers it with `reply`; `count` times.
     void answer(int count, const QByteArray& reply = Ack)
@@ -84,6 +84,7 @@ QByteArray expectedBlock(uint32_t offset)
 void BootProtocolTest::init()
 {
     ResetBootExchange();
+    VerifyAfterWrite = false; // the read-back has tests of its own
     setImage(0x0300);
 }
 
@@ -155,7 +156,7 @@ void BootProtocolTest::nack_isWaitedOut_untilTheBudgetEnds_data()
 {
     // Steps from the one that handles the NACK to the one that reports the time-out,
     // both included; the budget was set by the step that took the previous ACK (or
-    // sent the page list).
+    // sent the page list), which also sent the command that the NACK answers.
     // The erase waits 2 s and 40 ms more for every page.
     QTest::addColumn<int>("imageEnd");
     QTest::addColumn<int>("acksFirst");
@@ -163,14 +164,14 @@ void BootProtocolTest::nack_isWaitedOut_untilTheBudgetEnds_data()
     QTest::addColumn<QString>("waitingLine");
     const QString erasing = QStringLiteral("Erase commando, waiting on ack..");
     QTest::newRow("sync byte") << 0x300 << 0 << 40 << "Sending baud command...";
-    QTest::newRow("erase command") << 0x300 << 1 << 100 << "Baud command OK!";
+    QTest::newRow("erase command") << 0x300 << 1 << 101 << "Baud command OK!";
     QTest::newRow("page list of 1 page") << 0x300 << 2 << 200 + 4 * 1 + 1 << erasing;
     QTest::newRow("page list of 128 pages (256 KiB)") << 0x40000 - 2 << 2 << 200 + 4 * 128 + 1 << erasing;
     QTest::newRow("page list of 993 pages, the largest image") << 0x1F00FF << 2 << 200 + 4 * 993 + 1 << erasing;
-    QTest::newRow("first write command") << 0x300 << 3 << 100 << "Erase done ack.";
-    QTest::newRow("first address") << 0x300 << 4 << 99 << "Write adres, waiting on ack: 0";
-    QTest::newRow("first data block") << 0x300 << 5 << 98 << "Write data, waiting on ack..";
-    QTest::newRow("second write command") << 0x300 << 6 << 40 << "Write done adres:256";
+    QTest::newRow("first write command") << 0x300 << 3 << 101 << "Erase done ack.";
+    QTest::newRow("first address") << 0x300 << 4 << 100 << "Write adres, waiting on ack: 0";
+    QTest::newRow("first data block") << 0x300 << 5 << 99 << "Write data, waiting on ack..";
+    QTest::newRow("second write command") << 0x300 << 6 << 41 << "Write done adres:256";
 }
 
 void BootProtocolTest::nack_isWaitedOut_untilTheBudgetEnds()
@@ -249,4 +250,107 @@ void BootProtocolTest::closedPort_sendsNothing_andTimesOut()
         exchange.step();
     QCOMPARE(exchange.line.takeWritten(), QByteArray());
     QCOMPARE(exchange.action.lines.last(), TimeOut);
+}
+
+void BootProtocolTest::ack_sendsWhatFollowsAtOnce_withoutWaitingForATick()
+{
+    Exchange exchange;
+    StartUpload();
+    exchange.step();
+    QCOMPARE(exchange.line.takeWritten(), QByteArray("\x7F"));
+    const int steps = exchange.steps;
+    exchange.line.inject(Ack); // sync
+    QCOMPARE(exchange.line.takeWritten(), QByteArray("\x44\xBB"));
+    exchange.line.inject(Ack); // erase command
+    QCOMPARE(exchange.line.takeWritten(), QByteArray::fromHex("0000000000"));
+    exchange.line.inject(Ack); // erase done
+    QCOMPARE(exchange.line.takeWritten(), QByteArray("\x31\xCE"));
+    exchange.line.inject(Ack); // write command
+    exchange.line.inject(Ack); // address
+    exchange.line.takeWritten();
+    exchange.line.inject(Ack); // data: the next block's command follows
+    QCOMPARE(exchange.line.takeWritten(), QByteArray("\x31\xCE"));
+    QCOMPARE(exchange.steps, steps + 6); // one step for each ACK, no tick between
+}
+
+void BootProtocolTest::verify_readsTheWrittenRangeBack_data()
+{
+    QTest::addColumn<int>("corruptOffset"); // -1: the flash holds the image
+    QTest::addColumn<int>("pieces");        // each read's ACK and data arrive in this many events
+    QTest::addColumn<QStringList>("logEnd");
+    QTest::addColumn<int>("reads");
+    const QStringList ready{"Verify done adres:1024", "", "PROGRAMMING READY "};
+    QTest::newRow("every byte matches") << -1 << 1 << ready << 4;
+    QTest::newRow("data in pieces of any size") << -1 << 7 << ready << 4;
+    QTest::newRow("a byte of the third block differs")
+        << 0x202 << 3 << QStringList{"Verify done adres:512", "!! Verify failed at 0x08000202: flash holds 0x%1, the file 0x%2 !!"} << 3;
+    QTest::newRow("the blank last block differs")
+        << 0x3FF << 1 << QStringList{"Verify done adres:768", "!! Verify failed at 0x080003FF: flash holds 0x%1, the file 0x%2 !!"} << 4;
+}
+
+void BootProtocolTest::verify_readsTheWrittenRangeBack()
+{
+    QFETCH(int, corruptOffset);
+    QFETCH(int, pieces);
+    QFETCH(QStringList, logEnd);
+    QFETCH(int, reads);
+    VerifyAfterWrite = true;
+    QByteArray flash(reinterpret_cast<const char*>(HexImage), 0x400);
+    if (corruptOffset >= 0) {
+        flash[corruptOffset] = char(flash[corruptOffset] ^ 0x01);
+        auto hex = [](int value) { return QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0')); };
+        logEnd.last() = logEnd.last().arg(hex(quint8(flash[corruptOffset])), hex(HexImage[corruptOffset]));
+    }
+    const uint32_t done = DoneCount;
+    Exchange exchange;
+    StartUpload();
+    // ACK to everything; the length of a read is answered by ACK and the data it asks for.
+    QByteArray reads_sent;
+    quint32 readAddress = 0;
+    QByteArray last;
+    for (int i = 0; i < 100000 && !exchange.idle(); ++i) {
+        const QByteArray sent = exchange.line.takeWritten();
+        if (sent.isEmpty()) {
+            exchange.step();
+            continue;
+        }
+        if (last == QByteArray("\x11\xEE") && sent.size() == 5)
+            readAddress = quint32(quint8(sent[0])) << 24 | quint32(quint8(sent[1])) << 16 | quint32(quint8(sent[2])) << 8 | quint8(sent[3]);
+        last = sent;
+        if (sent != QByteArray::fromHex("FF00") || readAddress == 0) {
+            exchange.line.inject(Ack);
+            continue;
+        }
+        reads_sent += sent;
+        const QByteArray answer = Ack + flash.mid(int(readAddress - 0x08000000), 256);
+        const int size = (int(answer.size()) + pieces - 1) / pieces;
+        for (int from = 0; from < answer.size(); from += size)
+            exchange.line.inject(answer.mid(from, size));
+        readAddress = 0;
+    }
+    QVERIFY(exchange.idle());
+    QCOMPARE(reads_sent.size(), 2 * reads);
+    const QStringList& log = exchange.action.lines;
+    QCOMPARE(log.mid(log.size() - logEnd.size()), logEnd);
+    QCOMPARE(DoneCount, done + (corruptOffset < 0 ? 1 : 0));
+    QCOMPARE(LastUploadEnd, corruptOffset < 0 ? UploadEnd::Completed : UploadEnd::VerifyFailed);
+    QCOMPARE(exchange.received.lines.mid(exchange.received.lines.size() - 2),
+             QStringList({QStringLiteral("kar = 121"), QStringLiteral("256 bytes read")}));
+}
+
+void BootProtocolTest::verify_nackToReadMemory_endsWithTheTimeOut()
+{
+    VerifyAfterWrite = true;
+    setImage(0x80);
+    Exchange exchange;
+    StartUpload();
+    exchange.answer(6); // sync, erase command and erase, one block of three
+    QCOMPARE(exchange.line.takeWritten(), QByteArray("\x11\xEE"));
+    exchange.line.inject(Nack); // read protection
+    for (int i = 0; i < 60 && !exchange.idle(); ++i)
+        exchange.step();
+    QVERIFY(exchange.idle());
+    QCOMPARE(LastUploadEnd, UploadEnd::TimedOut);
+    QCOMPARE(exchange.action.lines.last(), TimeOut);
+    QVERIFY(!exchange.action.lines.contains(QStringLiteral("PROGRAMMING READY ")));
 }

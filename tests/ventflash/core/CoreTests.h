@@ -33,6 +33,10 @@ private slots:
     void twoBytesInOneEvent_hideTheAck();
     void stopThenStart_sendsTheSyncByteFirst();
     void closedPort_sendsNothing_andTimesOut();
+    void ack_sendsWhatFollowsAtOnce_withoutWaitingForATick();
+    void verify_readsTheWrittenRangeBack_data();
+    void verify_readsTheWrittenRangeBack();
+    void verify_nackToReadMemory_endsWithTheTimeOut();
 };
 
 class UploadProgressTest : public QObject {

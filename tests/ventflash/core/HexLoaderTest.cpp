@@ -58,7 +58,9 @@ bool allErased(int from, int to)
     return std::all_of(HexImage + from, HexImage + to, [](uint8_t b) { return b == 0xFF; });
 }
 
-const QStringList NotValid{QStringLiteral("!! File Not valid !!")};
+QStringList notValid(const QString& reason) { return {QStringLiteral("!! File Not valid !!"), reason}; }
+
+const QString NoEnd = QStringLiteral("the file ends before its end record (:00000001FF)");
 
 QStringList valid(int records, const char* end, int pages)
 {
@@ -84,9 +86,10 @@ void HexLoaderTest::load_decodesAndReports_data()
     QTest::newRow("end record only") << End << 1u << 0 << valid(1, "0000", 1) << 0 << erased;
     QTest::newRow("blank lines, LF and CR LF, text between records")
         << "\n\r\n" + data + "\nnot a record\r\n\r\n" + End << 1u << 4 << valid(2, "0004", 1) << 0 << Data4;
-    QTest::newRow("no end record") << lines({data}) << 17u << 4 << NotValid << 0 << Data4;
-    QTest::newRow("empty file") << QByteArray() << 17u << 0 << NotValid << 0 << erased;
-    QTest::newRow("file cut inside a record") << data.left(15) << 255u << 4 << NotValid << 0 << QByteArray::fromHex("01020333");
+    QTest::newRow("no end record") << lines({data}) << 17u << 4 << notValid("line 1: " + NoEnd) << 0 << Data4;
+    QTest::newRow("empty file") << QByteArray() << 17u << 0 << notValid("line 1: " + NoEnd) << 0 << erased;
+    QTest::newRow("file cut inside a record, on its second line")
+        << "\r\n" + data.left(15) << 17u << 4 << notValid("line 2: " + NoEnd) << 0 << QByteArray::fromHex("01020333");
     QTest::newRow("records after the end record") << lines({End, data}) << 1u << 0 << valid(1, "0000", 1) << 0 << erased;
     QTest::newRow("upper address 0x0800") << lines({upper(0x0800), record(0, 0x10, Data4), End}) << 1u << 0x14
                                           << valid(3, "0014", 1) << 0x10 << Data4;
@@ -95,7 +98,8 @@ void HexLoaderTest::load_decodesAndReports_data()
     QTest::newRow("upper address 0x0801") << lines({upper(0x0801), record(0, 0x10, Data4), End}) << 1u << 0x10014
                                           << valid(3, "10014", 33) << 0x10010 << Data4;
     QTest::newRow("record at 0x081F0000 lies beyond the image")
-        << lines({upper(0x081F), data, End}) << 16u << 0 << NotValid << 0 << erased;
+        << lines({upper(0x081F), data, End}) << 16u << 0
+        << notValid("line 2: address 0x081F0000 lies beyond the flash, which ends at 0x081EFFFF") << 0 << erased;
     QTest::newRow("16 bytes at 0x081EFFF0 end the image at 0x1F0000")
         << lines({upper(0x081E), record(0, 0xFFF0, sixteen(1)), End}) << 1u << 0x1F0000 << valid(3, "1F0000", 993)
         << 0x1EFFFC << sixteen(13).left(4);
@@ -111,17 +115,30 @@ void HexLoaderTest::load_decodesAndReports_data()
     QTest::newRow("segment and start address records are skipped")
         << lines({record(2, 0, QByteArray::fromHex("1000")), record(3, 0, Data4), record(5, 0, Data4), data, End})
         << 1u << 4 << valid(5, "0004", 1) << 0 << Data4;
-    QTest::newRow("lower-case digits decode wrongly and fail the sum")
-        << lines({":040000000a0b0c0dce", End}) << 255u << 4 << NotValid << 0 << QByteArray::fromHex("2A2B2C2D");
-    QTest::newRow("end record with a wrong checksum") << QByteArray(":00000001FE") << 255u << 0 << NotValid << 0 << erased;
+    QTest::newRow("lower-case digits are no hex digits")
+        << lines({":040000000a0b0c0dce", End}) << 18u << 4 << notValid("line 1: 'a' is not a hex digit (0-9, A-F)") << 0
+        << QByteArray::fromHex("2A2B2C2D");
+    QTest::newRow("a G in the third line's data")
+        << lines({data, data, ":0400100001G20304E5", End}) << 18u << 0x14 << notValid("line 3: 'G' is not a hex digit (0-9, A-F)")
+        << 0 << Data4;
+    QTest::newRow("a blank inside a record")
+        << lines({":04000000 01020304F2", End}) << 18u << 4 << notValid("line 1: the byte 0x20 is not a hex digit (0-9, A-F)")
+        << 4 << erased;
+    QTest::newRow("record type 0x07")
+        << lines({data, record(7, 0, Data4), End}) << 19u << 4 << notValid("line 2: record type 0x07 is not one of 0x00 to 0x05")
+        << 0 << Data4;
+    QTest::newRow("end record with a wrong checksum")
+        << QByteArray(":00000001FE") << 255u << 0 << notValid("line 1: checksum is 0xFE, the record needs 0xFF") << 0 << erased;
 
     QList<QByteArray> nine;
     for (int i = 0; i < 9; ++i)
         nine << record(0, 16 * i, sixteen(16 * i));
     QByteArray tenth = record(0, 0x90, sixteen(0x90));
+    const QString needed = QString::fromLatin1(tenth.right(2));
     tenth[tenth.size() - 1] = tenth.endsWith('0') ? '1' : '0';
+    const QString reason = QStringLiteral("line 10: checksum is 0x%1, the record needs 0x%2").arg(QString::fromLatin1(tenth.right(2)), needed);
     QTest::newRow("bad checksum in the tenth record, its data already stored")
-        << lines(nine + QList<QByteArray>{tenth, End}) << 255u << 0xA0 << NotValid << 0x8E
+        << lines(nine + QList<QByteArray>{tenth, End}) << 255u << 0xA0 << notValid(reason) << 0x8E
         << QByteArray::fromHex("8E8F9091");
 }
 
@@ -222,7 +239,7 @@ void HexLoaderTest::malformedDigits_nearTheLimit_stayInsideTheImage()
     RecordedLog log;
     QString error;
     QVERIFY(LoadHexFile(writeFile(m_dir, QStringLiteral("wide.hex"), text), log, &error));
-    QCOMPARE(LoadStatus, 255u);
+    QCOMPARE(LoadStatus, LoadBadDigit);
     QCOMPARE(ImageEnd, 0x1F04C7);
     QCOMPARE(HexImage[0x1F04C6], 0);
     QCOMPARE(HexImage[0x1F04C7], 0xFF);
@@ -242,6 +259,6 @@ void HexLoaderTest::randomBytes_neverReachOutsideTheImage()
         QString error;
         QVERIFY(LoadHexFile(writeFile(m_dir, QStringLiteral("random.hex"), text), log, &error));
         QVERIFY2(ImageEnd >= 0 && ImageEnd <= 0x1F04C7, qPrintable(QString::number(ImageEnd, 16)));
-        QVERIFY(QList<uint>({1, 16, 17, 255}).contains(LoadStatus));
+        QVERIFY(QList<uint>({1, 16, 17, 18, 19, 255}).contains(LoadStatus));
     }
 }

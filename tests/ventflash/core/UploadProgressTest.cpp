@@ -27,8 +27,22 @@ UploadSnapshot upload256k(UploadPhase phase, int32_t blocksDone, double phaseSec
     upload.seconds = 4 + phaseSeconds;
     upload.phaseSeconds = phaseSeconds;
     upload.lastBlockSeconds = lastBlockSeconds;
+    // An upload that ended, ended while writing unless a row says otherwise.
+    const bool running = phase == UploadPhase::Sync || phase == UploadPhase::Erase || phase == UploadPhase::Write
+        || phase == UploadPhase::Verify;
+    upload.furthest = running ? phase : UploadPhase::Write;
     return upload;
 }
+
+UploadSnapshot verified(UploadSnapshot upload, int32_t blocksVerified, UploadPhase furthest = UploadPhase::Verify)
+{
+    upload.verify = true;
+    upload.blocksVerified = blocksVerified;
+    upload.furthest = furthest;
+    return upload;
+}
+
+const QString Incomplete = QStringLiteral("\nThe controller now holds an incomplete program and needs a complete upload before it runs.");
 
 } // namespace
 
@@ -65,11 +79,34 @@ void UploadProgressTest::describe_givesFractionTextAndTimeLeft_data()
         << "Writing 256.0 of 256.0 KiB · 1.56 KiB/s · 0:01 left" << 0.16;
     QTest::newRow("done") << upload256k(P::Done, 1025, 166.4) << 1.0 << "Done: 256.0 KiB in 2:50" << 0.0;
     QTest::newRow("stopped while writing") << upload256k(P::Stopped, 150, 24.1) << at150
-                                           << "Stopped at 37.5 of 256.0 KiB" << -1.0;
+                                           << "Stopped at 37.5 of 256.0 KiB" + Incomplete << -1.0;
     QTest::newRow("time-out while writing") << upload256k(P::Failed, 150, 24.1) << at150
-                                            << "Failed at 37.5 of 256.0 KiB" << -1.0;
-    QTest::newRow("time-out in the erase") << upload256k(P::Failed, 0, 2) << 0.0 << "Failed at 0.0 of 256.0 KiB"
-                                           << -1.0;
+                                            << "Failed at 37.5 of 256.0 KiB" + Incomplete << -1.0;
+    UploadSnapshot erasing = upload256k(P::Failed, 0, 2);
+    erasing.furthest = P::Erase;
+    QTest::newRow("time-out in the erase") << erasing << 0.0 << "Failed at 0.0 of 256.0 KiB" + Incomplete << -1.0;
+    UploadSnapshot syncing = upload256k(P::Stopped, 0, 2);
+    syncing.furthest = P::Sync;
+    QTest::newRow("stopped before the erase")
+        << syncing << 0.0 << "Stopped at 0.0 of 256.0 KiB\nNothing was erased: the controller's program is unchanged."
+        << -1.0;
+
+    // With the read-back, reading a block counts as much as writing one.
+    const double verifyAt100 = erase + (1 - erase) * (1025 + 100) / 2050;
+    QTest::newRow("verifying") << verified(upload256k(P::Verify, 1025, 170), 100) << verifyAt100
+                               << "Verifying 25.0 of 256.0 KiB" << -1.0;
+    QTest::newRow("writing, the read-back to come")
+        << verified(upload256k(P::Write, 150, 24.1, 24.0), 0, P::Write) << erase + (1 - erase) * 150 / 2050
+        << "Writing 37.5 of 256.0 KiB · 1.56 KiB/s · 5:04 left" << (875 + 1025) * 0.16 - 0.1;
+    QTest::newRow("done, verified") << verified(upload256k(P::Done, 1025, 200), 1025) << 1.0
+                                    << "Done: 256.0 KiB in 3:24, verified" << 0.0;
+    QTest::newRow("verify failed")
+        << verified(upload256k(P::VerifyFailed, 1025, 170), 100) << verifyAt100
+        << "Verify failed at 25.0 of 256.0 KiB\nThe controller holds a faulty program and needs a complete upload before it runs."
+        << -1.0;
+    QTest::newRow("time-out while verifying")
+        << verified(upload256k(P::Failed, 1025, 170), 100) << verifyAt100
+        << "Failed verifying at 25.0 of 256.0 KiB\nThe program is written but was not verified." << -1.0;
 
     UploadSnapshot small = upload256k(P::Erase, 0, 0);
     small.pages = 1;
@@ -103,7 +140,8 @@ void UploadProgressTest::title_showsThePercentOnlyWhileRunning()
              QStringLiteral("37% – Ventrova XL Uploader v2.00"));
     const UploadSnapshot syncing = upload256k(UploadPhase::Sync, 0, 0);
     QCOMPARE(UploadWindowTitle(Caption, syncing, DescribeUpload(syncing)), QStringLiteral("0% – ") + Caption);
-    for (UploadPhase ended : {UploadPhase::Idle, UploadPhase::Done, UploadPhase::Stopped, UploadPhase::Failed}) {
+    for (UploadPhase ended : {UploadPhase::Idle, UploadPhase::Done, UploadPhase::Stopped, UploadPhase::Failed,
+                              UploadPhase::VerifyFailed}) {
         const UploadSnapshot upload = upload256k(ended, 380, 60);
         QCOMPARE(UploadWindowTitle(Caption, upload, DescribeUpload(upload)), Caption);
     }

@@ -16,6 +16,9 @@ private slots:
     void largeImage_erasesWithinItsBudget_data();
     void largeImage_erasesWithinItsBudget();
     void nackOnTheSecondBlock_endsWithTheTimeOut();
+    void readBack_findsTheCorruptByte_orRefusal_data();
+    void readBack_findsTheCorruptByte_orRefusal();
+    void at115200_bootsimPacesTheLineAtTheChosenRate();
 
 private:
     QString settings() const { return m_dir.filePath(QStringLiteral("default.ini")); }
@@ -40,15 +43,18 @@ void UploadThroughBootsimTest::upload_leavesTheFileInFlash_gapsErased_progressEn
     const WindowUpload upload = uploadThroughWindow(3, hex, settings());
     const QStringList& log = upload.log;
     QCOMPARE(log.mid(log.size() - 4),
-             QStringList({"Write done adres:3584", "Write done adres:3840", "", "PROGRAMMING READY "}));
+             QStringList({"Write done adres:3840", "Verify done adres:3840", "", "PROGRAMMING READY "}));
     QCOMPARE(upload.progressValue, upload.progressMaximum);
-    QVERIFY2(upload.progressText.startsWith(QStringLiteral("Done: 3.7 KiB in 0:0")), qPrintable(upload.progressText));
+    QVERIFY2(upload.progressText.startsWith(QStringLiteral("Done: 3.7 KiB in 0:0"))
+                 && upload.progressText.endsWith(QStringLiteral(", verified")),
+             qPrintable(upload.progressText));
     const QString caption = QStringLiteral("Ventrova XL Uploader v2.00");
     QCOMPARE(upload.title, caption);
     QVERIFY2(upload.titles.size() >= 2 && upload.titles.first().endsWith(QStringLiteral("% – ") + caption),
              qPrintable(upload.titles.join(QLatin1Char('|'))));
     QVERIFY2(simulator.stop(), qPrintable(simulator.output()));
     QVERIFY(simulator.output().contains(QStringLiteral("Extended Erase of 2 pages")));
+    QVERIFY(simulator.output().contains(QStringLiteral("Read Memory 256 bytes at 0x08000E00")));
 
     QByteArray expected(1024 * 1024, char(0xFF));
     expected.replace(0, decoded.size(), decoded);
@@ -95,10 +101,64 @@ void UploadThroughBootsimTest::nackOnTheSecondBlock_endsWithTheTimeOut()
     QVERIFY(simulator.start(5, {QStringLiteral("--fast"), QStringLiteral("--nack"), QStringLiteral("data@2")}));
     const WindowUpload upload = uploadThroughWindow(5, hex, settings());
     const QStringList& log = upload.log;
-    QCOMPARE(upload.progressText, QStringLiteral("Failed at 0.3 of 0.6 KiB"));
+    QCOMPARE(upload.progressText, QStringLiteral("Failed at 0.3 of 0.6 KiB\nThe controller now holds an incomplete "
+                                                 "program and needs a complete upload before it runs."));
     QCOMPARE(upload.title, QStringLiteral("Ventrova XL Uploader v2.00"));
     QCOMPARE(log.mid(log.size() - 4), QStringList({"Write done adres:256", "Write adres, waiting on ack: 256",
                                                    "Write data, waiting on ack..", "!! Time out, no respons. !!"}));
+}
+
+void UploadThroughBootsimTest::readBack_findsTheCorruptByte_orRefusal_data()
+{
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<QString>("lastLine");
+    QTest::addColumn<QString>("progressText");
+    QTest::newRow("one byte corrupt in the flash")
+        << QStringList{"--corrupt", "0x08000123"} << "!! Verify failed at 0x08000123: flash holds 0x%1, the file 0x%2 !!"
+        << "Verify failed at 0.3 of 0.6 KiB\nThe controller holds a faulty program and needs a complete upload before it runs.";
+    QTest::newRow("read protection refuses Read Memory")
+        << QStringList{"--read-protected"} << "!! Time out, no respons. !!"
+        << "Failed verifying at 0.0 of 0.6 KiB\nThe program is written but was not verified.";
+}
+
+// The flash is written and every block ACKed; only reading it back tells.
+void UploadThroughBootsimTest::readBack_findsTheCorruptByte_orRefusal()
+{
+    QFETCH(QStringList, faults);
+    QFETCH(QString, lastLine);
+    QFETCH(QString, progressText);
+    const QString hex = m_dir.filePath(QStringLiteral("verify.hex"));
+    const QByteArray data = randomBytes(600, 8);
+    QVERIFY(writeHex(hex, {{0x08000000, data}}));
+    if (lastLine.contains(QLatin1Char('%'))) {
+        auto byte = [](int value) { return QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0')); };
+        lastLine = lastLine.arg(byte(quint8(data[0x123]) ^ 0x01), byte(quint8(data[0x123])));
+    }
+    BootSimulator simulator;
+    QVERIFY(simulator.start(8, QStringList{"--fast"} + faults));
+    const WindowUpload upload = uploadThroughWindow(8, hex, settings());
+    QVERIFY2(simulator.stop(), qPrintable(simulator.output()));
+    QCOMPARE(upload.log.last(), lastLine);
+    QVERIFY(upload.log.contains(QStringLiteral("Write done adres:768")));
+    QVERIFY(!upload.log.contains(QStringLiteral("PROGRAMMING READY ")));
+    QCOMPARE(upload.progressText, progressText);
+}
+
+// Paced as a real line: the simulator follows the rate the window set on the port.
+void UploadThroughBootsimTest::at115200_bootsimPacesTheLineAtTheChosenRate()
+{
+    const QString hex = m_dir.filePath(QStringLiteral("fast.hex"));
+    QVERIFY(writeHex(hex, {{0x08000000, randomBytes(2000, 10)}}));
+    BootSimulator simulator;
+    const QString saved = m_dir.filePath(QStringLiteral("fast.bin"));
+    QVERIFY(simulator.start(10, {}, saved));
+    UploadChoices choices;
+    choices.baud = 115200;
+    const WindowUpload upload = uploadThroughWindow(10, hex, settings(), WindowShown::No, 60000, choices);
+    QCOMPARE(upload.log.last(), QStringLiteral("PROGRAMMING READY "));
+    QVERIFY2(simulator.stop(), qPrintable(simulator.output()));
+    QVERIFY2(simulator.output().contains(QStringLiteral("line at 115200 baud")), qPrintable(simulator.output().left(300)));
+    QVERIFY(readAll(saved).left(2000) == objcopyBinary(hex));
 }
 
 int main(int argc, char** argv) { return runTestClasses<UploadThroughBootsimTest>(argc, argv); }

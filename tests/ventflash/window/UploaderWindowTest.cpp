@@ -1,10 +1,14 @@
 #include "BootProtocol.h"
 #include "FakeSerialLine.h"
+#include "HexLoader.h"
+#include "PortChoice.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "UploaderWindow.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +25,8 @@ namespace {
 
 const QByteArray ValidHex = ":0400000001020304F2\r\n:00000001FF\r\n";
 const QString Caption = QStringLiteral("Ventrova XL Uploader v2.00");
+const QString Incomplete =
+    QStringLiteral("The controller now holds an incomplete program and needs a complete upload before it runs.");
 
 // 0x0A00 bytes of 0x55 in 32-byte records: eleven blocks to write.
 QByteArray elevenBlocksHex()
@@ -51,7 +57,11 @@ private slots:
     void window_showsItsControlsAtTheirPlaces_hiddenOnesHidden();
     void firstRun_withoutSettings_showsPort0AndNoFile_andLeavesThePortClosed();
     void typedPort3_opensAt19200EvenParity_atTheNextTick();
-    void failedPort_isNotRetried_untilAnotherNumberIsChosen();
+    void failedPort_isNotRetriedByTheStep_butByThe2sRetry();
+    void portState_showsOpenOrClosed_retriedEvery2s_neverDuringAnUpload();
+    void baudAndVerify_areKeptInTheSettings_olderFilesGetTheDefaults_data();
+    void baudAndVerify_areKeptInTheSettings_olderFilesGetTheDefaults();
+    void baudChoice_reopensThePortAtItsRate_choicesLockedWhileUploading();
     void settings_writtenOnClose_areShownAndOpenedAtTheNextStart();
     void unwritableSettings_areReportedOnce_theWindowStaysOpenToShowIt();
     void upload_refusals_sendNothing_data();
@@ -71,6 +81,15 @@ private:
         return m_window->findChild<T*>(QLatin1String(name));
     }
     void tick() { m_window->Timer1Timer(); }
+    // What the device answers: ACK, and to the length of a read the flash's bytes.
+    void answerDevice()
+    {
+        if (VerifyState != 4) {
+            m_port->inject(QByteArray("\x79"));
+            return;
+        }
+        m_port->inject(QByteArray("\x79") + QByteArray(reinterpret_cast<const char*>(HexImage) + VerifyOffset, 256));
+    }
     // Opens port 2 and starts an upload of `hexPath`.
     void startUpload(const QString& hexPath);
     // Steps, answering everything the window sends with ACK, until `reached` holds or
@@ -92,6 +111,7 @@ void UploaderWindowTest::init()
 {
     ActivePort = 0;
     ResetBootExchange();
+    ActiveBaud = DefaultBaudRate;
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_dialogs = std::make_unique<ScriptedDialogs>();
@@ -108,6 +128,7 @@ void UploaderWindowTest::cleanup()
 void UploaderWindowTest::newWindow()
 {
     ActivePort = 0;
+    ActiveBaud = DefaultBaudRate;
     m_port = new FakeSerialLine;
     m_window = std::make_unique<TForm1>(m_port);
     m_window->setSettingsPath(m_dir->filePath(QStringLiteral("default.ini")));
@@ -137,7 +158,7 @@ void UploaderWindowTest::acknowledgeUntil(const std::function<bool()>& reached)
             return;
         tick();
         if (!m_port->takeWritten().isEmpty())
-            m_port->inject(QByteArray("\x79"));
+            answerDevice();
     }
 }
 
@@ -152,8 +173,9 @@ void UploaderWindowTest::window_showsItsControlsAtTheirPlaces_hiddenOnesHidden()
     QCOMPARE(child<QSpinBox>("UpDownComNr")->maximum(), 100);
     for (const char* hidden : {"Label5", "ButtonLoadFile", "Button1", "Button2", "Button3"})
         QVERIFY2(!m_window->findChild<QWidget*>(QLatin1String(hidden))->isVisible(), hidden);
-    for (const char* shown : {"Label3", "Edit1", "Label4", "EditFileName", "Button5", "ButtonDownload", "BitBtnStop",
-                              "Label1", "Label2", "Memo1", "Memo2"})
+    for (const char* shown : {"Label3", "Edit1", "LabelComState", "LabelBaud", "ComboBoxBaud", "Label4", "EditFileName",
+                              "Button5", "ButtonDownload", "CheckBoxVerify", "BitBtnStop", "Label1", "Label2", "Memo1",
+                              "Memo2"})
         QVERIFY2(m_window->findChild<QWidget*>(QLatin1String(shown))->isVisible(), shown);
 }
 
@@ -185,7 +207,7 @@ void UploaderWindowTest::typedPort3_opensAt19200EvenParity_atTheNextTick()
     QCOMPARE(m_port->openCount, 1);
 }
 
-void UploaderWindowTest::failedPort_isNotRetried_untilAnotherNumberIsChosen()
+void UploaderWindowTest::failedPort_isNotRetriedByTheStep_butByThe2sRetry()
 {
     m_window->show();
     m_port->failOpen = true;
@@ -194,16 +216,139 @@ void UploaderWindowTest::failedPort_isNotRetried_untilAnotherNumberIsChosen()
     tick();
     QCOMPARE(m_port->openCount, 1);
     QVERIFY(m_dialogs->errors.isEmpty());
+    QCOMPARE(child<QLabel>("LabelComState")->text(), QStringLiteral("Closed"));
 
     child<QLineEdit>("EditFileName")->setText(writeHex(QStringLiteral("valid.hex"), ValidHex));
     child<QPushButton>("ButtonDownload")->click();
     QCOMPARE(memoLines(child<QPlainTextEdit>("Memo1")).last(), QStringLiteral("!! Comport not opened. !!"));
 
-    m_port->failOpen = false;
-    child<QSpinBox>("UpDownComNr")->setValue(5);
-    tick();
+    m_port->failOpen = false; // the adapter is plugged in
+    m_window->TimerReopenTimer();
     QCOMPARE(m_port->openCount, 2);
     QVERIFY(m_port->isOpen());
+    QCOMPARE(m_port->portNumberSet, 4);
+    QCOMPARE(child<QLabel>("LabelComState")->text(), QStringLiteral("Open"));
+}
+
+void UploaderWindowTest::portState_showsOpenOrClosed_retriedEvery2s_neverDuringAnUpload()
+{
+    auto* state = child<QLabel>("LabelComState");
+    auto* retry = child<QTimer>("TimerReopen");
+    QCOMPARE(retry->interval(), 2000);
+    QVERIFY(retry->isActive());
+    retry->stop(); // driven by hand below
+    m_window->show();
+    QCOMPARE(state->text(), QStringLiteral("Closed"));
+    QCOMPARE(state->palette().color(QPalette::WindowText), QColor(0x00, 0x80, 0x80));
+    m_window->TimerReopenTimer(); // port 0 is never tried
+    QCOMPARE(m_port->openCount, 0);
+
+    child<QSpinBox>("UpDownComNr")->setValue(2);
+    tick();
+    QCOMPARE(state->text(), QStringLiteral("Open"));
+    m_window->TimerReopenTimer(); // an open port on its own device is not touched
+    QCOMPARE(m_port->openCount, 1);
+    m_port->namesAnother = true; // its COM2 link now names another device
+    m_window->TimerReopenTimer();
+    QCOMPARE(m_port->openCount, 2);
+    m_port->namesAnother = false;
+
+    m_port->disappear(); // the adapter is pulled out
+    tick();
+    QCOMPARE(state->text(), QStringLiteral("Closed"));
+    m_window->TimerReopenTimer();
+    QCOMPARE(state->text(), QStringLiteral("Open"));
+    QCOMPARE(m_port->portNumberSet, 2);
+
+    startUpload(writeHex(QStringLiteral("eleven.hex"), elevenBlocksHex()));
+    acknowledge(2);
+    m_port->disappear();
+    const int opens = m_port->openCount;
+    m_window->TimerReopenTimer();
+    QCOMPARE(m_port->openCount, opens);
+    QVERIFY(UploadRunning());
+    child<QPushButton>("BitBtnStop")->click();
+    m_window->TimerReopenTimer();
+    QCOMPARE(m_port->openCount, opens + 1);
+    QVERIFY(m_port->isOpen());
+}
+
+void UploaderWindowTest::baudAndVerify_areKeptInTheSettings_olderFilesGetTheDefaults_data()
+{
+    QTest::addColumn<QByteArray>("file"); // null: no settings file
+    QTest::addColumn<QString>("baud");
+    QTest::addColumn<bool>("verify");
+    QTest::newRow("no settings file") << QByteArray() << "19200" << true;
+    QTest::newRow("a file from before the rate and verify") << QByteArray("[Standard]\r\nComport=3\r\n") << "19200" << true;
+    QTest::newRow("115200 without verify")
+        << QByteArray("[Standard]\r\nComport=3\r\nBaud=115200\r\nVerify=0\r\n") << "115200" << false;
+    QTest::newRow("a rate not offered") << QByteArray("[Standard]\r\nBaud=12345\r\nVerify=1\r\n") << "19200" << true;
+    QTest::newRow("57600") << QByteArray("[standard]\r\nbaud=57600\r\n") << "57600" << true;
+}
+
+void UploaderWindowTest::baudAndVerify_areKeptInTheSettings_olderFilesGetTheDefaults()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, baud);
+    QFETCH(bool, verify);
+    if (!file.isNull())
+        writeAll(m_window->settingsPath(), file);
+    m_window->show();
+    auto* box = child<QComboBox>("ComboBoxBaud");
+    QCOMPARE(box->currentText(), baud);
+    QCOMPARE(child<QCheckBox>("CheckBoxVerify")->isChecked(), verify);
+
+    box->setCurrentIndex(box->findText(QStringLiteral("38400")));
+    child<QCheckBox>("CheckBoxVerify")->setChecked(!verify);
+    m_window->close();
+    newWindow();
+    m_window->show();
+    QCOMPARE(child<QComboBox>("ComboBoxBaud")->currentText(), QStringLiteral("38400"));
+    QCOMPARE(child<QCheckBox>("CheckBoxVerify")->isChecked(), !verify);
+    const QByteArray saved = readAll(m_window->settingsPath());
+    QVERIFY2(saved.contains("Baud=38400\r\n") && saved.contains(verify ? "Verify=0\r\n" : "Verify=1\r\n"), saved.constData());
+}
+
+void UploaderWindowTest::baudChoice_reopensThePortAtItsRate_choicesLockedWhileUploading()
+{
+    m_window->show();
+    auto* box = child<QComboBox>("ComboBoxBaud");
+    auto* verify = child<QCheckBox>("CheckBoxVerify");
+    QStringList offered;
+    for (int i = 0; i < box->count(); ++i)
+        offered << box->itemText(i);
+    QCOMPARE(offered, QStringList({"19200", "38400", "57600", "115200"}));
+    child<QSpinBox>("UpDownComNr")->setValue(2);
+    tick();
+    QCOMPARE(m_port->baudSet, 19200);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_End); // the keyboard reaches it
+    QCOMPARE(box->currentText(), QStringLiteral("115200"));
+    tick();
+    QCOMPARE(m_port->openCount, 2);
+    QCOMPARE(m_port->baudSet, 115200);
+    QVERIFY(m_port->isOpen());
+
+    verify->setChecked(false);
+    startUpload(writeHex(QStringLiteral("eleven.hex"), elevenBlocksHex()));
+    tick();
+    QCOMPARE(m_port->takeWritten(), QByteArray("\x7F")); // the sync byte at the chosen rate
+    answerDevice();
+    QVERIFY(!box->isEnabled() && !verify->isEnabled());
+    QByteArray wire;
+    for (int steps = 0; steps < 1000 && UploadRunning(); ++steps) {
+        tick();
+        const QByteArray sent = m_port->takeWritten();
+        wire += sent;
+        if (!sent.isEmpty())
+            answerDevice();
+    }
+    QVERIFY(!wire.contains(QByteArray("\x11\xEE"))); // nothing read back
+    QCOMPARE(actionLines().last(), QStringLiteral("PROGRAMMING READY "));
+    const QString done = child<QLabel>("LabelProgress")->text();
+    QVERIFY2(done.startsWith(QStringLiteral("Done: 2.5 KiB in 0:0")) && !done.contains(QStringLiteral("verified")),
+             qPrintable(done));
+    QVERIFY(box->isEnabled() && verify->isEnabled());
 }
 
 void UploaderWindowTest::settings_writtenOnClose_areShownAndOpenedAtTheNextStart()
@@ -212,7 +357,8 @@ void UploaderWindowTest::settings_writtenOnClose_areShownAndOpenedAtTheNextStart
     child<QSpinBox>("UpDownComNr")->setValue(5);
     child<QLineEdit>("EditFileName")->setText(QStringLiteral("C:\\fw\\unit.hex"));
     m_window->close();
-    QCOMPARE(readAll(m_window->settingsPath()), QByteArray("[Standard]\r\nComport=5\r\nFileName=C:\\fw\\unit.hex\r\n"));
+    QCOMPARE(readAll(m_window->settingsPath()),
+             QByteArray("[Standard]\r\nComport=5\r\nFileName=C:\\fw\\unit.hex\r\nBaud=19200\r\nVerify=1\r\n"));
 
     newWindow();
     m_window->show();
@@ -245,33 +391,37 @@ void UploaderWindowTest::upload_refusals_sendNothing_data()
     QTest::addColumn<bool>("portOpen");
     QTest::addColumn<QStringList>("results"); // Memo1 after the "Read file " line
     QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("label");       // beneath the bar, where "Done: …" stood
 
     // Ten one-byte records; the tenth carries 0x56 under the checksum of 0x55.
     QByteArray tenthBad;
     for (int i = 0; i < 10; ++i) {
         const int address = 16 * i;
         const int checksum = (0x100 - (1 + address + 0x55)) & 0xFF;
-        tenthBad += QStringLiteral(":01%100%2%3\r\n")
-                        .arg(address, 4, 16, QLatin1Char('0'))
-                        .arg(i == 9 ? 0x56 : 0x55, 2, 16)
-                        .arg(checksum, 2, 16, QLatin1Char('0'))
-                        .toUpper()
-                        .toLatin1();
+        const char bytes[] = {char(address >> 8), char(address), 0, char(i == 9 ? 0x56 : 0x55), char(checksum)};
+        tenthBad += ":01" + QByteArray(bytes, 5).toHex().toUpper() + "\r\n";
     }
     tenthBad += ":00000001FF\r\n";
 
     const QString nothing = QStringLiteral("!! Nothing to download. !!");
     QTest::newRow("empty file box: the system's reason, nothing logged")
-        << QByteArray() << true << QStringList() << "No file name specified";
+        << QByteArray() << true << QStringList() << "No file name specified" << "Not started: the file cannot be opened.";
     QTest::newRow("only an end record")
         << QByteArray(":00000001FF\r\n") << true
-        << QStringList({"Read 1 lines, Last adress 0x0000.", "Number 2k page's = 1", nothing}) << QString();
+        << QStringList({"Read 1 lines, Last adress 0x0000.", "Number 2k page's = 1", nothing}) << QString()
+        << "Not started: the file holds no data.";
     QTest::newRow("checksum error in the tenth record")
-        << tenthBad << true << QStringList({"!! File Not valid !!", nothing}) << QString();
+        << tenthBad << true
+        << QStringList({"!! File Not valid !!", "line 10: checksum is 0x1A, the record needs 0x19", nothing}) << QString()
+        << "Not started: the file is not valid.";
+    QTest::newRow("text file")
+        << QByteArray("Release notes\r\n") << true
+        << QStringList({"!! File Not valid !!", "line 1: the file ends before its end record (:00000001FF)", nothing})
+        << QString() << "Not started: the file is not valid.";
     QTest::newRow("valid file, closed port")
         << ValidHex << false
         << QStringList({"Read 2 lines, Last adress 0x0004.", "Number 2k page's = 1", "!! Comport not opened. !!"})
-        << QString();
+        << QString() << "Not started: the port is not open.";
 }
 
 void UploaderWindowTest::upload_refusals_sendNothing()
@@ -280,12 +430,16 @@ void UploaderWindowTest::upload_refusals_sendNothing()
     QFETCH(bool, portOpen);
     QFETCH(QStringList, results);
     QFETCH(QString, error);
-    m_window->show();
-    if (portOpen) {
-        child<QSpinBox>("UpDownComNr")->setValue(1);
-        tick();
-        QVERIFY(m_port->isOpen());
-    }
+    QFETCH(QString, label);
+    // A good upload first: its success must not stand beside the failure.
+    startUpload(writeHex(QStringLiteral("good.hex"), ValidHex));
+    acknowledgeUntil([] { return false; });
+    QCOMPARE(actionLines().last(), QStringLiteral("PROGRAMMING READY "));
+    auto* bar = child<QProgressBar>("ProgressBarUpload");
+    QCOMPARE(bar->value(), bar->maximum());
+    if (!portOpen)
+        m_port->close();
+    m_port->takeWritten();
     const QString path = fileText.isNull() ? QString() : writeHex(QStringLiteral("case.hex"), fileText);
     child<QLineEdit>("EditFileName")->setText(path);
     child<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("earlier line"));
@@ -302,6 +456,9 @@ void UploaderWindowTest::upload_refusals_sendNothing()
     QCOMPARE(m_port->takeWritten(), QByteArray());
     QCOMPARE(StartCount, started);
     QCOMPARE(m_dialogs->errors.size(), error.isEmpty() ? 0 : 1);
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(child<QLabel>("LabelProgress")->text(), label);
+    QCOMPARE(m_window->windowTitle(), Caption);
     if (!error.isEmpty())
         QVERIFY2(m_dialogs->errors.first().endsWith(error), qPrintable(m_dialogs->errors.first()));
 }
@@ -356,12 +513,18 @@ void UploaderWindowTest::reloadDuringAnUpload_stopsItFirst_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("lastLine"); // of the action log afterwards
-    QTest::newRow("file chosen with FileName") << "choose" << "Number 2k page's = 1";
-    QTest::newRow("file chosen with FileName cannot be opened") << "choose missing" << "Write done adres:768";
-    QTest::newRow("upload pressed, file not valid") << "upload invalid" << "!! Nothing to download. !!";
-    QTest::newRow("upload pressed, nothing to write") << "upload empty" << "!! Nothing to download. !!";
-    QTest::newRow("upload pressed, port closed") << "upload closed" << "!! Comport not opened. !!";
-    QTest::newRow("upload pressed, file cannot be opened") << "upload missing" << "";
+    QTest::addColumn<QString>("label");    // beneath the bar: the stopped upload left an incomplete program
+    const QString stopped = QStringLiteral("Stopped at 0.8 of 2.5 KiB\n") + Incomplete;
+    QTest::newRow("file chosen with FileName") << "choose" << "Number 2k page's = 1" << stopped;
+    QTest::newRow("file chosen with FileName cannot be opened") << "choose missing" << "Write done adres:768" << stopped;
+    QTest::newRow("upload pressed, file not valid")
+        << "upload invalid" << "!! Nothing to download. !!" << "Not started: the file is not valid.\n" + Incomplete;
+    QTest::newRow("upload pressed, nothing to write")
+        << "upload empty" << "!! Nothing to download. !!" << "Not started: the file holds no data.\n" + Incomplete;
+    QTest::newRow("upload pressed, port closed")
+        << "upload closed" << "!! Comport not opened. !!" << "Not started: the port is not open.\n" + Incomplete;
+    QTest::newRow("upload pressed, file cannot be opened")
+        << "upload missing" << "" << "Not started: the file cannot be opened.\n" + Incomplete;
 }
 
 // An upload that went on with another image would end early and claim success.
@@ -369,8 +532,10 @@ void UploaderWindowTest::reloadDuringAnUpload_stopsItFirst()
 {
     QFETCH(QString, action);
     QFETCH(QString, lastLine);
+    QFETCH(QString, label);
     startUpload(writeHex(QStringLiteral("eleven.hex"), elevenBlocksHex()));
     acknowledge(3);
+    m_port->takeWritten(); // the fourth block's command, sent as the third one's ACK came
     QCOMPARE(actionLines().last(), QStringLiteral("Write done adres:768"));
     QVERIFY(UploadRunning());
     const uint32_t done = DoneCount;
@@ -403,7 +568,7 @@ void UploaderWindowTest::reloadDuringAnUpload_stopsItFirst()
     QCOMPARE(actionLines(), after);
     QCOMPARE(DoneCount, done);
     QVERIFY(!UploadRunning());
-    QCOMPARE(child<QLabel>("LabelProgress")->text(), QStringLiteral("Stopped at 0.8 of 2.5 KiB"));
+    QCOMPARE(child<QLabel>("LabelProgress")->text(), label);
 }
 
 void UploaderWindowTest::progress_followsTheUpload_titleShowsThePercentWhileItRuns()
@@ -411,8 +576,8 @@ void UploaderWindowTest::progress_followsTheUpload_titleShowsThePercentWhileItRu
     auto* bar = child<QProgressBar>("ProgressBarUpload");
     auto* text = child<QLabel>("LabelProgress");
     m_window->show();
-    QCOMPARE(bar->geometry(), QRect(122, 162, 295, 21));
-    QCOMPARE(text->geometry(), QRect(122, 188, 295, 17));
+    QCOMPARE(bar->geometry(), QRect(122, 160, 295, 14));
+    QCOMPARE(text->geometry(), QRect(122, 175, 295, 41));
     QVERIFY(bar->isVisible() && text->isVisible());
     QCOMPARE(bar->accessibleName(), QStringLiteral("Upload progress"));
     QCOMPARE(bar->value(), 0);
@@ -427,22 +592,25 @@ void UploaderWindowTest::progress_followsTheUpload_titleShowsThePercentWhileItRu
     acknowledge(6);
     QVERIFY2(text->text().startsWith(QStringLiteral("Writing 1.5 of 2.5 KiB · ")), qPrintable(text->text()));
     const int percent = bar->value() / 10;
-    QVERIFY2(percent > 50 && percent < 60, qPrintable(QString::number(percent)));
+    // Six of eleven blocks written, none read back yet: the read-back weighs as much.
+    QVERIFY2(percent > 25 && percent < 35, qPrintable(QString::number(percent)));
     QCOMPARE(m_window->windowTitle(), QStringLiteral("%1% – ").arg(percent) + Caption);
 
     acknowledge(11);
-    tick();
+    QVERIFY2(text->text().startsWith(QStringLiteral("Verifying 0.0 of 2.5 KiB")), qPrintable(text->text()));
+    acknowledgeUntil([] { return false; }); // the read-back
     QVERIFY(!UploadRunning());
     QCOMPARE(actionLines().last(), QStringLiteral("PROGRAMMING READY "));
     QCOMPARE(bar->value(), bar->maximum());
-    QVERIFY2(text->text().startsWith(QStringLiteral("Done: 2.5 KiB in 0:0")), qPrintable(text->text()));
+    QVERIFY2(text->text().startsWith(QStringLiteral("Done: 2.5 KiB in 0:0")) && text->text().endsWith(QStringLiteral(", verified")),
+             qPrintable(text->text()));
     QCOMPARE(m_window->windowTitle(), Caption);
 
     startUpload(writeHex(QStringLiteral("eleven.hex"), elevenBlocksHex()));
     acknowledge(2);
     child<QPushButton>("BitBtnStop")->click();
     tick();
-    QCOMPARE(text->text(), QStringLiteral("Stopped at 0.5 of 2.5 KiB"));
+    QCOMPARE(text->text(), QStringLiteral("Stopped at 0.5 of 2.5 KiB\n") + Incomplete);
     QCOMPARE(m_window->windowTitle(), Caption);
 }
 

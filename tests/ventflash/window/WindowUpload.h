@@ -1,7 +1,10 @@
 #pragma once
 #include "BootProtocol.h"
+#include "PortChoice.h"
 #include "UploaderWindow.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
@@ -26,15 +29,25 @@ struct WindowUpload {
 // would: choose the port, name the file, press the upload button, wait for the end.
 // The settings file goes to `settingsPath`. A window left hidden does the same without
 // painting every line of the logs, which long uploads need to stay short.
+// The rate and the read-back are chosen in the window, as the engineer would.
 enum class WindowShown { Yes, No };
+struct UploadChoices {
+    int baud = 19200;
+    bool verify = true;
+};
 inline WindowUpload uploadThroughWindow(int port, const QString& hexPath, const QString& settingsPath,
-                                        WindowShown shown = WindowShown::Yes, int timeoutMs = 60000)
+                                        WindowShown shown = WindowShown::Yes, int timeoutMs = 60000,
+                                        UploadChoices choices = {})
 {
     ActivePort = 0;
+    ActiveBaud = DefaultBaudRate;
     TForm1 window;
     window.setSettingsPath(settingsPath);
     if (shown == WindowShown::Yes)
         window.show();
+    auto* baud = window.findChild<QComboBox*>(QStringLiteral("ComboBoxBaud"));
+    baud->setCurrentIndex(baud->findText(QString::number(choices.baud)));
+    window.findChild<QCheckBox*>(QStringLiteral("CheckBoxVerify"))->setChecked(choices.verify);
     WindowUpload result;
     QObject::connect(&window, &QWidget::windowTitleChanged, [&result](const QString& title) { result.titles << title; });
     window.findChild<QSpinBox*>(QStringLiteral("UpDownComNr"))->setValue(port);

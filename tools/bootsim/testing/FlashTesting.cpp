@@ -111,7 +111,7 @@ QString BootSimulator::output()
     return QString::fromLocal8Bit(m_output);
 }
 
-int runStm32flash(int port, const QStringList& arguments, QString* output)
+int runStm32flash(int port, const QStringList& arguments, QString* output, int baud)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -119,7 +119,7 @@ int runStm32flash(int port, const QStringList& arguments, QString* output)
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QStringLiteral("stm32flash"),
-                  QStringList{QStringLiteral("-b"), QStringLiteral("19200"), QStringLiteral("-m"), QStringLiteral("8e1")}
+                  QStringList{QStringLiteral("-b"), QString::number(baud), QStringLiteral("-m"), QStringLiteral("8e1")}
                       + arguments + QStringList{ComPort::devicePath(port)});
     const bool finished = process.waitForFinished(ProcessTimeoutMs);
     if (output)

@@ -38,7 +38,7 @@ private:
     QByteArray m_output;
 };
 
-// Runs stm32flash at 19,200 baud, 8E1, on COM`port` with `arguments`; its exit code.
-int runStm32flash(int port, const QStringList& arguments, QString* output = nullptr);
+// Runs stm32flash at `baud`, 8E1, on COM`port` with `arguments`; its exit code.
+int runStm32flash(int port, const QStringList& arguments, QString* output = nullptr, int baud = 19200);
 
 } // namespace flashtesting

@@ -1,0 +1,10 @@
+#include "PortStateLabel.h"
+
+PortStateLabel::PortStateLabel(QWidget* parent) : QLabel(QStringLiteral("Closed"), parent)
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x80)); // teal
+    setPalette(palette);
+}
+
+void PortStateLabel::showOpen(bool open) { setText(open ? QStringLiteral("Open") : QStringLiteral("Closed")); }

@@ -1,0 +1,24 @@
+#pragma once
+#include <QByteArray>
+#include <cstdint>
+
+class SerialLine;
+
+// The rates the baud box offers; the boot loader measures the rate from the sync byte.
+constexpr int UploadBaudRates[] = {19200, 38400, 57600, 115200};
+constexpr int DefaultBaudRate = 19200;
+
+// The port number and rate the serial port was last set up for; port 0 and 19,200
+// baud at program start.
+extern int16_t ActivePort;
+extern int ActiveBaud;
+
+// Sets the port up for `position` and `baud` when either differs from ActivePort and
+// ActiveBaud: close, the rate, even parity, port number, open. The first refusal ends
+// the sequence with the port closed; the 2 s retry (SerialLine::reopenIfLost) tries it
+// again.
+void CheckPortChoice(SerialLine& port, int16_t position, int baud);
+
+// The baud rate that the text of the "Baud" key names; DefaultBaudRate for anything
+// that is not one of UploadBaudRates (a missing key included).
+int BaudRateFromSetting(const QByteArray& text);
