@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QString>
 
 // A serial line as both programs use it: one port number, line settings, open and
 // close, one byte out, one byte in, and an event when bytes have arrived.
@@ -25,6 +26,9 @@ public:
     virtual bool open() = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+    // Why the line is closed, in plain words with the remedy where there is one; empty
+    // while it is open or when nothing failed.
+    virtual QString closedReason() const { return {}; }
     // True while the line is open on another device than the one its number names now.
     virtual bool namesAnotherDevice() const { return false; }
     // Opens a closed line again, and one left on a device that its number no longer

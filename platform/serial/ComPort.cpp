@@ -1,8 +1,14 @@
 #include "ComPort.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
+
+#include <cerrno>
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 ComPort::ComPort(QObject* parent)
     : SerialLine(parent), m_port(new QSerialPort(this))
@@ -74,13 +80,19 @@ bool ComPort::open()
 {
     close();
     const QString path = devicePath(m_number);
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        m_closedReason = PortFailureText(PortFailure::NoNumber, path);
         return false;
+    }
     m_device = QFileInfo(path).canonicalFilePath();
     m_pseudoTerminal = m_device.startsWith(QStringLiteral("/dev/pts/"));
     m_port->setPortName(path);
-    const bool ok = m_port->open(QIODevice::ReadWrite)
-        && m_port->setBaudRate(m_baud)
+    if (!m_port->open(QIODevice::ReadWrite)) {
+        m_closedReason = openFailure(path);
+        m_port->clearError();
+        return false;
+    }
+    const bool ok = m_port->setBaudRate(m_baud)
         && m_port->setDataBits(QSerialPort::Data8)
         && m_port->setStopBits(QSerialPort::OneStop)
         && m_port->setFlowControl(QSerialPort::NoFlowControl)
@@ -88,8 +100,54 @@ bool ComPort::open()
         && raiseControlLines();
     if (!ok)
         close();
+    m_closedReason = ok ? QString() : PortFailureText(PortFailure::SettingsRefused, path);
     m_port->clearError();
     return ok;
+}
+
+QString ComPort::openFailure(const QString& path) const
+{
+    const QString device = m_device.isEmpty() ? path : m_device;
+    switch (m_port->error()) {
+    case QSerialPort::DeviceNotFoundError:
+        return PortFailureText(PortFailure::NoDevice, QFileInfo(path).isSymLink() ? QFileInfo(path).symLinkTarget() : path);
+    case QSerialPort::PermissionError:
+#ifdef Q_OS_WIN
+        return PortFailureText(PortFailure::Busy, device); // Windows says "access denied" for a port in use
+#else
+        // Qt gives the same error for a node the user may not open and for one that
+        // another program holds (its lock file); the node's own rights tell them apart.
+        if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0 && errno == EACCES)
+            return PortFailureText(PortFailure::NoPermission, device);
+        return PortFailureText(PortFailure::Busy, device);
+#endif
+    case QSerialPort::OpenError:
+        return PortFailureText(PortFailure::Busy, device);
+    default:
+        return PortFailureText(PortFailure::Other, device, m_port->errorString());
+    }
+}
+
+QString PortFailureText(PortFailure failure, const QString& device, const QString& detail)
+{
+    switch (failure) {
+    case PortFailure::NoNumber:
+        return QStringLiteral("No port number is chosen.");
+    case PortFailure::NoDevice:
+        return QStringLiteral("No such device: nothing is plugged in at %1.").arg(device);
+    case PortFailure::NoPermission:
+        return QStringLiteral("Permission denied on %1. On Linux, join the dialout group "
+                              "(sudo usermod -aG dialout $USER) and log in again.").arg(device);
+    case PortFailure::Busy:
+        return QStringLiteral("Busy: another program holds %1.").arg(device);
+    case PortFailure::SettingsRefused:
+        return QStringLiteral("%1 refused the line settings.").arg(device);
+    case PortFailure::Gone:
+        return QStringLiteral("The device went away: %1 was unplugged or its program ended.").arg(device);
+    case PortFailure::Other:
+        break;
+    }
+    return QStringLiteral("Cannot open %1: %2").arg(device, detail);
 }
 
 void ComPort::close()
@@ -124,6 +182,9 @@ int ComPort::getChar()
 // device is gone.
 void ComPort::onError(int error)
 {
-    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
+    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) {
+        if (isOpen())
+            m_closedReason = PortFailureText(PortFailure::Gone, m_device);
         close();
+    }
 }

@@ -31,6 +31,7 @@ public:
     // True while the port is open on another device than the one its number names now:
     // its COMn link was made, removed or pointed elsewhere since it opened.
     bool namesAnotherDevice() const override;
+    QString closedReason() const override { return isOpen() ? QString() : m_closedReason; }
 
     void putChar(quint8 byte) override;
     int getChar() override;
@@ -44,6 +45,8 @@ private:
     bool applyParity();
     bool raiseControlLines();
     void onError(int error);
+    // Why opening `path` failed, from the port's error and the device node.
+    QString openFailure(const QString& path) const;
 
     QSerialPort* m_port;
     int m_number = 0;
@@ -51,4 +54,11 @@ private:
     Parity m_parity = Parity::None;
     bool m_pseudoTerminal = false;
     QString m_device; // what the port's name led to when it opened
+    QString m_closedReason;
 };
+
+// Why a port could not be opened, as the windows say it.
+enum class PortFailure { NoNumber, NoDevice, NoPermission, Busy, SettingsRefused, Gone, Other };
+// `device` names the device node (or COMn on Windows); `detail` is the system's own
+// words, used for Other.
+QString PortFailureText(PortFailure failure, const QString& device, const QString& detail = {});

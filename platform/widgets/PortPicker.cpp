@@ -4,6 +4,7 @@
 #include "SerialPorts.h"
 
 #include <QFileInfo>
+#include <QToolButton>
 
 namespace {
 
@@ -49,6 +50,17 @@ int linkedNumber(QWidget* parent, int number, const SerialPortEntry& port)
 #endif
 
 } // namespace
+
+QToolButton* NewPortListButton(QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("ButtonPorts"));
+    button->setText(QStringLiteral("…"));
+    button->setAccessibleName(QStringLiteral("Serial ports"));
+    button->setToolTip(QStringLiteral("Choose the port from the serial ports of this computer"));
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
 
 int PickPortFor(QWidget* parent, int number, int highestNumber)
 {

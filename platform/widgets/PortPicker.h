@@ -1,5 +1,10 @@
 #pragma once
+class QToolButton;
 class QWidget;
+
+// The small "…" button beside a port number that opens the port list
+// ("ButtonPorts"); its click calls PickPortFor.
+QToolButton* NewPortListButton(QWidget* parent);
 
 // The port list behind the button beside a port number: the engineer picks one of the
 // system's serial ports for port `number`. On Windows the pick gives the port's own

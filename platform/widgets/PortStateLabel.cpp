@@ -7,4 +7,11 @@ PortStateLabel::PortStateLabel(QWidget* parent) : QLabel(QStringLiteral("Closed"
     setPalette(palette);
 }
 
-void PortStateLabel::showOpen(bool open) { setText(open ? QStringLiteral("Open") : QStringLiteral("Closed")); }
+void PortStateLabel::showOpen(bool open, const QString& reason)
+{
+    setText(open ? QStringLiteral("Open") : QStringLiteral("Closed"));
+    const QString why = open ? QString() : reason;
+    setToolTip(why);
+    setStatusTip(why);
+    setAccessibleDescription(why);
+}

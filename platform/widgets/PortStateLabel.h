@@ -7,5 +7,7 @@ class PortStateLabel final : public QLabel {
     Q_OBJECT
 public:
     explicit PortStateLabel(QWidget* parent = nullptr);
-    void showOpen(bool open);
+    // A closed port carries `reason` as its tooltip, status tip and accessible
+    // description, so that why it stays closed is at hand without a box popping up.
+    void showOpen(bool open, const QString& reason = {});
 };

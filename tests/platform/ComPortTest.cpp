@@ -26,6 +26,8 @@ private slots:
     void farEndClosing_closesThePort();
     void unopenablePort_staysClosedWithoutFuss_data();
     void unopenablePort_staysClosedWithoutFuss();
+    void portHeldByAnother_saysBusy_andGoneSaysSo();
+    void permissionDenied_namesTheRemedy();
 
 private:
     QString portsFolder() const { return config->path() + "/ventrova/ports"; }
@@ -147,15 +149,18 @@ void ComPortTest::unopenablePort_staysClosedWithoutFuss_data()
 {
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("linkTarget"); // empty: no link of its own
-    QTest::newRow("link to a missing device") << 5 << "/nonexistent/ttyUSB9";
-    QTest::newRow("link to a file that is no terminal") << 6 << "plain-file";
-    QTest::newRow("port 0") << 0 << "";
+    QTest::addColumn<QString>("reason");     // what the closed port says; %1: the link's target
+    QTest::newRow("link to a missing device") << 5 << "/nonexistent/ttyUSB9"
+                                              << "No such device: nothing is plugged in at %1.";
+    QTest::newRow("link to a file that is no terminal") << 6 << "plain-file" << "Cannot open %1: ";
+    QTest::newRow("port 0") << 0 << "" << "No port number is chosen.";
 }
 
 void ComPortTest::unopenablePort_staysClosedWithoutFuss()
 {
     QFETCH(int, number);
     QFETCH(QString, linkTarget);
+    QFETCH(QString, reason);
     if (linkTarget == "plain-file") {
         linkTarget = config->filePath("plain-file");
         QFile file(linkTarget);
@@ -174,9 +179,36 @@ void ComPortTest::unopenablePort_staysClosedWithoutFuss()
     QVERIFY(!port.isOpen());
     QCOMPARE(port.getChar(), -1);
     QCOMPARE(data.count(), 0);
+    QVERIFY2(port.closedReason().startsWith(reason.contains("%1") ? reason.arg(linkTarget) : reason),
+             qPrintable(port.closedReason()));
 
     port.setPortNumber(3); // the next number still opens
     QVERIFY(port.open());
+    QCOMPARE(port.closedReason(), QString());
+}
+
+void ComPortTest::portHeldByAnother_saysBusy_andGoneSaysSo()
+{
+    ComPort holder;
+    holder.setPortNumber(3);
+    QVERIFY(holder.open());
+    ComPort second;
+    second.setPortNumber(3);
+    QVERIFY(!second.open());
+    QCOMPARE(second.closedReason(), QStringLiteral("Busy: another program holds %1.").arg(pty.hostPath()));
+
+    pty.close();
+    QTRY_VERIFY_WITH_TIMEOUT(!holder.isOpen(), 5000);
+    QCOMPARE(holder.closedReason(),
+             QStringLiteral("The device went away: %1 was unplugged or its program ended.").arg(pty.hostPath()));
+}
+
+// Root may open any node, so the tests cannot deny it; the words must still give the remedy.
+void ComPortTest::permissionDenied_namesTheRemedy()
+{
+    QCOMPARE(PortFailureText(PortFailure::NoPermission, "/dev/ttyUSB0"),
+             QStringLiteral("Permission denied on /dev/ttyUSB0. On Linux, join the dialout group "
+                            "(sudo usermod -aG dialout $USER) and log in again."));
 }
 
 int main(int argc, char** argv) { return runTestClasses<ComPortTest>(argc, argv); }

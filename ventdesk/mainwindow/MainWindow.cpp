@@ -8,6 +8,7 @@
 #include "MenuPages.h"
 #include "PageControl.h"
 #include "ParameterPages.h"
+#include "PortPicker.h"
 #include "PortStateLabel.h"
 #include "TextColourButton.h"
 #include "UpDown.h"
@@ -23,6 +24,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
+#include <QToolButton>
 
 TForm1* Form1 = nullptr;
 
@@ -114,13 +116,15 @@ void TForm1::createPortGroup()
     UpDown1 = new UpDown(EditComNr, 1, 16, 1, GroupBox1);
     UpDown1->setObjectName(QStringLiteral("UpDown1"));
     UpDown1->setGeometry(41, 18, 16, 23);
+    ButtonPorts = NewPortListButton(GroupBox1);
+    ButtonPorts->setGeometry(59, 18, 20, 23);
 
     LabelComOpen = new PortStateLabel(GroupBox1);
     LabelComOpen->setObjectName(QStringLiteral("LabelComOpen"));
-    LabelComOpen->setGeometry(66, 20, 46, 19);
+    LabelComOpen->setGeometry(84, 20, 40, 19);
 
     Label7 = new QLabel(QStringLiteral("Receiving"), GroupBox1);
-    Label7->setGeometry(116, 20, 56, 19);
+    Label7->setGeometry(124, 20, 52, 19);
     ProgressBarRec = new QProgressBar(GroupBox1);
     ProgressBarRec->setObjectName(QStringLiteral("ProgressBarRec"));
     ProgressBarRec->setRange(0, 220);
@@ -128,7 +132,7 @@ void TForm1::createPortGroup()
     ProgressBarRec->setTextVisible(false);
     // Opaque, so that a new position repaints the bar alone and not the group box behind it.
     ProgressBarRec->setAutoFillBackground(true);
-    ProgressBarRec->setGeometry(174, 21, 99, 17);
+    ProgressBarRec->setGeometry(178, 21, 95, 17);
 }
 
 void TForm1::createStatusLine()

@@ -14,6 +14,7 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QTimer;
+class QToolButton;
 class TextColourButton;
 class LinkView;
 class ComPort;
@@ -50,6 +51,8 @@ public:
 
     // The serial port and the device link.
     void EditComNrChange();
+    // The button beside the port number: ties the number to one of the system's ports.
+    void ButtonPortsClick();
     void ApdComPort1TriggerAvail(int count);
     void Timer1Timer();
     // Every 2 s: opens the chosen port again while it is closed (a USB adapter plugged
@@ -73,6 +76,7 @@ public:
     QGroupBox* GroupBox1;
     QLineEdit* EditComNr;
     UpDown* UpDown1;
+    QToolButton* ButtonPorts; // "…": the list of serial ports
     PortStateLabel* LabelComOpen;
     QLabel* Label7;
     QProgressBar* ProgressBarRec;

@@ -6,6 +6,7 @@
 #include "DeviceLink.h"
 #include "OverviewWindow.h"
 #include "ParameterPages.h"
+#include "PortPicker.h"
 #include "RxBuffer.h"
 #include "UpDown.h"
 
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTimer>
 #include <algorithm>
 
@@ -27,7 +29,7 @@ public:
 
     void showPortOpen(bool open) override
     {
-        m_form.LabelComOpen->showOpen(open);
+        m_form.LabelComOpen->showOpen(open, m_form.ApdComPort1->closedReason());
     }
     // A count beyond the bar's range shows as a full bar (QProgressBar would ignore it).
     void showReceived(int count) override
@@ -73,6 +75,7 @@ void TForm1::createDeviceLink()
     m_linkView = std::make_unique<MainWindowLinkView>(*this);
     connect(ApdComPort1, &SerialLine::dataAvailable, this, &TForm1::ApdComPort1TriggerAvail);
     connect(EditComNr, &QLineEdit::textChanged, this, &TForm1::EditComNrChange);
+    connect(ButtonPorts, &QToolButton::clicked, this, &TForm1::ButtonPortsClick);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     TimerReopen = new QTimer(this);
     TimerReopen->setObjectName(QStringLiteral("TimerReopen"));
@@ -106,4 +109,15 @@ void TForm1::Timer1Timer()
 // open on a device its number no longer names (the simulator's link gone and /dev/ttyS0
 // taken instead, or the link pointed at a new adapter) follows the name; an open port on
 // the device its number names is never touched.
+void TForm1::ButtonPortsClick()
+{
+    const int picked = PickPortFor(this, UpDown1->position(), UpDown1->maximum());
+    if (picked == 0)
+        return;
+    if (picked != UpDown1->position())
+        UpDown1->setPosition(picked); // reopens through EditComNrChange
+    else
+        EditComNrChange(); // the number names another device now
+}
+
 void TForm1::TimerReopenTimer() { ApdComPort1->reopenIfLost(); }

@@ -14,6 +14,7 @@ public:
     UpDown(QLineEdit* buddy, int minimum, int maximum, int position, QWidget* parent);
 
     int position() const { return m_position; }
+    int maximum() const { return m_maximum; }
     // Moves to `position` within the range and shows it in the buddy edit.
     void setPosition(int position);
 

@@ -6,6 +6,7 @@
 #include "HexLoader.h"
 #include "IniFile.h"
 #include "PortChoice.h"
+#include "PortPicker.h"
 #include "PortStateLabel.h"
 
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -133,9 +135,12 @@ void TForm1::createControls()
     Edit1 = UpDownComNr->findChild<QLineEdit*>();
     Edit1->setObjectName(QStringLiteral("Edit1"));
     setTextColour(Edit1, QPalette::Text, Qt::darkCyan);
+    ButtonPorts = NewPortListButton(this);
+    ButtonPorts->setGeometry(163, 8, 22, 28);
+    connect(ButtonPorts, &QToolButton::clicked, this, &TForm1::ButtonPortsClick);
     LabelComState = new PortStateLabel(this);
     LabelComState->setObjectName(QStringLiteral("LabelComState"));
-    LabelComState->setGeometry(168, 13, 46, 19);
+    LabelComState->setGeometry(190, 13, 46, 19);
     LabelBaud = label("LabelBaud", QStringLiteral("Baud"), 308, 13);
     ComboBoxBaud = new QComboBox(this);
     ComboBoxBaud->setObjectName(QStringLiteral("ComboBoxBaud"));
@@ -241,6 +246,17 @@ void TForm1::Timer1Timer()
     showProgress();
 }
 
+void TForm1::ButtonPortsClick()
+{
+    const int picked = PickPortFor(this, UpDownComNr->value(), UpDownComNr->maximum());
+    if (picked == 0)
+        return;
+    if (picked != UpDownComNr->value())
+        UpDownComNr->setValue(picked); // the next tick sets the port up for it
+    else
+        TimerReopenTimer(); // the number names another device now
+}
+
 // Never during an upload: a reopen would cut its exchange. Port 0, and a port whose
 // set-up was refused before it got its number, stay closed.
 void TForm1::TimerReopenTimer()
@@ -248,7 +264,7 @@ void TForm1::TimerReopenTimer()
     if (UploadRunning() || ActivePort < 1 || ApdComPort1->portNumber() != ActivePort)
         return;
     ApdComPort1->reopenIfLost();
-    LabelComState->showOpen(ApdComPort1->isOpen());
+    LabelComState->showOpen(ApdComPort1->isOpen(), ApdComPort1->closedReason());
 }
 
 const UploadSnapshot& TForm1::observeUpload()
@@ -264,11 +280,12 @@ void TForm1::showProgress()
     ProgressBarUpload->setValue(qRound(progress.fraction * ProgressSteps));
     LabelProgress->setText(progress.text.isEmpty() ? m_refusal : progress.text);
     setWindowTitle(UploadWindowTitle(WindowTitle, upload, progress));
-    LabelComState->showOpen(ApdComPort1->isOpen());
+    LabelComState->showOpen(ApdComPort1->isOpen(), ApdComPort1->closedReason());
     // The rate is sent with the sync byte and the read-back chosen at the start.
     const bool idle = !UploadRunning();
     ComboBoxBaud->setEnabled(idle);
     CheckBoxVerify->setEnabled(idle);
+    ButtonPorts->setEnabled(idle); // a new link would cut the exchange
 }
 
 void TForm1::beginUpload()

@@ -16,6 +16,7 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTimer;
+class QToolButton;
 class SerialLine;
 
 // A memo as a LineLog.
@@ -54,6 +55,8 @@ public slots:
     void Button2Click();
     void Button3Click();
     void TimerReopenTimer();
+    // The button beside the port number: ties the number to one of the system's ports.
+    void ButtonPortsClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -81,6 +84,7 @@ private:
     // roles stand beside them. There is no Button4.
     QLabel* Label3;        // "Communication port", the caption of the port choice
     QSpinBox* UpDownComNr; // its text box is Edit1
+    QToolButton* ButtonPorts; // "…": the list of serial ports
     QLineEdit* Edit1;
     PortStateLabel* LabelComState; // "Open"/"Closed" beside the number
     QLabel* LabelBaud;

@@ -12,11 +12,13 @@
 #include "RxBuffer.h"
 #include "ScriptedDialogs.h"
 #include "SerialLine.h"
+#include "SerialPorts.h"
 #include "TestMain.h"
 #include "UpDown.h"
 #include "VentsimSession.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -55,6 +57,32 @@ private slots:
         pty.close();
         for (const char* port : {"/COM1", "/COM2", "/COM3"})
             QFile::remove(ComPort::portsFolder() + port);
+    }
+
+    // Why port 1 stays closed stands on "Closed", and nothing pops up; the list beside the
+    // number ties port 1 to the pseudo-terminal, after asking, and the port opens at once.
+    void closedPort_saysWhy_andThePortListTiesTheNumberToAPort()
+    {
+        ScriptedDialogs script;
+        Form1->Timer1Timer();
+        const QString why = QStringLiteral("No such device: nothing is plugged in at /nonexistent/ttyUSB0.");
+        QCOMPARE(Form1->LabelComOpen->text(), QStringLiteral("Closed"));
+        QCOMPARE(Form1->LabelComOpen->toolTip(), why);
+        QCOMPARE(Form1->LabelComOpen->accessibleDescription(), why);
+
+        script.portChoices.push_back(EntryNamedBy(2, KnownSerialPorts()));
+        script.answers.push_back(true);
+        auto* button = Form1->findChild<QToolButton*>(QStringLiteral("ButtonPorts"));
+        QVERIFY(button->focusPolicy() & Qt::TabFocus);
+        button->click();
+        QCOMPARE(script.questions.size(), 1); // COM1 named another device
+        QVERIFY(script.errors.isEmpty());
+        QCOMPARE(QFileInfo(PortLinkPath(1)).canonicalFilePath(), pty.hostPath());
+        QCOMPARE(Form1->EditComNr->text(), QStringLiteral("1"));
+        QVERIFY(Form1->ApdComPort1->isOpen());
+        Form1->Timer1Timer();
+        QCOMPARE(Form1->LabelComOpen->text(), QStringLiteral("Open"));
+        QCOMPARE(Form1->LabelComOpen->toolTip(), QString());
     }
 
     void selector_opensTheChosenPortAndShowsAMissingOneClosedWithoutAMessage()

@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 
@@ -173,7 +174,7 @@ void UploaderWindowTest::window_showsItsControlsAtTheirPlaces_hiddenOnesHidden()
     QCOMPARE(child<QSpinBox>("UpDownComNr")->maximum(), 100);
     for (const char* hidden : {"Label5", "ButtonLoadFile", "Button1", "Button2", "Button3"})
         QVERIFY2(!m_window->findChild<QWidget*>(QLatin1String(hidden))->isVisible(), hidden);
-    for (const char* shown : {"Label3", "Edit1", "LabelComState", "LabelBaud", "ComboBoxBaud", "Label4", "EditFileName",
+    for (const char* shown : {"Label3", "Edit1", "ButtonPorts", "LabelComState", "LabelBaud", "ComboBoxBaud", "Label4", "EditFileName",
                               "Button5", "ButtonDownload", "CheckBoxVerify", "BitBtnStop", "Label1", "Label2", "Memo1",
                               "Memo2"})
         QVERIFY2(m_window->findChild<QWidget*>(QLatin1String(shown))->isVisible(), shown);
@@ -334,7 +335,8 @@ void UploaderWindowTest::baudChoice_reopensThePortAtItsRate_choicesLockedWhileUp
     tick();
     QCOMPARE(m_port->takeWritten(), QByteArray("\x7F")); // the sync byte at the chosen rate
     answerDevice();
-    QVERIFY(!box->isEnabled() && !verify->isEnabled());
+    auto* ports = child<QToolButton>("ButtonPorts"); // a new link would cut the exchange
+    QVERIFY(!box->isEnabled() && !verify->isEnabled() && !ports->isEnabled());
     QByteArray wire;
     for (int steps = 0; steps < 1000 && UploadRunning(); ++steps) {
         tick();
@@ -348,7 +350,7 @@ void UploaderWindowTest::baudChoice_reopensThePortAtItsRate_choicesLockedWhileUp
     const QString done = child<QLabel>("LabelProgress")->text();
     QVERIFY2(done.startsWith(QStringLiteral("Done: 2.5 KiB in 0:0")) && !done.contains(QStringLiteral("verified")),
              qPrintable(done));
-    QVERIFY(box->isEnabled() && verify->isEnabled());
+    QVERIFY(box->isEnabled() && verify->isEnabled() && ports->isEnabled());
 }
 
 void UploaderWindowTest::settings_writtenOnClose_areShownAndOpenedAtTheNextStart()
