@@ -63,7 +63,9 @@ QList<SerialPortEntry> KnownSerialPorts()
         const QString target = link.canonicalFilePath();
         if (!link.isSymLink() || target.isEmpty() || indexOfDevice(ports, target) >= 0)
             continue;
-        ports.append({target, QFileInfo(target).fileName(), QStringLiteral("linked as %1").arg(name), {}, {}, {}, {}});
+        // "pts/3" rather than a bare "3" for a pseudo-terminal
+        const QString shortName = target.startsWith(QStringLiteral("/dev/")) ? target.mid(5) : QFileInfo(target).fileName();
+        ports.append({target, shortName, QStringLiteral("linked as %1").arg(name), {}, {}, {}, {}});
     }
 #endif
     return ports;

@@ -102,6 +102,7 @@ private slots:
         QVERIFY(atA >= 0 && atB >= 0 && atA != atB);
         QCOMPARE(ports[atA].device, a.hostPath());
         QCOMPARE(ports[atA].description, QStringLiteral("linked as COM1"));
+        QCOMPARE(ports[atA].systemName, a.hostPath().mid(5)); // pts/N
         QCOMPARE(EntryNamedBy(7, ports), -1); // names /dev/ttyS6, which no system here reports as a port
         QCOMPARE(EntryNamedBy(0, ports), -1);
     }
