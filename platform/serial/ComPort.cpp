@@ -79,7 +79,7 @@ bool ComPort::raiseControlLines()
 bool ComPort::open()
 {
     close();
-    const QString path = devicePath(m_number);
+    const QString path = m_devicePath.isEmpty() ? devicePath(m_number) : m_devicePath;
     if (path.isEmpty()) {
         m_closedReason = PortFailureText(PortFailure::NoNumber, path);
         return false;

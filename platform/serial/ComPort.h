@@ -21,6 +21,9 @@ public:
     ~ComPort() override;
 
     void setPortNumber(int number) override;
+    // Opens `path` in place of the device that the number names (empty: the number's
+    // device again): for trying a port that no number names yet.
+    void setDevicePath(const QString& path) { m_devicePath = path; }
     int portNumber() const override { return m_number; }
     bool setBaudRate(int baud) override;
     bool setParity(Parity parity) override;
@@ -55,6 +58,7 @@ private:
     bool m_pseudoTerminal = false;
     QString m_device; // what the port's name led to when it opened
     QString m_closedReason;
+    QString m_devicePath;
 };
 
 // Why a port could not be opened, as the windows say it.

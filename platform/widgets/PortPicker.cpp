@@ -68,11 +68,16 @@ int PickPortFor(QWidget* parent, int number, int highestNumber)
     const int choice = dialogs().choosePort(parent, portName(number), ports, EntryNamedBy(number, ports));
     if (choice < 0 || choice >= ports.size())
         return 0;
+    return TiePortTo(parent, number, ports[choice], highestNumber);
+}
+
+int TiePortTo(QWidget* parent, int number, const SerialPortEntry& port, int highestNumber)
+{
 #ifdef Q_OS_WIN
     Q_UNUSED(number);
-    return pickedNumber(parent, ports[choice], highestNumber);
+    return pickedNumber(parent, port, highestNumber);
 #else
     Q_UNUSED(highestNumber);
-    return linkedNumber(parent, number, ports[choice]);
+    return linkedNumber(parent, number, port);
 #endif
 }

@@ -1,4 +1,5 @@
 #pragma once
+struct SerialPortEntry;
 class QToolButton;
 class QWidget;
 
@@ -12,3 +13,6 @@ QToolButton* NewPortListButton(QWidget* parent);
 // folder. Returns the number the program is to use now (reopen it), or 0 when nothing
 // changed. Questions and errors go through the dialog seam.
 int PickPortFor(QWidget* parent, int number, int highestNumber);
+
+// Ties port `number` to `port` as a pick from the list does; the same return value.
+int TiePortTo(QWidget* parent, int number, const SerialPortEntry& port, int highestNumber);

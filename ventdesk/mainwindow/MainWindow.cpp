@@ -118,13 +118,19 @@ void TForm1::createPortGroup()
     UpDown1->setGeometry(41, 18, 16, 23);
     ButtonPorts = NewPortListButton(GroupBox1);
     ButtonPorts->setGeometry(59, 18, 20, 23);
+    ButtonFind = new QToolButton(GroupBox1);
+    ButtonFind->setObjectName(QStringLiteral("ButtonFind"));
+    ButtonFind->setText(QStringLiteral("Find"));
+    ButtonFind->setToolTip(QStringLiteral("Try each serial port for the controller"));
+    ButtonFind->setFocusPolicy(Qt::StrongFocus);
+    ButtonFind->setGeometry(81, 18, 32, 23);
 
     LabelComOpen = new PortStateLabel(GroupBox1);
     LabelComOpen->setObjectName(QStringLiteral("LabelComOpen"));
-    LabelComOpen->setGeometry(84, 20, 40, 19);
+    LabelComOpen->setGeometry(117, 20, 40, 19);
 
     Label7 = new QLabel(QStringLiteral("Receiving"), GroupBox1);
-    Label7->setGeometry(124, 20, 52, 19);
+    Label7->setGeometry(159, 20, 52, 19);
     ProgressBarRec = new QProgressBar(GroupBox1);
     ProgressBarRec->setObjectName(QStringLiteral("ProgressBarRec"));
     ProgressBarRec->setRange(0, 220);
@@ -132,7 +138,7 @@ void TForm1::createPortGroup()
     ProgressBarRec->setTextVisible(false);
     // Opaque, so that a new position repaints the bar alone and not the group box behind it.
     ProgressBarRec->setAutoFillBackground(true);
-    ProgressBarRec->setGeometry(178, 21, 95, 17);
+    ProgressBarRec->setGeometry(213, 21, 60, 17);
 }
 
 void TForm1::createStatusLine()

@@ -53,6 +53,9 @@ public:
     void EditComNrChange();
     // The button beside the port number: ties the number to one of the system's ports.
     void ButtonPortsClick();
+    // "Find": tries each serial port for the controller and ties the number to the first
+    // that answers; says what it tried.
+    void ButtonFindClick();
     void ApdComPort1TriggerAvail(int count);
     void Timer1Timer();
     // Every 2 s: opens the chosen port again while it is closed (a USB adapter plugged
@@ -77,6 +80,7 @@ public:
     QLineEdit* EditComNr;
     UpDown* UpDown1;
     QToolButton* ButtonPorts; // "…": the list of serial ports
+    QToolButton* ButtonFind;
     PortStateLabel* LabelComOpen;
     QLabel* Label7;
     QProgressBar* ProgressBarRec;

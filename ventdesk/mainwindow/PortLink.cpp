@@ -3,11 +3,14 @@
 #include "MainWindow.h"
 
 #include "ComPort.h"
+#include "ControllerFinder.h"
 #include "DeviceLink.h"
+#include "Dialogs.h"
 #include "OverviewWindow.h"
 #include "ParameterPages.h"
 #include "PortPicker.h"
 #include "RxBuffer.h"
+#include "SerialPorts.h"
 #include "UpDown.h"
 
 #include <QLabel>
@@ -76,6 +79,7 @@ void TForm1::createDeviceLink()
     connect(ApdComPort1, &SerialLine::dataAvailable, this, &TForm1::ApdComPort1TriggerAvail);
     connect(EditComNr, &QLineEdit::textChanged, this, &TForm1::EditComNrChange);
     connect(ButtonPorts, &QToolButton::clicked, this, &TForm1::ButtonPortsClick);
+    connect(ButtonFind, &QToolButton::clicked, this, &TForm1::ButtonFindClick);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     TimerReopen = new QTimer(this);
     TimerReopen->setObjectName(QStringLiteral("TimerReopen"));
@@ -118,6 +122,39 @@ void TForm1::ButtonPortsClick()
         UpDown1->setPosition(picked); // reopens through EditComNrChange
     else
         EditComNrChange(); // the number names another device now
+}
+
+void TForm1::ButtonFindClick()
+{
+    // The port under test may be this window's own: the link rests while Find runs.
+    const bool polling = Timer1->isActive();
+    Timer1->stop();
+    TimerReopen->stop();
+    ApdComPort1->close();
+    setEnabled(false); // the search runs the event loop: no second Find, no Get meanwhile
+    const QList<PortTried> tried = FindController(KnownSerialPorts());
+    setEnabled(true);
+    QStringList report;
+    for (const PortTried& port : tried)
+        report << QStringLiteral("%1 (%2): %3").arg(port.port.systemName, port.port.device, port.outcome);
+    const bool found = !tried.isEmpty() && tried.last().answered;
+    const int number = found ? TiePortTo(this, UpDown1->position(), tried.last().port, UpDown1->maximum()) : 0;
+    if (tried.isEmpty())
+        report << QStringLiteral("No serial port found.");
+    else if (!found)
+        report << QStringLiteral("No port answered.");
+    else if (number == 0)
+        report << QStringLiteral("Port %1 was left as it was.").arg(UpDown1->position());
+    else
+        report << QStringLiteral("Port %1 now names %2.").arg(number).arg(tried.last().port.systemName);
+    dialogs().showError(this, QStringLiteral("Find"), report.join(QLatin1Char('\n')));
+    if (number != 0 && number != UpDown1->position())
+        UpDown1->setPosition(number); // reopens through EditComNrChange
+    else
+        EditComNrChange();
+    TimerReopen->start();
+    if (polling)
+        Timer1->start();
 }
 
 void TForm1::TimerReopenTimer() { ApdComPort1->reopenIfLost(); }

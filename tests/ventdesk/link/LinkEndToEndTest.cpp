@@ -2,8 +2,10 @@
 // selector and receive bar against a bare pseudo-terminal, then a whole session
 // with ventsim: polling, "Get", "Send" of stepped settings, and the controller stopping.
 #include "ComPort.h"
+#include "ControllerFinder.h"
 #include "DeviceLink.h"
 #include "EditPanel.h"
+#include "Frames.h"
 #include "MainWindowFixture.h"
 #include "MenuPages.h"
 #include "PageControl.h"
@@ -185,6 +187,39 @@ private:
     PseudoTerminal pty;
 };
 
+// Find against two pseudo-terminals: a silent one first, then ventsim.
+class FindControllerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void find_passesTheSilentPort_andStopsAtTheOneThatAnswers()
+    {
+        PseudoTerminal silent;
+        QString error;
+        QVERIFY2(silent.open(&error), qPrintable(error));
+        VentsimProcess sim({"--port", "4", "--byte-time", "100", "--verbose"});
+        QVERIFY(sim.waitReady());
+        const QString simDevice = QFileInfo(ComPort::portsFolder() + "/COM4").canonicalFilePath();
+        const SerialPortEntry unused{"/dev/never-reached", "never", {}, {}, {}, {}, {}};
+
+        const QList<PortTried> tried = FindController(
+            {{silent.hostPath(), "silent", {}, {}, {}, {}, {}}, {simDevice, "sim", {}, {}, {}, {}, {}}, unused});
+
+        QCOMPARE(tried.size(), 2);
+        QCOMPARE(tried[0].outcome, QStringLiteral("no answer within 1 s"));
+        QVERIFY(!tried[0].answered);
+        QVERIFY(tried[1].answered);
+        QCOMPARE(tried[1].port.device, simDevice);
+        // One process request to each, nothing else.
+        uint8_t sent[8];
+        const int count = silent.read(sent, sizeof sent);
+        const Request request = BuildRequest(ProcessRequestCode);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(sent), count),
+                 QByteArray(reinterpret_cast<const char*>(request.data()), RequestLength));
+        QVERIFY(sim.waitForOutput("<- ProcessRequest"));
+        QCOMPARE(sim.output().count("<- "), 1);
+    }
+};
+
 // One session, in order: each step goes on from where the one before left the link.
 class LinkEndToEndTest : public QObject {
     Q_OBJECT
@@ -297,6 +332,9 @@ private:
     VentsimSession session{{"--verbose", "--byte-time", "100"}};
 };
 
-int main(int argc, char** argv) { return runTestClasses<PortSelectorTest, LinkEndToEndTest>(argc, argv); }
+int main(int argc, char** argv)
+{
+    return runTestClasses<PortSelectorTest, FindControllerTest, LinkEndToEndTest>(argc, argv);
+}
 
 #include "LinkEndToEndTest.moc"
