@@ -18,6 +18,7 @@ constexpr int MaxLogInterval = 60; // seconds
 // the values in a log file.
 struct LogItem {
     const char* caption; // of its check box
+    const char* unit;    // of its plotted y
     bool tickedAtStart;
     QRgb colour;         // of its legend swatch and its line
     int paramId;         // where its raw value stands in ParamValues
