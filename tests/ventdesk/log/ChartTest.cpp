@@ -1,10 +1,12 @@
 // The chart's arithmetic without a window: zoom steps, data ranges, ticks and their
-// labels, date-time serials, and the per-column decimation.
+// labels, date-time serials, the per-column decimation, and the pixels the chart draws.
 #include "ChartAxes.h"
 #include "ChartPlot.h"
 #include "DateTimeSerial.h"
+#include "LogChart.h"
 #include "LogTests.h"
 
+#include <QImage>
 #include <QTest>
 #include <cmath>
 #include <limits>
@@ -108,6 +110,29 @@ private slots:
         for (double value : shown.values)
             labels << ValueLabel(value, shown.step);
         QCOMPARE(labels, ticks);
+    }
+
+    // The chart's pixels: each shown line in its own colour, a hidden series nowhere.
+    void chart_drawsEachShownLineInItsColour_andNoHiddenOne()
+    {
+        ChartSeries s[] = {series({Noon15Dec2026, Noon15Dec2026 + 10 * Minute}, {0, 10}),
+                           series({Noon15Dec2026, Noon15Dec2026 + 10 * Minute}, {5, 5}, false),
+                           series({Noon15Dec2026, Noon15Dec2026 + 10 * Minute}, {10, 0})};
+        const QColor colours[] = {QColor(0, 0, 255), QColor(0, 255, 0), QColor(255, 128, 0)};
+        for (int k = 0; k < 3; ++k)
+            s[k].colour = colours[k];
+        LogChart chart(s, 3, nullptr);
+        chart.resize(400, 300);
+        chart.seriesChanged();
+        const QImage image = chart.grab().toImage();
+        int drawn[3] = {};
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                for (int k = 0; k < 3; ++k)
+                    drawn[k] += image.pixelColor(x, y) == colours[k];
+        QVERIFY2(drawn[0] > 150, qPrintable(QString::number(drawn[0]))); // a line across the plot
+        QVERIFY2(drawn[2] > 150, qPrintable(QString::number(drawn[2])));
+        QCOMPARE(drawn[1], 0);
     }
 
     void valueTicks_data()
