@@ -1,6 +1,6 @@
 // The Log window's chart at full data (14 series × 10001 points, a 1000 × 600 chart):
 // adding one sample with its repaint, repainting with markers off and on, one zoom
-// step, and loading a full log file and painting it; medians in ms, then the peak
+// step, loading a full log file and painting it, and exporting it as a CSV sheet; medians in ms, then the peak
 // memory. With --shots DIR it also saves pictures of the window: a live run, a loaded
 // full log, markers on, zoomed in (run it under Xvfb for the real window system).
 // Usage: bench_log_chart [repetitions] [--shots DIR]
@@ -190,6 +190,10 @@ int main(int argc, char** argv)
             chart->repaint();
         });
 
+    const QString sheet = folder.filePath(QStringLiteral("full.CSV"));
+    const Timing exportSheet = median(
+        repetitions, [&script, &sheet] { script.fileChoices.push_back(sheet); }, [] { Form3->ButtonExportClick(); });
+
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("14 series x 10001 points, chart %d x %d, median of %d runs:\n", chart->width(), chart->height(),
@@ -199,6 +203,7 @@ int main(int argc, char** argv)
     print("repaint, markers on", repaintMarkers);
     print("zoom one step, with repaint", zoomStep);
     print(qPrintable(QStringLiteral("load a %1-byte log and paint").arg(QFile(path).size())), load);
+    print(qPrintable(QStringLiteral("export a %1-byte CSV sheet").arg(QFile(sheet).size())), exportSheet);
     std::printf("  %-34s %7.1f MiB\n", "peak memory", usage.ru_maxrss / 1024.0);
 
     if (!shots.isEmpty()) {

@@ -12,6 +12,9 @@ constexpr double SecondInDays = 1.0 / 86400.0;
 // A single sample or a flat line still gets a span to draw in.
 constexpr double LoneInstantHalfSpan = 30 * SecondInDays;
 constexpr double FlatValueHalfSpan = 1.0;
+// The share of the value span left free below the lowest and above the highest value,
+// so that a line at an extreme stands clear of the plot's frame.
+constexpr double ValueMarginShare = 0.05;
 // More ticks than this on one axis only happen for an unusable range.
 constexpr double MaxTicks = 1000;
 
@@ -76,10 +79,12 @@ std::optional<ChartRanges> DataRanges(const ChartSeries* series, int count)
         ranges->x = {std::min(ranges->x.min, own.x.min), std::max(ranges->x.max, own.x.max)};
         ranges->y = {std::min(ranges->y.min, own.y.min), std::max(ranges->y.max, own.y.max)};
     }
-    if (ranges && ranges->x.span() <= 0)
+    if (!ranges)
+        return ranges;
+    if (ranges->x.span() <= 0)
         ranges->x = {ranges->x.min - LoneInstantHalfSpan, ranges->x.max + LoneInstantHalfSpan};
-    if (ranges && ranges->y.span() <= 0)
-        ranges->y = {ranges->y.min - FlatValueHalfSpan, ranges->y.max + FlatValueHalfSpan};
+    const double margin = ranges->y.span() > 0 ? ranges->y.span() * ValueMarginShare : FlatValueHalfSpan;
+    ranges->y = {ranges->y.min - margin, ranges->y.max + margin};
     return ranges;
 }
 

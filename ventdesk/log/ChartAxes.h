@@ -27,8 +27,10 @@ struct AxisLimits {
 // leave `limits` gives `range` unchanged.
 AxisRange ZoomedRange(AxisRange range, int percent, const AxisLimits& limits);
 
-// The smallest ranges holding every point of the shown series; nullopt when no shown
-// series has a point. A single instant or a constant value is widened to a readable span.
+// The ranges that show every point of the shown series; nullopt when no shown series
+// has a point. The times span from the first point to the last; a single instant is
+// widened to a minute. The values get a free margin of 5 % of their span below the
+// lowest and above the highest, a constant value one unit each side.
 struct ChartRanges {
     AxisRange x;
     AxisRange y;

@@ -3,6 +3,7 @@
 #include "DateTimeSerial.h"
 #include "FileAccess.h"
 
+#include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
@@ -74,8 +75,7 @@ bool DecodeLog(const QByteArray& bytes, LogPoints& points)
     const auto* in = reinterpret_cast<const uchar*>(bytes.constData());
     const int32_t count = std::max(0, qFromLittleEndian<int32_t>(in + 4));
     const int32_t perPoint = qFromLittleEndian<int32_t>(in + 8);
-    if (qFromLittleEndian<uint32_t>(in) != LogFileMagic || perPoint < 0 || perPoint > LogSeriesCount
-        || count > LogFileMaxPoints)
+    if (qFromLittleEndian<uint32_t>(in) != LogFileMagic || perPoint < 0 || perPoint > LogSeriesCount)
         return false;
     const qint64 recordSize = 8 * (1 + qint64(perPoint));
     if (bytes.size() - LogHeaderSize < recordSize * count)
@@ -107,5 +107,9 @@ bool SaveLogFile(const QString& path, const ChartSeries* series) { return WriteF
 
 FileLoad LoadLogFile(const QString& path, LogPoints& points)
 {
-    return LoadFile(path, LogFileMaxSize, [&points](const QByteArray& bytes) { return DecodeLog(bytes, points); });
+    // The read asks for the file's own size, so a short file costs only its bytes.
+    const qint64 size = QFileInfo(path).size();
+    if (size > LogFileMaxSize)
+        return FileLoad::CannotRead;
+    return LoadFile(path, size, [&points](const QByteArray& bytes) { return DecodeLog(bytes, points); });
 }

@@ -17,9 +17,11 @@
 constexpr uint32_t LogFileMagic = 0xEFFE7007;
 constexpr int LogHeaderSize = 12;
 constexpr int LogRecordSize = 8 * (1 + LogSeriesCount);
-// No run takes more points, so no log file holds more.
-constexpr int32_t LogFileMaxPoints = LogPointLimit + 1;
-constexpr qint64 LogFileMaxSize = LogHeaderSize + qint64(LogRecordSize) * LogFileMaxPoints;
+// A log file may hold more points than one run takes (logs joined by other tools). No
+// file longer than this is read: its points would take about three times its size in
+// memory while loading (the bytes, the decoded points, the chart's series), so 256 MiB,
+// over two million points or two hundred full runs, keeps a load within about 0.8 GiB.
+constexpr qint64 LogFileMaxSize = qint64(256) << 20;
 
 // The points of Series1..Series14: N = the point count of the shortest series (the
 // recorder fills all fourteen together), x taken from Series1.
@@ -32,11 +34,12 @@ struct LogPoints {
     std::array<std::vector<double>, LogSeriesCount> ys;
 };
 // False, with `points` untouched, unless `bytes` is a whole log: the magic number,
-// S from 0 to 14, N records present in full (N of 0 or less: an empty log; N at most
-// LogFileMaxPoints), every x a date-time serial that has a date and every y finite.
-// Bytes after the N records are never read.
+// S from 0 to 14, N records present in full (N of 0 or less: an empty log), every x a
+// date-time serial that has a date and every y finite. Nothing is reserved for N points
+// before the bytes are known to hold them. Bytes after the N records are never read.
 bool DecodeLog(const QByteArray& bytes, LogPoints& points);
 
 // Writes through a temporary file, so a failed save leaves any earlier file as it was.
 bool SaveLogFile(const QString& path, const ChartSeries* series);
+// Reads the file's bytes (as many as it has, CannotRead beyond LogFileMaxSize) and decodes them.
 FileLoad LoadLogFile(const QString& path, LogPoints& points);

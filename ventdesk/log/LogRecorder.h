@@ -18,10 +18,13 @@ constexpr int MaxLogInterval = 60; // seconds
 // the values in a log file.
 struct LogItem {
     const char* caption; // of its check box
+    const char* unit;    // of its plotted y
     bool tickedAtStart;
     QRgb colour;         // of its legend swatch and its line
     int paramId;         // where its raw value stands in ParamValues
-    double divisor;      // plotted y = raw value / divisor
+    // Plotted y = raw value × scale, a product: 3 × 0.1 and 3 / 10 differ in the last
+    // bit, and a log file holds the product to the bit.
+    double scale;
 };
 extern const LogItem LogItems[LogSeriesCount];
 // Series indices from the top of the legend column to its bottom.

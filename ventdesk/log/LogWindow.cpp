@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "LogChart.h"
 #include "LogFile.h"
+#include "LogSheet.h"
 #include "ValueStore.h"
 
 #include <QCheckBox>
@@ -109,11 +110,13 @@ void TForm3::createSetupGroup()
     LabelLogging->hide();
     ButtonSave = setupButton(GroupBox1, "ButtonSave", QStringLiteral("Save Log"), 570);
     ButtonLoad = setupButton(GroupBox1, "ButtonLoad", QStringLiteral("Load Log"), 652);
+    ButtonExport = setupButton(GroupBox1, "ButtonExport", QStringLiteral("Export CSV"), 734);
     connect(ButtonStart, &QPushButton::clicked, this, &TForm3::ButtonStartClick);
     connect(ButtonStop, &QPushButton::clicked, this, &TForm3::ButtonStopClick);
     connect(ButtonClr, &QPushButton::clicked, this, &TForm3::ButtonClrClick);
     connect(ButtonSave, &QPushButton::clicked, this, &TForm3::ButtonSaveClick);
     connect(ButtonLoad, &QPushButton::clicked, this, &TForm3::ButtonLoadClick);
+    connect(ButtonExport, &QPushButton::clicked, this, &TForm3::ButtonExportClick);
 }
 
 void TForm3::createLegendGroup()
@@ -265,6 +268,15 @@ void TForm3::ButtonSaveClick()
     if (SaveLogFile(path, LogSeries))
         LogUnsaved = false;
     else
+        ShowCannotWrite(this);
+}
+
+// Always at hand: a run's samples so far and a loaded log export alike. The sheet is no
+// log file, so the log still counts as unsaved.
+void TForm3::ButtonExportClick()
+{
+    const QString path = dialogs().chooseSaveFile(this, {{}, QStringLiteral("CSV Excel|*.CSV"), QStringLiteral("CSV"), true});
+    if (!path.isEmpty() && !WriteLogSheet(path, LogSeries))
         ShowCannotWrite(this);
 }
 

@@ -27,6 +27,7 @@ public:
     void ButtonClrClick();
     void ButtonSaveClick();
     void ButtonLoadClick();
+    void ButtonExportClick();
     void Timer1Timer();
     void CheckBoxClick();
     void Chart1MouseWheelDown();
@@ -65,6 +66,7 @@ private:
     QLabel* LabelLogging;
     QPushButton* ButtonSave;
     QPushButton* ButtonLoad;
+    QPushButton* ButtonExport;
     QGroupBox* GroupBox2;
     QCheckBox* CheckBoxes[LogSeriesCount]; // CheckBox1..CheckBox14, beside their swatches Shape1..Shape14
     QCheckBox* CheckBoxLogP;

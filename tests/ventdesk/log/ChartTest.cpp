@@ -1,10 +1,12 @@
 // The chart's arithmetic without a window: zoom steps, data ranges, ticks and their
-// labels, date-time serials, and the per-column decimation.
+// labels, date-time serials, the per-column decimation, and the pixels the chart draws.
 #include "ChartAxes.h"
 #include "ChartPlot.h"
 #include "DateTimeSerial.h"
+#include "LogChart.h"
 #include "LogTests.h"
 
+#include <QImage>
 #include <QTest>
 #include <cmath>
 #include <limits>
@@ -66,17 +68,71 @@ private slots:
         const auto ranges = DataRanges(s, 3);
         QVERIFY(ranges);
         QCOMPARE(ranges->x, (AxisRange{1, 3}));
-        QCOMPARE(ranges->y, (AxisRange{-4, 8}));
+        QCOMPARE(ranges->y.min, -4.6); // -4 to 8 and a margin
+        QCOMPARE(ranges->y.max, 8.6);
         QVERIFY(!DataRanges(s + 1, 1)); // only a hidden series
+        const ChartSeries lone = series({Noon15Dec2026}, {21.5});
+        QVERIFY(qAbs(DataRanges(&lone, 1)->x.span() - Minute) < 1e-9);
     }
 
-    void dataRanges_widenALoneSampleToAMinuteAndAFlatLineToTwoUnits()
+    // The extremes stand clear of the frame, a twentieth of the span inside it, and the
+    // ticks of the widened range still fall on round steps.
+    void dataRanges_leaveAMarginAroundTheValues_data()
     {
-        const ChartSeries lone = series({Noon15Dec2026}, {21.5});
-        const auto ranges = DataRanges(&lone, 1);
-        QVERIFY(ranges);
-        QVERIFY(qAbs(ranges->x.span() - Minute) < 1e-9);
-        QCOMPARE(ranges->y, (AxisRange{20.5, 22.5}));
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::addColumn<double>("min");
+        QTest::addColumn<double>("max");
+        QTest::addColumn<QStringList>("ticks"); // on a 300-pixel axis, 40 pixels apart
+        QTest::newRow("cooling valve closed to fully open") << 0.0 << 1000.0 << -50.0 << 1050.0
+                                                           << QStringList{"0", "200", "400", "600", "800", "1000"};
+        QTest::newRow("T7 frost to room") << -12.3 << 21.5 << -13.99 << 23.19
+                                          << QStringList{"-10", "-5", "0", "5", "10", "15", "20"};
+        QTest::newRow("airflows near 6000") << 5900.0 << 6100.0 << 5890.0 << 6110.0
+                                            << QStringList{"5900", "5950", "6000", "6050", "6100"};
+        QTest::newRow("a flat line: one unit each side") << 21.5 << 21.5 << 20.5 << 22.5
+                                                         << QStringList{"20.5", "21.0", "21.5", "22.0", "22.5"};
+    }
+    void dataRanges_leaveAMarginAroundTheValues()
+    {
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QFETCH(double, min);
+        QFETCH(double, max);
+        QFETCH(QStringList, ticks);
+        const ChartSeries s = series({Noon15Dec2026, Noon15Dec2026 + Minute}, {high, low});
+        const AxisRange y = DataRanges(&s, 1)->y;
+        QCOMPARE(y.min, min);
+        QCOMPARE(y.max, max);
+        QVERIFY(y.min < low && high < y.max);
+        const AxisTicks shown = ValueTicks(y, 300, 40);
+        QStringList labels;
+        for (double value : shown.values)
+            labels << ValueLabel(value, shown.step);
+        QCOMPARE(labels, ticks);
+    }
+
+    // The chart's pixels: each shown line in its own colour, a hidden series nowhere.
+    void chart_drawsEachShownLineInItsColour_andNoHiddenOne()
+    {
+        ChartSeries s[] = {series({Noon15Dec2026, Noon15Dec2026 + 10 * Minute}, {0, 10}),
+                           series({Noon15Dec2026, Noon15Dec2026 + 10 * Minute}, {5, 5}, false),
+                           series({Noon15Dec2026, Noon15Dec2026 + 10 * Minute}, {10, 0})};
+        const QColor colours[] = {QColor(0, 0, 255), QColor(0, 255, 0), QColor(255, 128, 0)};
+        for (int k = 0; k < 3; ++k)
+            s[k].colour = colours[k];
+        LogChart chart(s, 3, nullptr);
+        chart.resize(400, 300);
+        chart.seriesChanged();
+        const QImage image = chart.grab().toImage();
+        int drawn[3] = {};
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                for (int k = 0; k < 3; ++k)
+                    drawn[k] += image.pixelColor(x, y) == colours[k];
+        QVERIFY2(drawn[0] > 150, qPrintable(QString::number(drawn[0]))); // a line across the plot
+        QVERIFY2(drawn[2] > 150, qPrintable(QString::number(drawn[2])));
+        QCOMPARE(drawn[1], 0);
     }
 
     void valueTicks_data()

@@ -3,8 +3,24 @@
 #include "LogTests.h"
 #include "ValueStore.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+
+namespace {
+
+// A whole log of `count` points one second apart.
+QByteArray longLog(int count)
+{
+    QByteArray bytes = header(count, 14);
+    bytes.reserve(LogHeaderSize + LogRecordSize * count);
+    for (int i = 0; i < count; ++i)
+        bytes += record(46371.5 + i / 86400.0, 14);
+    return bytes;
+}
+
+} // namespace
 
 class LogCodecTest : public QObject {
     Q_OBJECT
@@ -35,8 +51,7 @@ private slots:
         QTest::newRow("cut inside the last record") << OnePointFile.left(131) << -1 << 0;
         QTest::newRow("second record missing") << header(2, 14) + record(46371.5, 14) << -1 << 0;
         QTest::newRow("N of 2^31 - 1 in a short file") << header(0x7fffffff, 14) + record(46371.5, 14) << -1 << 0;
-        QTest::newRow("more points than a run takes")
-            << header(LogFileMaxPoints + 1, 0) + QByteArray(8 * (LogFileMaxPoints + 1), '\0') << -1 << 0;
+        QTest::newRow("more points than a run takes") << longLog(LogPointLimit + 2) << LogPointLimit + 2 << 14;
         QTest::newRow("header cut") << header(0, 14).left(8) << -1 << 0;
         QTest::newRow("empty file") << QByteArray() << -1 << 0;
         QTest::newRow("three bytes of the magic") << QByteArray::fromHex("0770fe") << -1 << 0;
@@ -61,6 +76,28 @@ private slots:
         QCOMPARE(static_cast<int>(decoded.x.size()), points);
         for (int k = 0; k < LogSeriesCount; ++k)
             QCOMPARE(static_cast<int>(decoded.ys[k].size()), k < seriesFilled ? points : 0);
+    }
+
+    // A log longer than a run loads in full from a file; the read stops at the file's size
+    // ceiling without allocating for it.
+    void loadLogFile_readsEveryPointOfALongLog_andNoFileBeyondTheCeiling()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.LOG"));
+        const int count = 3 * (LogPointLimit + 1);
+        QVERIFY(WriteFileSafely(path, longLog(count)));
+        LogPoints points;
+        QCOMPARE(LoadLogFile(path, points), FileLoad::Loaded);
+        QCOMPARE(static_cast<int>(points.ys[13].size()), count);
+        QCOMPARE(points.x.back(), 46371.5 + (count - 1) / 86400.0);
+
+        QFile huge(dir.filePath(QStringLiteral("huge.LOG")));
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.write(header(0, 14)) == LogHeaderSize);
+        QVERIFY(huge.resize(LogFileMaxSize + 1)); // sparse: takes no disk space
+        huge.close();
+        LogPoints untouched;
+        QCOMPARE(LoadLogFile(huge.fileName(), untouched), FileLoad::CannotRead);
+        QVERIFY(untouched.x.empty());
     }
 
     void decode_putsPointsInTimeOrder_eachValueWithItsTime()

@@ -228,6 +228,53 @@ private slots:
         QCOMPARE(LoggingActive, action == QLatin1String("Start") && discarded);
     }
 
+    // A log loaded from a file, exported from the keyboard, read back as bytes.
+    void exportCsv_writesTheLogAsASheet_data()
+    {
+        QTest::addColumn<QByteArray>("log");
+        QTest::addColumn<QByteArray>("rows"); // after the header row
+        QTest::newRow("one sample of a run")
+            << OnePointFile << QByteArray("2026-12-15 12:00:00,21.5,18,-2.5,10,0,20,450,430,75,0,600,750,716,1.5\r\n");
+        QTest::newRow("scaled values read as meant; series the file lacks stay empty")
+            << header(2, 2) + doubles({46371.5, 3 * 0.1, -399 * 0.1}) + doubles({46371.5 + 10 / 86400.0, 1e-3, 6100})
+            << QByteArray("2026-12-15 12:00:00,0.3,-39.9,,,,,,,,,,,,\r\n"
+                          "2026-12-15 12:00:10,0.001,6100,,,,,,,,,,,,\r\n");
+        QTest::newRow("an empty log: the header row alone") << header(0, 14) << QByteArray();
+    }
+    void exportCsv_writesTheLogAsASheet()
+    {
+        QFETCH(QByteArray, log);
+        QFETCH(QByteArray, rows);
+        ScriptedDialogs script;
+        const QString logPath = folder.filePath(QStringLiteral("sheet.LOG"));
+        const QString sheetPath = folder.filePath(QStringLiteral("sheet.CSV"));
+        writeAll(logPath, log);
+        script.fileChoices = {logPath, sheetPath};
+        button("ButtonLoad")->click();
+        QPushButton* exportButton = button("ButtonExport");
+        QCOMPARE(exportButton->text(), QStringLiteral("Export CSV"));
+        QVERIFY(exportButton->focusPolicy() & Qt::TabFocus);
+        QTest::keyClick(exportButton, Qt::Key_Space);
+        QVERIFY(script.errors.isEmpty());
+        const FileDialogOptions& options = script.fileDialogs.back();
+        QCOMPARE(options.filter, QStringLiteral("CSV Excel|*.CSV"));
+        QCOMPARE(options.defaultSuffix, QStringLiteral("CSV"));
+        QVERIFY(options.promptOverwrite);
+        const QByteArray headerRow = "\"Time\",\"T1 (\xb0" "C)\",\"T2 (\xb0" "C)\",\"T3 (\xb0" "C)\",\"T4 (\xb0" "C)\","
+                                     "\"T5 (\xb0" "C)\",\"T6 (\xb0" "C)\",\"Supply (m3/h)\",\"Exhaust (m3/h)\",\"Heatwheel (%)\","
+                                     "\"Cooling (0.1 %)\",\"Heating (0.1 %)\",\"Supply control (0.1 %)\","
+                                     "\"Exhaust control (0.1 %)\",\"T7 (\xb0" "C)\"\r\n";
+        QCOMPARE(readAll(sheetPath), headerRow + rows);
+    }
+
+    void exportThatCannotBeWritten_saysSo()
+    {
+        ScriptedDialogs script;
+        script.fileChoices = {folder.filePath(QStringLiteral("no such folder/run.CSV"))};
+        button("ButtonExport")->click();
+        QCOMPARE(script.errors, QStringList{"ERROR: Cannot write to file."});
+    }
+
     void saveThatCannotBeWritten_saysSo()
     {
         ScriptedDialogs script;

@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QWheelEvent>
+#include <bit>
 
 namespace {
 
@@ -273,27 +274,33 @@ private slots:
         QVERIFY(chart()->markersVisible());
     }
 
+    // The plotted y to the bit: a temperature is raw × 0.1 and the heat wheel raw × 0.01, which
+    // differ from raw / 10 and raw / 100 in the last bit for about a third of all values.
     void sample_scalesEachValue_data()
     {
         QTest::addColumn<int>("series");
         QTest::addColumn<int>("raw");
-        QTest::addColumn<double>("plotted");
-        QTest::newRow("T1 in tenths of a degree") << 0 << 215 << 21.5;
-        QTest::newRow("T7 below zero") << 13 << -123 << -12.3;
-        QTest::newRow("supply air in m3/h") << 6 << 450 << 450.0;
-        QTest::newRow("heat wheel in hundredths of a percent") << 8 << 7500 << 75.0;
-        QTest::newRow("supply fan control in tenths, unscaled") << 11 << 500 << 500.0;
-        QTest::newRow("cooling valve in tenths, unscaled") << 9 << 1000 << 1000.0;
+        QTest::addColumn<quint64>("plottedBits");
+        QTest::newRow("T1 21.5") << 0 << 215 << Q_UINT64_C(0x4035800000000000);
+        QTest::newRow("T2 0.3 as 3 × 0.1") << 1 << 3 << Q_UINT64_C(0x3fd3333333333334);
+        QTest::newRow("T7 -12.3") << 13 << -123 << Q_UINT64_C(0xc02899999999999a);
+        QTest::newRow("T5 -39.9 as -399 × 0.1") << 4 << -399 << Q_UINT64_C(0xc043f33333333334);
+        QTest::newRow("supply air 450 m3/h") << 6 << 450 << Q_UINT64_C(0x407c200000000000);
+        QTest::newRow("heat wheel 75 %") << 8 << 7500 << Q_UINT64_C(0x4052c00000000000);
+        QTest::newRow("heat wheel 0.35 % as 35 × 0.01") << 8 << 35 << Q_UINT64_C(0x3fd6666666666667);
+        QTest::newRow("supply fan control in tenths, unscaled") << 11 << 500 << Q_UINT64_C(0x407f400000000000);
+        QTest::newRow("cooling valve in tenths, unscaled") << 9 << 1000 << Q_UINT64_C(0x408f400000000000);
     }
     void sample_scalesEachValue()
     {
         QFETCH(int, series);
         QFETCH(int, raw);
-        QFETCH(double, plotted);
+        QFETCH(quint64, plottedBits);
         ParamValues[LogItems[series].paramId] = raw;
         button("ButtonStart")->click();
         Form3->Timer1Timer();
-        QCOMPARE(LogSeries[series].y.at(0), plotted);
+        QCOMPARE(QString::number(std::bit_cast<quint64>(LogSeries[series].y.at(0)), 16),
+                 QString::number(plottedBits, 16));
     }
 
     void legend_standsInItsOrderWithItsSwatches()
