@@ -1,5 +1,6 @@
 #include "LogChart.h"
 
+#include "ChartColours.h"
 #include "DateTimeSerial.h"
 
 #include <QKeyEvent>
@@ -17,6 +18,7 @@ constexpr int RightMargin = 40;  // half a date label past the last tick
 constexpr int TopMargin = 34;    // room for "Reset zoom" and the note beside it
 constexpr int ResetWidth = 90;
 constexpr int ResetHeight = 24;
+constexpr int OutlineWidth = 3;  // a pixel of darker shade each side of the line
 constexpr int BottomMargin = 40; // two label lines: time of day, date
 constexpr int ValueLabelSpacing = 28;
 constexpr int LabelGap = 4;
@@ -175,6 +177,10 @@ void LogChart::paintEvent(QPaintEvent*)
         if (!series.shown || series.x.empty())
             continue;
         DecimatePolyline(series.x, series.y, series.breaks, mapping, m_line);
+        if (const std::optional<QColor> outline = LineOutline(series.colour, Background)) {
+            painter.setPen(QPen(*outline, OutlineWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            drawPieces(painter);
+        }
         painter.setPen(QPen(series.colour, 0));
         drawPieces(painter);
         if (m_markers)

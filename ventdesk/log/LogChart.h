@@ -15,7 +15,7 @@ class QPainter;
 // The ranges follow the data until the engineer zooms or pans; then a note says that
 // new samples are not followed, and "Reset zoom" (or Home) makes the ranges follow the
 // data again. The wheel zooms about the mouse, one step per notch; dragging with the
-// left button pans.
+// left button pans. Lines too light for the white background get a darker outline.
 // Tick labels are QLabels, so that every text on the chart can be read out.
 // Keys, for work without a mouse: "+" and "-" as the wheel, Home to follow the data.
 class LogChart final : public QWidget {

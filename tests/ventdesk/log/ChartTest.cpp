@@ -1,7 +1,8 @@
 // The chart's arithmetic without a window: zoom steps, panning, wheel steps, data
-// ranges, ticks and their labels, date-time serials, the per-column decimation, and
-// the pixels the chart draws.
+// ranges, ticks and their labels, date-time serials, the per-column decimation, the
+// lines' contrast, and the pixels the chart draws.
 #include "ChartAxes.h"
+#include "ChartColours.h"
 #include "ChartPlot.h"
 #include "DateTimeSerial.h"
 #include "LogChart.h"
@@ -105,6 +106,50 @@ private slots:
         QFETCH(double, share);
         QFETCH(AxisRange, expected);
         QCOMPARE(PannedRange(range, share, {1, -100, 150}), expected); // limits: span 1 at least, -100 to 150
+    }
+
+    // What is drawn at the edge of each series' line, against the chart's white: the line's
+    // own colour, or the darker outline under it where the colour alone is too light.
+    void lineContrast_atLeast3To1ForEverySeries()
+    {
+        QCOMPARE(ContrastRatio(Qt::black, Qt::white), 21.0);
+        QCOMPARE(ContrastRatio(Qt::white, Qt::white), 1.0);
+        QVERIFY(qAbs(ContrastRatio(QColor(0x77, 0x77, 0x77), Qt::white) - 4.48) < 0.01); // a known grey
+        int outlined = 0;
+        for (const LogItem& item : LogItems) {
+            const QColor colour = QColor::fromRgb(item.colour);
+            const double own = ContrastRatio(colour, Qt::white);
+            const std::optional<QColor> outline = LineOutline(colour, Qt::white);
+            const double edge = outline ? ContrastRatio(*outline, Qt::white) : own;
+            qInfo("%-22s %-8s %5.2f:1  outline %-8s %5.2f:1", item.caption, qPrintable(colour.name()), own,
+                  outline ? qPrintable(outline->name()) : "none", edge);
+            QCOMPARE(outline.has_value(), own < 3);
+            QVERIFY2(edge >= 3, item.caption);
+            outlined += outline.has_value();
+        }
+        QCOMPARE(outlined, 5); // T2 aqua, T3 lime, T7 yellow, silver, and the orange of Heating
+    }
+
+    void chart_drawsALightLineOverADarkerOutline()
+    {
+        ChartSeries s[] = {series({Noon15Dec2026, Noon15Dec2026 + 10 * Minute}, {0, 10}),
+                           series({Noon15Dec2026, Noon15Dec2026 + 10 * Minute}, {10, 0})};
+        s[0].colour = QColor(255, 255, 0);
+        s[1].colour = QColor(0, 0, 255);
+        LogChart chart(s, 2, nullptr);
+        chart.resize(400, 300);
+        chart.seriesChanged();
+        const QImage image = chart.grab().toImage();
+        const QColor seen[] = {QColor(255, 255, 0), QColor(102, 102, 0), QColor(0, 0, 255), QColor(0, 0, 102)};
+        int drawn[4] = {};
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                for (int k = 0; k < 4; ++k)
+                    drawn[k] += image.pixelColor(x, y) == seen[k];
+        QVERIFY2(drawn[0] > 150, qPrintable(QString::number(drawn[0]))); // the line itself
+        QVERIFY2(drawn[1] > 2 * drawn[0] - 50, qPrintable(QString::number(drawn[1]))); // a pixel each side
+        QVERIFY(drawn[2] > 150);
+        QCOMPARE(drawn[3], 0); // blue is dark enough alone
     }
 
     void zoom_beyondItsLimits_leavesTheRange()
