@@ -18,7 +18,6 @@ constexpr int RightMargin = 40;  // half a date label past the last tick
 constexpr int TopMargin = 34;    // room for "Reset zoom" and the note beside it
 constexpr int ResetWidth = 90;
 constexpr int ResetHeight = 24;
-constexpr int OutlineWidth = 3;  // a pixel of darker shade each side of the line
 constexpr int BottomMargin = 40; // two label lines: time of day, date
 constexpr int ValueLabelSpacing = 28;
 constexpr int LabelGap = 4;
@@ -177,10 +176,8 @@ void LogChart::paintEvent(QPaintEvent*)
         if (!series.shown || series.x.empty())
             continue;
         DecimatePolyline(series.x, series.y, series.breaks, mapping, m_line);
-        if (const std::optional<QColor> outline = LineOutline(series.colour, Background)) {
-            painter.setPen(QPen(*outline, OutlineWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-            drawPieces(painter);
-        }
+        if (const std::optional<QColor> outline = LineOutline(series.colour, Background))
+            drawOutline(painter, *outline);
         painter.setPen(QPen(series.colour, 0));
         drawPieces(painter);
         if (m_markers)
@@ -200,6 +197,20 @@ void LogChart::drawPieces(QPainter& painter)
             painter.drawPoint(m_line.points[begin]);
         else if (end - begin > 1)
             painter.drawPolyline(m_line.points.data() + begin, end - begin);
+    }
+}
+
+// The line drawn again a pixel above, below, left and right of its place, so that under
+// the line itself a band three pixels wide shows on every side. Four one-pixel lines
+// take the painter's fast path; one three-pixel pen would be outlined as a polygon and
+// cost ten times as much at full data.
+void LogChart::drawOutline(QPainter& painter, const QColor& colour)
+{
+    painter.setPen(QPen(colour, 0));
+    for (const QPoint offset : {QPoint(0, -1), QPoint(0, 1), QPoint(-1, 0), QPoint(1, 0)}) {
+        painter.translate(offset);
+        drawPieces(painter);
+        painter.translate(-offset);
     }
 }
 

@@ -60,6 +60,7 @@ private:
     void layoutAxes();
     void holdView();
     void drawPieces(QPainter& painter);
+    void drawOutline(QPainter& painter, const QColor& colour);
     void drawMarkers(QPainter& painter, const QColor& colour);
     void placeLabels(std::vector<QLabel*>& pool, const AxisTicks& ticks, bool bottom);
 
