@@ -341,6 +341,10 @@ private slots:
         QVERIFY(!held->isVisible());
         QVERIFY(reset->isVisible() && reset->isEnabled() && (reset->focusPolicy() & Qt::TabFocus));
         QCOMPARE(reset->text(), QStringLiteral("Reset zoom"));
+        QWidget* next = chart()->nextInFocusChain(); // where Tab goes from the chart
+        while (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisible())
+            next = next->nextInFocusChain();
+        QCOMPARE(next, reset);
 
         const AxisRange x = chart()->xRange();
         const AxisRange y = chart()->yRange();
