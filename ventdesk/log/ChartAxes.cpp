@@ -54,13 +54,35 @@ double minimumStep(AxisRange range, int lengthPx, int minSpacingPx)
 
 } // namespace
 
-AxisRange ZoomedRange(AxisRange range, int percent, const AxisLimits& limits)
+AxisRange ZoomedRange(AxisRange range, int percent, const AxisLimits& limits, double anchorShare)
 {
-    const double d = range.span() * (percent - 100) / 100.0;
-    const AxisRange zoomed{range.min + d, range.max - d};
+    const double share = std::clamp(anchorShare, 0.0, 1.0);
+    const double cut = 2 * range.span() * (percent - 100) / 100.0;
+    const AxisRange zoomed{range.min + cut * share, range.max - cut * (1 - share)};
     const bool usable = zoomed.span() >= limits.minSpan && zoomed.min >= limits.lowest
                         && zoomed.max <= limits.highest && std::isfinite(zoomed.span());
     return usable ? zoomed : range;
+}
+
+AxisRange PannedRange(AxisRange range, double shareOfSpan, const AxisLimits& limits)
+{
+    const double lowestShift = limits.lowest - range.min;
+    const double highestShift = limits.highest - range.max;
+    const double shift = range.span() * shareOfSpan;
+    if (!std::isfinite(shift) || lowestShift > highestShift)
+        return range;
+    const double kept = std::clamp(shift, lowestShift, highestShift);
+    return {range.min + kept, range.max + kept};
+}
+
+int WheelSteps::add(int angleDelta)
+{
+    if ((m_rest > 0 && angleDelta < 0) || (m_rest < 0 && angleDelta > 0))
+        m_rest = 0; // turning back starts afresh
+    m_rest += std::clamp(angleDelta, -100 * PerStep, 100 * PerStep);
+    const int steps = m_rest / PerStep;
+    m_rest -= steps * PerStep;
+    return steps;
 }
 
 std::optional<ChartRanges> DataRanges(const ChartSeries* series, int count)

@@ -22,10 +22,31 @@ struct AxisLimits {
     double highest;
 };
 
-// The range after one zoom step: d = span × (percent − 100) / 100 comes off each end,
-// so 110 keeps the middle 0.8 of the span and 90 widens it to 1.2. A step that would
-// leave `limits` gives `range` unchanged.
-AxisRange ZoomedRange(AxisRange range, int percent, const AxisLimits& limits);
+// The range after one zoom step: 2d, with d = span × (percent − 100) / 100, comes off
+// the span, so 110 keeps 0.8 of the span and 90 widens it to 1.2. The value at
+// `anchorShare` of the span (0 at min, 1 at max) stays where it is: the middle, 0.5,
+// takes d off each end; the mouse's place keeps the value under the mouse. A step that
+// would leave `limits` gives `range` unchanged.
+AxisRange ZoomedRange(AxisRange range, int percent, const AxisLimits& limits, double anchorShare = 0.5);
+
+// The range moved by `shareOfSpan` of its span (positive: towards higher values), its
+// span kept. A move that would leave `limits` stops at the limit.
+AxisRange PannedRange(AxisRange range, double shareOfSpan, const AxisLimits& limits);
+
+// Turns wheel rotation into whole zoom steps. A mouse wheel notch reports 120 (in
+// eighths of a degree); a touchpad's smooth scrolling reports many small amounts, which
+// add up to the same steps as the notches they replace.
+class WheelSteps {
+public:
+    static constexpr int PerStep = 120;
+    // The whole steps that `angleDelta` completes, signed as the rotation; the rest is
+    // kept for the next call.
+    int add(int angleDelta);
+    void clear() { m_rest = 0; }
+
+private:
+    int m_rest = 0;
+};
 
 // The ranges that show every point of the shown series; nullopt when no shown series
 // has a point. The times span from the first point to the last; a single instant is

@@ -1,10 +1,13 @@
 #include "LogChart.h"
 
+#include "ChartColours.h"
 #include "DateTimeSerial.h"
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -12,7 +15,9 @@ namespace {
 
 constexpr int LeftMargin = 60;   // room for the value labels
 constexpr int RightMargin = 40;  // half a date label past the last tick
-constexpr int TopMargin = 12;
+constexpr int TopMargin = 34;    // room for "Reset zoom" and the note beside it
+constexpr int ResetWidth = 90;
+constexpr int ResetHeight = 24;
 constexpr int BottomMargin = 40; // two label lines: time of day, date
 constexpr int ValueLabelSpacing = 28;
 constexpr int LabelGap = 4;
@@ -21,6 +26,7 @@ constexpr int LabelGap = 4;
 constexpr AxisLimits TimeLimits{10 / MsPerDay, FirstShownSerial, EndShownSerial};
 constexpr AxisLimits ValueLimits{1e-6, -1e15, 1e15};
 const QColor GridColour(0xE0, 0xE0, 0xE0);
+const QColor Background(Qt::white);
 
 } // namespace
 
@@ -31,8 +37,15 @@ LogChart::LogChart(const ChartSeries* series, int count, QWidget* parent)
     setAccessibleName(QStringLiteral("Chart"));
     setAutoFillBackground(true);
     QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::Window, Background);
     setPalette(white);
+    m_heldNote = new QLabel(QStringLiteral("Zoomed: new samples are not followed until Reset zoom"), this);
+    m_heldNote->setObjectName(QStringLiteral("LabelZoomHeld"));
+    m_heldNote->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_heldNote->hide();
+    m_resetButton = new QPushButton(QStringLiteral("Reset zoom"), this);
+    m_resetButton->setObjectName(QStringLiteral("ButtonResetZoom"));
+    connect(m_resetButton, &QPushButton::clicked, this, &LogChart::resetZoom);
     seriesChanged();
 }
 
@@ -56,18 +69,26 @@ void LogChart::setMarkersVisible(bool visible)
     update();
 }
 
-void LogChart::zoom(int percent)
+void LogChart::zoom(int percent, QPointF anchor)
 {
-    m_following = false;
-    m_x = ZoomedRange(m_x, percent, TimeLimits);
-    m_y = ZoomedRange(m_y, percent, ValueLimits);
+    holdView();
+    m_x = ZoomedRange(m_x, percent, TimeLimits, anchor.x());
+    m_y = ZoomedRange(m_y, percent, ValueLimits, anchor.y());
     layoutAxes();
     update();
+}
+
+void LogChart::holdView()
+{
+    m_following = false;
+    m_heldNote->show();
 }
 
 void LogChart::resetZoom()
 {
     m_following = true;
+    m_heldNote->hide();
+    m_wheel.clear();
     seriesChanged();
 }
 
@@ -95,6 +116,9 @@ void LogChart::layoutAxes()
     m_yTicks = m_hasData ? ValueTicks(m_y, area.height(), ValueLabelSpacing) : AxisTicks{};
     placeLabels(m_bottomLabels, m_xTicks, true);
     placeLabels(m_leftLabels, m_yTicks, false);
+    const int top = (TopMargin - ResetHeight) / 2;
+    m_resetButton->setGeometry(area.right() - ResetWidth + 1, top, ResetWidth, ResetHeight);
+    m_heldNote->setGeometry(area.left(), top, std::max(0, area.width() - ResetWidth - 2 * LabelGap), ResetHeight);
 }
 
 void LogChart::placeLabels(std::vector<QLabel*>& pool, const AxisTicks& ticks, bool bottom)
@@ -152,6 +176,8 @@ void LogChart::paintEvent(QPaintEvent*)
         if (!series.shown || series.x.empty())
             continue;
         DecimatePolyline(series.x, series.y, series.breaks, mapping, m_line);
+        if (const std::optional<QColor> outline = LineOutline(series.colour, Background))
+            drawOutline(painter, *outline);
         painter.setPen(QPen(series.colour, 0));
         drawPieces(painter);
         if (m_markers)
@@ -174,6 +200,20 @@ void LogChart::drawPieces(QPainter& painter)
     }
 }
 
+// The line drawn again a pixel above, below, left and right of its place, so that under
+// the line itself a band three pixels wide shows on every side. Four one-pixel lines
+// take the painter's fast path; one three-pixel pen would be outlined as a polygon and
+// cost ten times as much at full data.
+void LogChart::drawOutline(QPainter& painter, const QColor& colour)
+{
+    painter.setPen(QPen(colour, 0));
+    for (const QPoint offset : {QPoint(0, -1), QPoint(0, 1), QPoint(-1, 0), QPoint(1, 0)}) {
+        painter.translate(offset);
+        drawPieces(painter);
+        painter.translate(-offset);
+    }
+}
+
 // A 3 × 3 square on every kept sample, so that it stands out of the one-pixel line.
 void LogChart::drawMarkers(QPainter& painter, const QColor& colour)
 {
@@ -190,11 +230,43 @@ void LogChart::resizeEvent(QResizeEvent*) { layoutAxes(); }
 
 void LogChart::wheelEvent(QWheelEvent* event)
 {
-    const int delta = event->angleDelta().y();
-    if (delta < 0)
-        emit wheelDown();
-    else if (delta > 0)
-        emit wheelUp();
+    const QRectF area(plotArea());
+    const QPointF at = event->position();
+    const QPointF anchor(std::clamp((at.x() - area.left()) / area.width(), 0.0, 1.0),
+                         std::clamp((area.bottom() - at.y()) / area.height(), 0.0, 1.0));
+    const int steps = m_wheel.add(event->angleDelta().y());
+    for (int k = 0; k < -steps; ++k)
+        emit wheelDown(anchor);
+    for (int k = 0; k < steps; ++k)
+        emit wheelUp(anchor);
+    event->accept();
+}
+
+void LogChart::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    setFocus(Qt::MouseFocusReason);
+    m_dragFrom = event->position().toPoint();
+    m_dragX = m_x;
+    m_dragY = m_y;
+    event->accept();
+}
+
+void LogChart::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || !m_hasData)
+        return QWidget::mouseMoveEvent(event);
+    const QPoint moved = event->position().toPoint() - m_dragFrom;
+    if (moved.isNull())
+        return;
+    const QRect area = plotArea();
+    holdView();
+    // The data follows the mouse: a drag to the right shows earlier times, upwards lower values.
+    m_x = PannedRange(m_dragX, -double(moved.x()) / area.width(), TimeLimits);
+    m_y = PannedRange(m_dragY, double(moved.y()) / area.height(), ValueLimits);
+    layoutAxes();
+    update();
     event->accept();
 }
 
@@ -202,10 +274,10 @@ void LogChart::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Plus:
-        emit wheelDown();
+        emit wheelDown({0.5, 0.5});
         return;
     case Qt::Key_Minus:
-        emit wheelUp();
+        emit wheelUp({0.5, 0.5});
         return;
     case Qt::Key_Home:
         resetZoom();

@@ -7,12 +7,16 @@
 #include <vector>
 
 class QLabel;
+class QPushButton;
 class QPainter;
 
 // A line chart drawing series it does not own: a date-time bottom axis, a value left
 // axis, each series as a polyline decimated per pixel column, optional point markers.
-// The ranges follow the data until the engineer zooms; resetZoom() makes them follow
-// it again. Tick labels are QLabels, so that every text on the chart can be read out.
+// The ranges follow the data until the engineer zooms or pans; then a note says that
+// new samples are not followed, and "Reset zoom" (or Home) makes the ranges follow the
+// data again. The wheel zooms about the mouse, one step per notch; dragging with the
+// left button pans. Lines too light for the white background get a darker outline.
+// Tick labels are QLabels, so that every text on the chart can be read out.
 // Keys, for work without a mouse: "+" and "-" as the wheel, Home to follow the data.
 class LogChart final : public QWidget {
     Q_OBJECT
@@ -24,10 +28,15 @@ public:
     void seriesChanged();
     void setMarkersVisible(bool visible);
     bool markersVisible() const { return m_markers; }
-    // Zooms both axes by `percent` (see ZoomedRange) and repaints.
-    void zoom(int percent);
+    // Zooms both axes by `percent` about the point at `anchor` (shares of the plot's
+    // width from the left and height from the bottom, see ZoomedRange) and repaints.
+    void zoom(int percent, QPointF anchor = {0.5, 0.5});
     void resetZoom();
+    // False while a zoom or pan holds the view.
+    bool following() const { return m_following; }
 
+    // Where the lines are drawn, in the chart's coordinates.
+    QRect plotArea() const;
     AxisRange xRange() const { return m_x; }
     AxisRange yRange() const { return m_y; }
     // The tick labels of each axis in use, left to right and bottom to top.
@@ -35,19 +44,23 @@ public:
     QList<QLabel*> leftLabels() const;
 
 signals:
-    void wheelDown();
-    void wheelUp();
+    // One step each, at the mouse's place as zoom() takes it.
+    void wheelDown(QPointF anchor);
+    void wheelUp(QPointF anchor);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    QRect plotArea() const;
     void layoutAxes();
+    void holdView();
     void drawPieces(QPainter& painter);
+    void drawOutline(QPainter& painter, const QColor& colour);
     void drawMarkers(QPainter& painter, const QColor& colour);
     void placeLabels(std::vector<QLabel*>& pool, const AxisTicks& ticks, bool bottom);
 
@@ -62,6 +75,13 @@ private:
     AxisTicks m_yTicks;
     std::vector<QLabel*> m_bottomLabels;
     std::vector<QLabel*> m_leftLabels;
+    QLabel* m_heldNote;
+    QPushButton* m_resetButton;
+    WheelSteps m_wheel;
+    // A drag pans from the ranges at the press, so the data stays under the mouse.
+    QPoint m_dragFrom;
+    AxisRange m_dragX;
+    AxisRange m_dragY;
     Polyline m_line;                 // reused by every paint
     std::vector<QRect> m_markerRects; // likewise
 };

@@ -256,9 +256,9 @@ void TForm3::CheckBoxClick()
     Chart1->seriesChanged();
 }
 
-void TForm3::Chart1MouseWheelDown() { Chart1->zoom(110); }
+void TForm3::Chart1MouseWheelDown(QPointF anchor) { Chart1->zoom(110, anchor); }
 
-void TForm3::Chart1MouseWheelUp() { Chart1->zoom(90); }
+void TForm3::Chart1MouseWheelUp(QPointF anchor) { Chart1->zoom(90, anchor); }
 
 void TForm3::ButtonSaveClick()
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include "LogRecorder.h"
 
+#include <QPointF>
 #include <QWidget>
 
 class LogChart;
@@ -30,8 +31,9 @@ public:
     void ButtonExportClick();
     void Timer1Timer();
     void CheckBoxClick();
-    void Chart1MouseWheelDown();
-    void Chart1MouseWheelUp();
+    // `anchor`: where the mouse stands, as LogChart::zoom() takes it.
+    void Chart1MouseWheelDown(QPointF anchor = {0.5, 0.5});
+    void Chart1MouseWheelUp(QPointF anchor = {0.5, 0.5});
 
     // The link's events, passed on by the main window: no sample is taken of stale values.
     void ValuesTurnedStale();

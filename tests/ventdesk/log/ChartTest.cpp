@@ -1,6 +1,8 @@
-// The chart's arithmetic without a window: zoom steps, data ranges, ticks and their
-// labels, date-time serials, the per-column decimation, and the pixels the chart draws.
+// The chart's arithmetic without a window: zoom steps, panning, wheel steps, data
+// ranges, ticks and their labels, date-time serials, the per-column decimation, the
+// lines' contrast, and the pixels the chart draws.
 #include "ChartAxes.h"
+#include "ChartColours.h"
 #include "ChartPlot.h"
 #include "DateTimeSerial.h"
 #include "LogChart.h"
@@ -33,23 +35,121 @@ ChartSeries series(std::vector<double> x, std::vector<double> y, bool shown = tr
 class ChartTest : public QObject {
     Q_OBJECT
 private slots:
+    // `anchor`: where the mouse stands, as a share of the span; the value there stays.
     void zoom_data()
     {
         QTest::addColumn<AxisRange>("range");
         QTest::addColumn<int>("percent");
+        QTest::addColumn<double>("anchor");
         QTest::addColumn<AxisRange>("expected");
-        QTest::newRow("wheel down trims a tenth off each end") << AxisRange{0, 100} << 110 << AxisRange{10, 90};
-        QTest::newRow("second wheel down") << AxisRange{10, 90} << 110 << AxisRange{18, 82};
-        QTest::newRow("wheel up widens each end by a tenth") << AxisRange{0, 100} << 90 << AxisRange{-10, 110};
+        QTest::newRow("wheel down trims a tenth off each end") << AxisRange{0, 100} << 110 << 0.5 << AxisRange{10, 90};
+        QTest::newRow("second wheel down") << AxisRange{10, 90} << 110 << 0.5 << AxisRange{18, 82};
+        QTest::newRow("wheel up widens each end by a tenth") << AxisRange{0, 100} << 90 << 0.5 << AxisRange{-10, 110};
+        QTest::newRow("in at a quarter") << AxisRange{0, 100} << 110 << 0.25 << AxisRange{5, 85};
+        QTest::newRow("in at the low end") << AxisRange{0, 100} << 110 << 0.0 << AxisRange{0, 80};
+        QTest::newRow("out at the high end") << AxisRange{0, 100} << 90 << 1.0 << AxisRange{-20, 100};
+        QTest::newRow("in at a time of day") << AxisRange{Noon15Dec2026, Noon15Dec2026 + 60 * Minute} << 110 << 0.9
+                                             << AxisRange{Noon15Dec2026 + 10.8 * Minute, Noon15Dec2026 + 58.8 * Minute};
     }
     void zoom()
     {
         QFETCH(AxisRange, range);
         QFETCH(int, percent);
+        QFETCH(double, anchor);
         QFETCH(AxisRange, expected);
-        const AxisRange zoomed = ZoomedRange(range, percent, Unlimited);
-        QCOMPARE(zoomed.min, expected.min);
-        QCOMPARE(zoomed.max, expected.max);
+        const AxisRange zoomed = ZoomedRange(range, percent, Unlimited, anchor);
+        QVERIFY(qAbs(zoomed.min - expected.min) <= 1e-12 * qAbs(expected.min) + 1e-12);
+        QVERIFY(qAbs(zoomed.max - expected.max) <= 1e-12 * qAbs(expected.max) + 1e-12);
+        const double before = range.min + anchor * range.span();
+        const double after = zoomed.min + anchor * zoomed.span();
+        QVERIFY2(qAbs(after - before) <= 1e-12 * qAbs(before) + 1e-12, qPrintable(QString::number(after - before)));
+        if (anchor == 0.5) // the steps of the keys: exact to the bit
+            QCOMPARE(zoomed, expected);
+    }
+
+    void wheelSteps_data()
+    {
+        QTest::addColumn<QList<int>>("deltas");
+        QTest::addColumn<QList<int>>("steps");
+        QTest::newRow("a notch down") << QList<int>{-120} << QList<int>{-1};
+        QTest::newRow("a notch up") << QList<int>{120} << QList<int>{1};
+        QTest::newRow("a touchpad's notch in eighths")
+            << QList<int>{15, 15, 15, 15, 15, 15, 15, 15} << QList<int>{0, 0, 0, 0, 0, 0, 0, 1};
+        QTest::newRow("uneven smooth scrolling") << QList<int>{-8, -50, -70, -100, -30} << QList<int>{0, 0, -1, 0, -1};
+        QTest::newRow("two notches in one event") << QList<int>{240} << QList<int>{2};
+        QTest::newRow("turning back starts afresh") << QList<int>{100, -60, -60} << QList<int>{0, 0, -1};
+    }
+    void wheelSteps()
+    {
+        QFETCH(QList<int>, deltas);
+        QFETCH(QList<int>, steps);
+        WheelSteps wheel;
+        QList<int> made;
+        for (int delta : deltas)
+            made << wheel.add(delta);
+        QCOMPARE(made, steps);
+    }
+
+    void pan_data()
+    {
+        QTest::addColumn<AxisRange>("range");
+        QTest::addColumn<double>("share");
+        QTest::addColumn<AxisRange>("expected");
+        QTest::newRow("towards higher values") << AxisRange{0, 100} << 0.25 << AxisRange{25, 125};
+        QTest::newRow("towards lower values") << AxisRange{0, 100} << -0.5 << AxisRange{-50, 50};
+        QTest::newRow("stops at the highest") << AxisRange{0, 100} << 1.0 << AxisRange{50, 150};
+        QTest::newRow("stops at the lowest") << AxisRange{-20, 30} << -3.0 << AxisRange{-100, -50};
+    }
+    void pan()
+    {
+        QFETCH(AxisRange, range);
+        QFETCH(double, share);
+        QFETCH(AxisRange, expected);
+        QCOMPARE(PannedRange(range, share, {1, -100, 150}), expected); // limits: span 1 at least, -100 to 150
+    }
+
+    // What is drawn at the edge of each series' line, against the chart's white: the line's
+    // own colour, or the darker outline under it where the colour alone is too light.
+    void lineContrast_atLeast3To1ForEverySeries()
+    {
+        QCOMPARE(ContrastRatio(Qt::black, Qt::white), 21.0);
+        QCOMPARE(ContrastRatio(Qt::white, Qt::white), 1.0);
+        QVERIFY(qAbs(ContrastRatio(QColor(0x77, 0x77, 0x77), Qt::white) - 4.48) < 0.01); // a known grey
+        int outlined = 0;
+        for (const LogItem& item : LogItems) {
+            const QColor colour = QColor::fromRgb(item.colour);
+            const double own = ContrastRatio(colour, Qt::white);
+            const std::optional<QColor> outline = LineOutline(colour, Qt::white);
+            const double edge = outline ? ContrastRatio(*outline, Qt::white) : own;
+            qInfo("%-22s %-8s %5.2f:1  outline %-8s %5.2f:1", item.caption, qPrintable(colour.name()), own,
+                  outline ? qPrintable(outline->name()) : "none", edge);
+            QCOMPARE(outline.has_value(), own < 3);
+            QVERIFY2(edge >= 3, item.caption);
+            outlined += outline.has_value();
+        }
+        QCOMPARE(outlined, 5); // T2 aqua, T3 lime, T7 yellow, silver, and the orange of Heating
+    }
+
+    void chart_drawsALightLineOverADarkerOutline()
+    {
+        ChartSeries s[] = {series({Noon15Dec2026, Noon15Dec2026 + 10 * Minute}, {0, 10}),
+                           series({Noon15Dec2026, Noon15Dec2026 + 10 * Minute}, {10, 0})};
+        s[0].colour = QColor(255, 255, 0);
+        s[1].colour = QColor(0, 0, 255);
+        LogChart chart(s, 2, nullptr);
+        chart.resize(400, 300);
+        chart.seriesChanged();
+        const QImage image = chart.grab().toImage();
+        const QColor seen[] = {QColor(255, 255, 0), QColor(102, 102, 0), QColor(0, 0, 255), QColor(0, 0, 102)};
+        int drawn[4] = {};
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                for (int k = 0; k < 4; ++k)
+                    drawn[k] += image.pixelColor(x, y) == seen[k];
+        QVERIFY2(drawn[0] > 150, qPrintable(QString::number(drawn[0]))); // the line itself
+        QVERIFY2(drawn[1] > 2 * drawn[0] - 50, qPrintable(QString::number(drawn[1]))); // a pixel each side
+        QVERIFY(drawn[2] > 150);
+        QCOMPARE(drawn[3], 0); // blue is dark enough alone
     }
 
     void zoom_beyondItsLimits_leavesTheRange()

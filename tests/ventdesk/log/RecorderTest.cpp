@@ -320,7 +320,9 @@ private slots:
         QCOMPARE(LogSeries[13].colour, QColor(Qt::yellow));
     }
 
-    void wheel_zoomsBothAxesByATenthOfEachEnd()
+    // A touchpad's eight small scrolls make one notch: one step, about the mouse. The
+    // view then holds, says so, and "Reset zoom" makes it follow the data again.
+    void wheel_zoomsOneStepPerNotchAboutTheMouse_andHoldsTheViewUntilReset()
     {
         button("ButtonStart")->click();
         ParamValues[ParamId::TempNtc1] = 0;
@@ -334,18 +336,74 @@ private slots:
         QVERIFY2(QRegularExpression(QStringLiteral("^12:(15|30)\n15-12-2026$")).match(times[1]->text()).hasMatch(),
                  qPrintable(times[1]->text()));
         QVERIFY(chart()->leftLabels().size() >= 4);
+        auto* held = logChild<QLabel>(QStringLiteral("LabelZoomHeld"));
+        QPushButton* reset = button("ButtonResetZoom");
+        QVERIFY(!held->isVisible());
+        QVERIFY(reset->isVisible() && reset->isEnabled() && (reset->focusPolicy() & Qt::TabFocus));
+        QCOMPARE(reset->text(), QStringLiteral("Reset zoom"));
+        QWidget* next = chart()->nextInFocusChain(); // where Tab goes from the chart
+        while (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisible())
+            next = next->nextInFocusChain();
+        QCOMPARE(next, reset);
+
         const AxisRange x = chart()->xRange();
         const AxisRange y = chart()->yRange();
-        QWheelEvent down(QPointF(50, 50), chart()->mapToGlobal(QPointF(50, 50)), {}, QPoint(0, -120), Qt::NoButton,
-                         Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(chart(), &down);
+        const QRectF area(chart()->plotArea());
+        const QPointF mouse(area.left() + 0.25 * area.width(), area.bottom() - 0.75 * area.height());
+        for (int k = 0; k < 8; ++k) {
+            QWheelEvent down(mouse, chart()->mapToGlobal(mouse), {}, QPoint(0, -15), Qt::NoButton, Qt::NoModifier,
+                             Qt::ScrollUpdate, false);
+            QApplication::sendEvent(chart(), &down);
+        }
         QVERIFY(qAbs(chart()->xRange().span() - 0.8 * x.span()) < 1e-9);
-        QVERIFY(qAbs(chart()->yRange().min - (y.min + 0.1 * y.span())) < 1e-9);
+        QVERIFY(qAbs(chart()->yRange().span() - 0.8 * y.span()) < 1e-9);
+        const auto at = [](AxisRange r, double share) { return r.min + share * r.span(); };
+        QVERIFY(qAbs(at(chart()->xRange(), 0.25) - at(x, 0.25)) < 1e-9); // the time under the mouse stays
+        QVERIFY(qAbs(at(chart()->yRange(), 0.75) - at(y, 0.75)) < 1e-9); // and the value
+        QVERIFY(held->isVisible());
+        QCOMPARE(held->text(), QStringLiteral("Zoomed: new samples are not followed until Reset zoom"));
+
         TakeSample(46372.0, ParamValues); // a zoomed view stays where it is
         chart()->seriesChanged();
         QVERIFY(qAbs(chart()->xRange().span() - 0.8 * x.span()) < 1e-9);
-        QTest::keyClick(chart(), Qt::Key_Home); // follows the data again
+        reset->click(); // follows the data again
         QCOMPARE(chart()->xRange().max, 46372.0);
+        QVERIFY(!held->isVisible());
+        QTest::keyClick(chart(), Qt::Key_Plus);
+        QVERIFY(held->isVisible());
+        QTest::keyClick(chart(), Qt::Key_Home); // as the button
+        QVERIFY(!held->isVisible());
+        QCOMPARE(chart()->xRange().max, 46372.0);
+    }
+
+    // Dragging with the left button moves both ranges with the mouse, spans kept.
+    void drag_pansBothAxes()
+    {
+        button("ButtonStart")->click();
+        ParamValues[ParamId::TempNtc1] = 0;
+        TakeSample(46371.5, ParamValues);
+        ParamValues[ParamId::TempNtc1] = 1000;
+        TakeSample(46371.6, ParamValues);
+        chart()->seriesChanged();
+        const AxisRange x = chart()->xRange();
+        const AxisRange y = chart()->yRange();
+        const QRectF area(chart()->plotArea());
+        const QPointF from = area.center();
+        const QPointF to = from + QPointF(area.width() / 4, -area.height() / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, from, chart()->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(chart(), &press);
+        QMouseEvent move(QEvent::MouseMove, to, chart()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(chart(), &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, chart()->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(chart(), &release);
+        // Within a pixel: the drag is counted in whole pixels.
+        QVERIFY(qAbs(chart()->xRange().min - (x.min - x.span() / 4)) <= x.span() / area.width());
+        QVERIFY(qAbs(chart()->yRange().min - (y.min - y.span() / 2)) <= y.span() / area.height());
+        QVERIFY(qAbs(chart()->xRange().span() - x.span()) < 1e-9);
+        QVERIFY(!chart()->following());
+        QVERIFY(logChild<QLabel>(QStringLiteral("LabelZoomHeld"))->isVisible());
     }
 
     void blinking_redOnOddTicksWhileLogging_endsPlainWithinATick()
