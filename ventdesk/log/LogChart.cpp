@@ -1,6 +1,7 @@
 #include "LogChart.h"
 
 #include "ChartColours.h"
+#include "ChartCursor.h"
 #include "DateTimeSerial.h"
 
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -27,6 +29,7 @@ constexpr AxisLimits TimeLimits{10 / MsPerDay, FirstShownSerial, EndShownSerial}
 constexpr AxisLimits ValueLimits{1e-6, -1e15, 1e15};
 const QColor GridColour(0xE0, 0xE0, 0xE0);
 const QColor Background(Qt::white);
+const QColor CursorColour(0x60, 0x60, 0x60);
 
 } // namespace
 
@@ -46,6 +49,15 @@ LogChart::LogChart(const ChartSeries* series, int count, QWidget* parent)
     m_resetButton = new QPushButton(QStringLiteral("Reset zoom"), this);
     m_resetButton->setObjectName(QStringLiteral("ButtonResetZoom"));
     connect(m_resetButton, &QPushButton::clicked, this, &LogChart::resetZoom);
+    m_readout = new QLabel(this);
+    m_readout->setObjectName(QStringLiteral("LabelCursor"));
+    m_readout->setTextFormat(Qt::RichText);
+    m_readout->setFrameShape(QFrame::Box);
+    m_readout->setMargin(3);
+    m_readout->setAutoFillBackground(true);
+    m_readout->setAttribute(Qt::WA_TransparentForMouseEvents); // the mouse still moves the cursor over it
+    m_readout->hide();
+    setMouseTracking(true);
     seriesChanged();
 }
 
@@ -58,6 +70,7 @@ void LogChart::seriesChanged()
         m_y = ranges->y;
     }
     layoutAxes();
+    placeReadout();
     update();
 }
 
@@ -119,6 +132,41 @@ void LogChart::layoutAxes()
     const int top = (TopMargin - ResetHeight) / 2;
     m_resetButton->setGeometry(area.right() - ResetWidth + 1, top, ResetWidth, ResetHeight);
     m_heldNote->setGeometry(area.left(), top, std::max(0, area.width() - ResetWidth - 2 * LabelGap), ResetHeight);
+    placeReadout();
+}
+
+void LogChart::setCursorTime(std::optional<double> time)
+{
+    m_cursor = time;
+    placeReadout();
+    update();
+}
+
+// Beside the cursor line at the top of the plot, to its right where there is room.
+void LogChart::placeReadout()
+{
+    const QRect area = plotArea();
+    const double x = m_cursor ? PlotMapping{m_x, m_y, QRectF(area)}.pixelX(*m_cursor) : 0;
+    if (!m_cursor || !m_hasData || x < area.left() || x > area.right() + 1) {
+        m_readout->hide();
+        return;
+    }
+    m_readout->setText(CursorReadout(m_series, m_count, *m_cursor, Background));
+    const QSize size = m_readout->sizeHint();
+    const int px = static_cast<int>(std::lround(x));
+    const int left = px + LabelGap + size.width() <= area.right() ? px + LabelGap : px - LabelGap - size.width();
+    m_readout->setGeometry(std::max(0, left), area.top() + LabelGap, size.width(), size.height());
+    m_readout->show();
+}
+
+void LogChart::stepCursor(bool forward)
+{
+    const double from = m_cursor.value_or(forward ? m_x.min : m_x.max);
+    // A first step from nowhere may land on the view's own end.
+    const double start = m_cursor ? from : (forward ? std::nextafter(from, -1e300) : std::nextafter(from, 1e300));
+    if (const std::optional<double> next = StepSampleTime(m_series, m_count, start, forward);
+        next && *next >= m_x.min && *next <= m_x.max)
+        setCursorTime(next);
 }
 
 void LogChart::placeLabels(std::vector<QLabel*>& pool, const AxisTicks& ticks, bool bottom)
@@ -164,6 +212,13 @@ void LogChart::paintEvent(QPaintEvent*)
     for (double value : m_yTicks.values) {
         const double y = std::round(mapping.pixelY(value));
         painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+    }
+    if (m_cursor && m_hasData) {
+        const double x = std::round(mapping.pixelX(*m_cursor));
+        if (x >= area.left() && x <= area.right()) {
+            painter.setPen(QPen(CursorColour, 0));
+            painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+        }
     }
     painter.setPen(hasFocus() ? QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine) : QPen(Qt::black));
     painter.drawRect(area);
@@ -255,12 +310,15 @@ void LogChart::mousePressEvent(QMouseEvent* event)
 
 void LogChart::mouseMoveEvent(QMouseEvent* event)
 {
+    const QRect area = plotArea();
+    const QPointF at = event->position();
+    if (m_hasData && area.contains(at.toPoint()))
+        setCursorTime(m_x.min + (at.x() - area.left()) * m_x.span() / area.width());
     if (!(event->buttons() & Qt::LeftButton) || !m_hasData)
         return QWidget::mouseMoveEvent(event);
     const QPoint moved = event->position().toPoint() - m_dragFrom;
     if (moved.isNull())
         return;
-    const QRect area = plotArea();
     holdView();
     // The data follows the mouse: a drag to the right shows earlier times, upwards lower values.
     m_x = PannedRange(m_dragX, -double(moved.x()) / area.width(), TimeLimits);
@@ -270,9 +328,24 @@ void LogChart::mouseMoveEvent(QMouseEvent* event)
     event->accept();
 }
 
+void LogChart::leaveEvent(QEvent* event)
+{
+    setCursorTime(std::nullopt);
+    QWidget::leaveEvent(event);
+}
+
 void LogChart::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        stepCursor(event->key() == Qt::Key_Right);
+        return;
+    case Qt::Key_Escape:
+        if (!m_cursor)
+            return QWidget::keyPressEvent(event);
+        setCursorTime(std::nullopt);
+        return;
     case Qt::Key_Plus:
         emit wheelDown({0.5, 0.5});
         return;

@@ -51,8 +51,10 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window)
     setFont(ClassicFont(8));
     setMinimumSize(870, 640);
     resize(1000, 700);
-    for (int k = 0; k < LogSeriesCount; ++k)
+    for (int k = 0; k < LogSeriesCount; ++k) {
         LogSeries[k].colour = QColor::fromRgb(LogItems[k].colour);
+        LogSeries[k].name = QString::fromUtf8(LogItems[k].caption);
+    }
 
     createSetupGroup();
     createLegendGroup();
