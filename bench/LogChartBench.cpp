@@ -184,7 +184,7 @@ int main(int argc, char** argv)
         const QPointF at(area.left() + area.width() * (0.3 + 0.4 * (moves++ % 2)), area.center().y());
         QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(chart, &move);
-        chart->repaint();
+        QApplication::processEvents(); // paints what the move left dirty: two columns and the readout
     });
     if (!shots.isEmpty()) {
         for (int k = 8; k <= LogSeriesCount; ++k) // a readable few: the default series and T7

@@ -49,6 +49,7 @@ LogChart::LogChart(const ChartSeries* series, int count, QWidget* parent)
     m_resetButton = new QPushButton(QStringLiteral("Reset zoom"), this);
     m_resetButton->setObjectName(QStringLiteral("ButtonResetZoom"));
     connect(m_resetButton, &QPushButton::clicked, this, &LogChart::resetZoom);
+    m_lines.resize(static_cast<std::size_t>(count));
     m_readout = new QLabel(this);
     m_readout->setObjectName(QStringLiteral("LabelCursor"));
     m_readout->setTextFormat(Qt::RichText);
@@ -123,6 +124,7 @@ QRect LogChart::plotArea() const
 
 void LogChart::layoutAxes()
 {
+    m_linesValid = false;
     const QRect area = plotArea();
     const int dateWidth = fontMetrics().horizontalAdvance(QStringLiteral("28-12-2026"));
     m_xTicks = m_hasData ? TimeTicks(m_x, area.width(), dateWidth + 3 * LabelGap) : AxisTicks{};
@@ -137,9 +139,16 @@ void LogChart::layoutAxes()
 
 void LogChart::setCursorTime(std::optional<double> time)
 {
+    // Only the cursor's old and new columns are painted again.
+    const QRect area = plotArea();
+    const PlotMapping mapping{m_x, m_y, QRectF(area)};
+    for (const std::optional<double>& at : {m_cursor, time})
+        if (at && std::isfinite(mapping.pixelX(*at))) {
+            const double x = std::clamp(std::round(mapping.pixelX(*at)), -1.0, double(width()));
+            update(QRect(static_cast<int>(x) - 1, area.top(), 3, area.height() + 1));
+        }
     m_cursor = time;
     placeReadout();
-    update();
 }
 
 // Beside the cursor line at the top of the plot, to its right where there is room.
@@ -230,28 +239,31 @@ void LogChart::paintEvent(QPaintEvent*)
         const ChartSeries& series = m_series[k];
         if (!series.shown || series.x.empty())
             continue;
-        DecimatePolyline(series.x, series.y, series.breaks, mapping, m_line);
+        Polyline& line = m_lines[static_cast<std::size_t>(k)];
+        if (!m_linesValid)
+            DecimatePolyline(series.x, series.y, series.breaks, mapping, line);
         if (const std::optional<QColor> outline = LineOutline(series.colour, Background))
-            drawOutline(painter, *outline);
+            drawOutline(painter, line, *outline);
         painter.setPen(QPen(series.colour, 0));
-        drawPieces(painter);
+        drawPieces(painter, line);
         if (m_markers)
-            drawMarkers(painter, series.colour);
+            drawMarkers(painter, line, series.colour);
     }
+    m_linesValid = true;
 }
 
 // Each piece of the line on its own, so that nothing is drawn across a break; a lone
 // sample between two breaks shows as a dot.
-void LogChart::drawPieces(QPainter& painter)
+void LogChart::drawPieces(QPainter& painter, const Polyline& line)
 {
-    const auto total = static_cast<int>(m_line.points.size());
-    for (std::size_t piece = 0; piece < m_line.pieceStarts.size(); ++piece) {
-        const int begin = m_line.pieceStarts[piece];
-        const int end = piece + 1 < m_line.pieceStarts.size() ? m_line.pieceStarts[piece + 1] : total;
+    const auto total = static_cast<int>(line.points.size());
+    for (std::size_t piece = 0; piece < line.pieceStarts.size(); ++piece) {
+        const int begin = line.pieceStarts[piece];
+        const int end = piece + 1 < line.pieceStarts.size() ? line.pieceStarts[piece + 1] : total;
         if (end - begin == 1)
-            painter.drawPoint(m_line.points[begin]);
+            painter.drawPoint(line.points[begin]);
         else if (end - begin > 1)
-            painter.drawPolyline(m_line.points.data() + begin, end - begin);
+            painter.drawPolyline(line.points.data() + begin, end - begin);
     }
 }
 
@@ -259,22 +271,22 @@ void LogChart::drawPieces(QPainter& painter)
 // the line itself a band three pixels wide shows on every side. Four one-pixel lines
 // take the painter's fast path; one three-pixel pen would be outlined as a polygon and
 // cost ten times as much at full data.
-void LogChart::drawOutline(QPainter& painter, const QColor& colour)
+void LogChart::drawOutline(QPainter& painter, const Polyline& line, const QColor& colour)
 {
     painter.setPen(QPen(colour, 0));
     for (const QPoint offset : {QPoint(0, -1), QPoint(0, 1), QPoint(-1, 0), QPoint(1, 0)}) {
         painter.translate(offset);
-        drawPieces(painter);
+        drawPieces(painter, line);
         painter.translate(-offset);
     }
 }
 
 // A 3 × 3 square on every kept sample, so that it stands out of the one-pixel line.
-void LogChart::drawMarkers(QPainter& painter, const QColor& colour)
+void LogChart::drawMarkers(QPainter& painter, const Polyline& line, const QColor& colour)
 {
     m_markerRects.clear();
-    for (int i = m_line.dataBegin; i < m_line.dataEnd; ++i)
-        m_markerRects.emplace_back(m_line.points[i] - QPoint(1, 1), QSize(3, 3));
+    for (int i = line.dataBegin; i < line.dataEnd; ++i)
+        m_markerRects.emplace_back(line.points[i] - QPoint(1, 1), QSize(3, 3));
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
     painter.drawRects(m_markerRects.data(), static_cast<int>(m_markerRects.size()));

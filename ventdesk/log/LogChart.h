@@ -68,9 +68,9 @@ protected:
 private:
     void layoutAxes();
     void holdView();
-    void drawPieces(QPainter& painter);
-    void drawOutline(QPainter& painter, const QColor& colour);
-    void drawMarkers(QPainter& painter, const QColor& colour);
+    void drawPieces(QPainter& painter, const Polyline& line);
+    void drawOutline(QPainter& painter, const Polyline& line, const QColor& colour);
+    void drawMarkers(QPainter& painter, const Polyline& line, const QColor& colour);
     void placeReadout();
     void stepCursor(bool forward);
     void placeLabels(std::vector<QLabel*>& pool, const AxisTicks& ticks, bool bottom);
@@ -95,6 +95,9 @@ private:
     QPoint m_dragFrom;
     AxisRange m_dragX;
     AxisRange m_dragY;
-    Polyline m_line;                 // reused by every paint
+    // The series' lines in pixels, kept from one paint to the next until the data, the
+    // ranges or the size change: moving the cursor repaints without decimating again.
+    std::vector<Polyline> m_lines;
+    bool m_linesValid = false;
     std::vector<QRect> m_markerRects; // likewise
 };
