@@ -1,6 +1,6 @@
 // The Log window's chart at full data (14 series × 10001 points, a 1000 × 600 chart):
 // adding one sample with its repaint, repainting with markers off and on, one zoom
-// step, loading a full log file and painting it, and exporting it as a CSV sheet; medians in ms, then the peak
+// step, the cursor's readout on a mouse move, loading a full log file and painting it, and exporting it as a CSV sheet; medians in ms, then the peak
 // memory. With --shots DIR it also saves pictures of the window: a live run, a loaded
 // full log, markers on, zoomed in (run it under Xvfb for the real window system).
 // Usage: bench_log_chart [repetitions] [--shots DIR]
@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -177,6 +178,24 @@ int main(int argc, char** argv)
         chart->repaint();
     });
     chart->resetZoom();
+    int moves = 0;
+    const Timing cursorMove = median(repetitions, [] {}, [chart, &moves] {
+        const QRect area = chart->plotArea();
+        const QPointF at(area.left() + area.width() * (0.3 + 0.4 * (moves++ % 2)), area.center().y());
+        QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(chart, &move);
+        QApplication::processEvents(); // paints what the move left dirty: two columns and the readout
+    });
+    if (!shots.isEmpty()) {
+        for (int k = 8; k <= LogSeriesCount; ++k) // a readable few: the default series and T7
+            child<QCheckBox>(qPrintable(QStringLiteral("CheckBox%1").arg(k)))->setChecked(k == 14);
+        Form3->CheckBoxClick();
+        const QRect area = chart->plotArea();
+        const QPointF at(area.left() + area.width() * 0.6, area.center().y());
+        QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(chart, &move);
+        shoot(shots, "log-cursor-readout.png");
+    }
     Form3->ButtonStopClick(); // "Load Log" works between runs only
 
     QTemporaryDir folder;
@@ -202,6 +221,7 @@ int main(int argc, char** argv)
     print("repaint, markers off", repaint);
     print("repaint, markers on", repaintMarkers);
     print("zoom one step, with repaint", zoomStep);
+    print("cursor readout on a mouse move", cursorMove);
     print(qPrintable(QStringLiteral("load a %1-byte log and paint").arg(QFile(path).size())), load);
     print(qPrintable(QStringLiteral("export a %1-byte CSV sheet").arg(QFile(sheet).size())), exportSheet);
     std::printf("  %-34s %7.1f MiB\n", "peak memory", usage.ru_maxrss / 1024.0);

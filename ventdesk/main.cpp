@@ -1,5 +1,6 @@
 #include "AppStart.h"
 #include "Dialogs.h"
+#include "LogWindow.h"
 #include "MainWindow.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     try {
         CreateForms();
         Form1->show();
+        Form3->OfferRecoveredLog(Form1);
         app.exec();
     } catch (const std::exception& error) {
         dialogs().showError(nullptr, QLatin1String(ApplicationTitle), QString::fromLocal8Bit(error.what()));

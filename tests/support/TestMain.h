@@ -4,12 +4,15 @@
 #include <QTest>
 #include <initializer_list>
 
-// Each test program gets a configuration folder of its own, so that no test opens a port
-// of the engineer's ports folder ($XDG_CONFIG_HOME/ventrova/ports) or meets a test beside it.
+// Each test program gets a configuration folder and a data folder of its own, so that no
+// test opens a port of the engineer's ports folder ($XDG_CONFIG_HOME/ventrova/ports), finds
+// or leaves a log's recovery file ($XDG_DATA_HOME/ventrova), or meets a test beside it.
 inline void useOwnConfigFolder()
 {
     static QTemporaryDir folder;
+    static QTemporaryDir data;
     qputenv("XDG_CONFIG_HOME", folder.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
 }
 
 template <typename Test>

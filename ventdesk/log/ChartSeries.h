@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QString>
 #include <vector>
 
 // One line of a chart: points (x, y) kept in ascending order of x, drawn in one
@@ -12,6 +13,7 @@ struct ChartSeries {
     // or after it. Kept apart from the points, so it never reaches a file.
     std::vector<double> breaks;
     QColor colour;
+    QString name; // as the cursor's readout shows it
     bool shown = true;
 
     int count() const { return static_cast<int>(x.size()); }

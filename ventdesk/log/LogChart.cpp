@@ -1,6 +1,7 @@
 #include "LogChart.h"
 
 #include "ChartColours.h"
+#include "ChartCursor.h"
 #include "DateTimeSerial.h"
 
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -27,6 +29,7 @@ constexpr AxisLimits TimeLimits{10 / MsPerDay, FirstShownSerial, EndShownSerial}
 constexpr AxisLimits ValueLimits{1e-6, -1e15, 1e15};
 const QColor GridColour(0xE0, 0xE0, 0xE0);
 const QColor Background(Qt::white);
+const QColor CursorColour(0x60, 0x60, 0x60);
 
 } // namespace
 
@@ -46,6 +49,16 @@ LogChart::LogChart(const ChartSeries* series, int count, QWidget* parent)
     m_resetButton = new QPushButton(QStringLiteral("Reset zoom"), this);
     m_resetButton->setObjectName(QStringLiteral("ButtonResetZoom"));
     connect(m_resetButton, &QPushButton::clicked, this, &LogChart::resetZoom);
+    m_lines.resize(static_cast<std::size_t>(count));
+    m_readout = new QLabel(this);
+    m_readout->setObjectName(QStringLiteral("LabelCursor"));
+    m_readout->setTextFormat(Qt::RichText);
+    m_readout->setFrameShape(QFrame::Box);
+    m_readout->setMargin(3);
+    m_readout->setAutoFillBackground(true);
+    m_readout->setAttribute(Qt::WA_TransparentForMouseEvents); // the mouse still moves the cursor over it
+    m_readout->hide();
+    setMouseTracking(true);
     seriesChanged();
 }
 
@@ -58,6 +71,7 @@ void LogChart::seriesChanged()
         m_y = ranges->y;
     }
     layoutAxes();
+    placeReadout();
     update();
 }
 
@@ -110,6 +124,7 @@ QRect LogChart::plotArea() const
 
 void LogChart::layoutAxes()
 {
+    m_linesValid = false;
     const QRect area = plotArea();
     const int dateWidth = fontMetrics().horizontalAdvance(QStringLiteral("28-12-2026"));
     m_xTicks = m_hasData ? TimeTicks(m_x, area.width(), dateWidth + 3 * LabelGap) : AxisTicks{};
@@ -119,6 +134,48 @@ void LogChart::layoutAxes()
     const int top = (TopMargin - ResetHeight) / 2;
     m_resetButton->setGeometry(area.right() - ResetWidth + 1, top, ResetWidth, ResetHeight);
     m_heldNote->setGeometry(area.left(), top, std::max(0, area.width() - ResetWidth - 2 * LabelGap), ResetHeight);
+    placeReadout();
+}
+
+void LogChart::setCursorTime(std::optional<double> time)
+{
+    // Only the cursor's old and new columns are painted again.
+    const QRect area = plotArea();
+    const PlotMapping mapping{m_x, m_y, QRectF(area)};
+    for (const std::optional<double>& at : {m_cursor, time})
+        if (at && std::isfinite(mapping.pixelX(*at))) {
+            const double x = std::clamp(std::round(mapping.pixelX(*at)), -1.0, double(width()));
+            update(QRect(static_cast<int>(x) - 1, area.top(), 3, area.height() + 1));
+        }
+    m_cursor = time;
+    placeReadout();
+}
+
+// Beside the cursor line at the top of the plot, to its right where there is room.
+void LogChart::placeReadout()
+{
+    const QRect area = plotArea();
+    const double x = m_cursor ? PlotMapping{m_x, m_y, QRectF(area)}.pixelX(*m_cursor) : 0;
+    if (!m_cursor || !m_hasData || x < area.left() || x > area.right() + 1) {
+        m_readout->hide();
+        return;
+    }
+    m_readout->setText(CursorReadout(m_series, m_count, *m_cursor, Background));
+    const QSize size = m_readout->sizeHint();
+    const int px = static_cast<int>(std::lround(x));
+    const int left = px + LabelGap + size.width() <= area.right() ? px + LabelGap : px - LabelGap - size.width();
+    m_readout->setGeometry(std::max(0, left), area.top() + LabelGap, size.width(), size.height());
+    m_readout->show();
+}
+
+void LogChart::stepCursor(bool forward)
+{
+    const double from = m_cursor.value_or(forward ? m_x.min : m_x.max);
+    // A first step from nowhere may land on the view's own end.
+    const double start = m_cursor ? from : (forward ? std::nextafter(from, -1e300) : std::nextafter(from, 1e300));
+    if (const std::optional<double> next = StepSampleTime(m_series, m_count, start, forward);
+        next && *next >= m_x.min && *next <= m_x.max)
+        setCursorTime(next);
 }
 
 void LogChart::placeLabels(std::vector<QLabel*>& pool, const AxisTicks& ticks, bool bottom)
@@ -165,6 +222,13 @@ void LogChart::paintEvent(QPaintEvent*)
         const double y = std::round(mapping.pixelY(value));
         painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
     }
+    if (m_cursor && m_hasData) {
+        const double x = std::round(mapping.pixelX(*m_cursor));
+        if (x >= area.left() && x <= area.right()) {
+            painter.setPen(QPen(CursorColour, 0));
+            painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+        }
+    }
     painter.setPen(hasFocus() ? QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine) : QPen(Qt::black));
     painter.drawRect(area);
 
@@ -175,28 +239,31 @@ void LogChart::paintEvent(QPaintEvent*)
         const ChartSeries& series = m_series[k];
         if (!series.shown || series.x.empty())
             continue;
-        DecimatePolyline(series.x, series.y, series.breaks, mapping, m_line);
+        Polyline& line = m_lines[static_cast<std::size_t>(k)];
+        if (!m_linesValid)
+            DecimatePolyline(series.x, series.y, series.breaks, mapping, line);
         if (const std::optional<QColor> outline = LineOutline(series.colour, Background))
-            drawOutline(painter, *outline);
+            drawOutline(painter, line, *outline);
         painter.setPen(QPen(series.colour, 0));
-        drawPieces(painter);
+        drawPieces(painter, line);
         if (m_markers)
-            drawMarkers(painter, series.colour);
+            drawMarkers(painter, line, series.colour);
     }
+    m_linesValid = true;
 }
 
 // Each piece of the line on its own, so that nothing is drawn across a break; a lone
 // sample between two breaks shows as a dot.
-void LogChart::drawPieces(QPainter& painter)
+void LogChart::drawPieces(QPainter& painter, const Polyline& line)
 {
-    const auto total = static_cast<int>(m_line.points.size());
-    for (std::size_t piece = 0; piece < m_line.pieceStarts.size(); ++piece) {
-        const int begin = m_line.pieceStarts[piece];
-        const int end = piece + 1 < m_line.pieceStarts.size() ? m_line.pieceStarts[piece + 1] : total;
+    const auto total = static_cast<int>(line.points.size());
+    for (std::size_t piece = 0; piece < line.pieceStarts.size(); ++piece) {
+        const int begin = line.pieceStarts[piece];
+        const int end = piece + 1 < line.pieceStarts.size() ? line.pieceStarts[piece + 1] : total;
         if (end - begin == 1)
-            painter.drawPoint(m_line.points[begin]);
+            painter.drawPoint(line.points[begin]);
         else if (end - begin > 1)
-            painter.drawPolyline(m_line.points.data() + begin, end - begin);
+            painter.drawPolyline(line.points.data() + begin, end - begin);
     }
 }
 
@@ -204,22 +271,22 @@ void LogChart::drawPieces(QPainter& painter)
 // the line itself a band three pixels wide shows on every side. Four one-pixel lines
 // take the painter's fast path; one three-pixel pen would be outlined as a polygon and
 // cost ten times as much at full data.
-void LogChart::drawOutline(QPainter& painter, const QColor& colour)
+void LogChart::drawOutline(QPainter& painter, const Polyline& line, const QColor& colour)
 {
     painter.setPen(QPen(colour, 0));
     for (const QPoint offset : {QPoint(0, -1), QPoint(0, 1), QPoint(-1, 0), QPoint(1, 0)}) {
         painter.translate(offset);
-        drawPieces(painter);
+        drawPieces(painter, line);
         painter.translate(-offset);
     }
 }
 
 // A 3 × 3 square on every kept sample, so that it stands out of the one-pixel line.
-void LogChart::drawMarkers(QPainter& painter, const QColor& colour)
+void LogChart::drawMarkers(QPainter& painter, const Polyline& line, const QColor& colour)
 {
     m_markerRects.clear();
-    for (int i = m_line.dataBegin; i < m_line.dataEnd; ++i)
-        m_markerRects.emplace_back(m_line.points[i] - QPoint(1, 1), QSize(3, 3));
+    for (int i = line.dataBegin; i < line.dataEnd; ++i)
+        m_markerRects.emplace_back(line.points[i] - QPoint(1, 1), QSize(3, 3));
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
     painter.drawRects(m_markerRects.data(), static_cast<int>(m_markerRects.size()));
@@ -255,12 +322,15 @@ void LogChart::mousePressEvent(QMouseEvent* event)
 
 void LogChart::mouseMoveEvent(QMouseEvent* event)
 {
+    const QRect area = plotArea();
+    const QPointF at = event->position();
+    if (m_hasData && area.contains(at.toPoint()))
+        setCursorTime(m_x.min + (at.x() - area.left()) * m_x.span() / area.width());
     if (!(event->buttons() & Qt::LeftButton) || !m_hasData)
         return QWidget::mouseMoveEvent(event);
     const QPoint moved = event->position().toPoint() - m_dragFrom;
     if (moved.isNull())
         return;
-    const QRect area = plotArea();
     holdView();
     // The data follows the mouse: a drag to the right shows earlier times, upwards lower values.
     m_x = PannedRange(m_dragX, -double(moved.x()) / area.width(), TimeLimits);
@@ -270,9 +340,24 @@ void LogChart::mouseMoveEvent(QMouseEvent* event)
     event->accept();
 }
 
+void LogChart::leaveEvent(QEvent* event)
+{
+    setCursorTime(std::nullopt);
+    QWidget::leaveEvent(event);
+}
+
 void LogChart::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        stepCursor(event->key() == Qt::Key_Right);
+        return;
+    case Qt::Key_Escape:
+        if (!m_cursor)
+            return QWidget::keyPressEvent(event);
+        setCursorTime(std::nullopt);
+        return;
     case Qt::Key_Plus:
         emit wheelDown({0.5, 0.5});
         return;

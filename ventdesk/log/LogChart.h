@@ -4,6 +4,7 @@
 #include "ChartSeries.h"
 
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -17,7 +18,10 @@ class QPainter;
 // data again. The wheel zooms about the mouse, one step per notch; dragging with the
 // left button pans. Lines too light for the white background get a darker outline.
 // Tick labels are QLabels, so that every text on the chart can be read out.
-// Keys, for work without a mouse: "+" and "-" as the wheel, Home to follow the data.
+// Over the plot the mouse sets a cursor: a vertical line, and beside it a label with its
+// time and each shown series' value then (see ValueAtOrBefore).
+// Keys, for work without a mouse: "+" and "-" as the wheel, Home to follow the data,
+// Left and Right move the cursor to the sample before or after, Escape hides it.
 class LogChart final : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +46,10 @@ public:
     // The tick labels of each axis in use, left to right and bottom to top.
     QList<QLabel*> bottomLabels() const;
     QList<QLabel*> leftLabels() const;
+    // The cursor's time (a date-time serial), none while hidden; the readout beside it.
+    std::optional<double> cursorTime() const { return m_cursor; }
+    void setCursorTime(std::optional<double> time);
+    QLabel* readout() const { return m_readout; }
 
 signals:
     // One step each, at the mouse's place as zoom() takes it.
@@ -55,13 +63,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void layoutAxes();
     void holdView();
-    void drawPieces(QPainter& painter);
-    void drawOutline(QPainter& painter, const QColor& colour);
-    void drawMarkers(QPainter& painter, const QColor& colour);
+    void drawPieces(QPainter& painter, const Polyline& line);
+    void drawOutline(QPainter& painter, const Polyline& line, const QColor& colour);
+    void drawMarkers(QPainter& painter, const Polyline& line, const QColor& colour);
+    void placeReadout();
+    void stepCursor(bool forward);
     void placeLabels(std::vector<QLabel*>& pool, const AxisTicks& ticks, bool bottom);
 
     const ChartSeries* m_series;
@@ -77,11 +88,16 @@ private:
     std::vector<QLabel*> m_leftLabels;
     QLabel* m_heldNote;
     QPushButton* m_resetButton;
+    std::optional<double> m_cursor;
+    QLabel* m_readout;
     WheelSteps m_wheel;
     // A drag pans from the ranges at the press, so the data stays under the mouse.
     QPoint m_dragFrom;
     AxisRange m_dragX;
     AxisRange m_dragY;
-    Polyline m_line;                 // reused by every paint
+    // The series' lines in pixels, kept from one paint to the next until the data, the
+    // ranges or the size change: moving the cursor repaints without decimating again.
+    std::vector<Polyline> m_lines;
+    bool m_linesValid = false;
     std::vector<QRect> m_markerRects; // likewise
 };

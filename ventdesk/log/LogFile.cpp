@@ -55,16 +55,32 @@ QByteArray EncodeLog(const ChartSeries* series)
     int count = series[0].count();
     for (int k = 1; k < LogSeriesCount; ++k)
         count = std::min(count, series[k].count());
-    QByteArray bytes;
+    QByteArray bytes = EncodeLogHeader(count);
     bytes.reserve(LogHeaderSize + LogRecordSize * count);
-    appendInt(bytes, LogFileMagic);
-    appendInt(bytes, static_cast<uint32_t>(count));
-    appendInt(bytes, LogSeriesCount);
     for (int i = 0; i < count; ++i) {
         appendDouble(bytes, series[0].x[i]);
         for (int k = 0; k < LogSeriesCount; ++k)
             appendDouble(bytes, series[k].y[i]);
     }
+    return bytes;
+}
+
+QByteArray EncodeLogHeader(int32_t count)
+{
+    QByteArray bytes;
+    appendInt(bytes, LogFileMagic);
+    appendInt(bytes, static_cast<uint32_t>(count));
+    appendInt(bytes, LogSeriesCount);
+    return bytes;
+}
+
+QByteArray EncodeLogRecord(double x, const double* ys)
+{
+    QByteArray bytes;
+    bytes.reserve(LogRecordSize);
+    appendDouble(bytes, x);
+    for (int k = 0; k < LogSeriesCount; ++k)
+        appendDouble(bytes, ys[k]);
     return bytes;
 }
 

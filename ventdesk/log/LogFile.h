@@ -26,6 +26,10 @@ constexpr qint64 LogFileMaxSize = qint64(256) << 20;
 // The points of Series1..Series14: N = the point count of the shortest series (the
 // recorder fills all fourteen together), x taken from Series1.
 QByteArray EncodeLog(const ChartSeries* series);
+// The header of a log of `count` points of fourteen values, and one point's record: the
+// time `x`, then ys[0..14).
+QByteArray EncodeLogHeader(int32_t count);
+QByteArray EncodeLogRecord(double x, const double* ys);
 
 // A decoded log: the points in ascending order of x (stable for equal x); ys[k] holds
 // the values of series k, empty for the series the file has no values for.

@@ -9,6 +9,7 @@
 #include "ValueStore.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,8 +52,10 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window)
     setFont(ClassicFont(8));
     setMinimumSize(870, 640);
     resize(1000, 700);
-    for (int k = 0; k < LogSeriesCount; ++k)
+    for (int k = 0; k < LogSeriesCount; ++k) {
         LogSeries[k].colour = QColor::fromRgb(LogItems[k].colour);
+        LogSeries[k].name = QString::fromUtf8(LogItems[k].caption);
+    }
 
     createSetupGroup();
     createLegendGroup();
@@ -189,9 +192,38 @@ bool TForm3::mayCloseProgram(QWidget* asker)
     if (LoggingActive)
         return dialogs().askOkCancel(asker, QStringLiteral("Warning"),
                                      QStringLiteral("Logging active, sure to close application?"));
-    if (LogUnsaved) // a stopped run that was never saved
-        return dialogs().askOkCancel(asker, QStringLiteral("Warning"), QLatin1String(CloseUnsavedLogText));
+    if (LogUnsaved && !dialogs().askOkCancel(asker, QStringLiteral("Warning"), QLatin1String(CloseUnsavedLogText)))
+        return false;
+    m_recovery.remove(); // the engineer closes knowing what is lost
     return true;
+}
+
+void TForm3::OfferRecoveredLog(QWidget* asker)
+{
+    if (!QFile::exists(m_recovery.path()))
+        return;
+    LogPoints points;
+    const FileLoad read = LoadRecoveryFile(m_recovery.path(), points);
+    if (read != FileLoad::Loaded) {
+        LoadedOrSay(asker, read);
+        m_recovery.remove();
+        return;
+    }
+    if (points.x.empty()) { // the run ended before its first sample
+        m_recovery.remove();
+        return;
+    }
+    const QDateTime last = SerialDateTime(points.x.back());
+    const QString question = QString::fromLatin1(RecoveredLogText)
+                                 .arg(points.x.size())
+                                 .arg(last.toString(QStringLiteral("d-M-yyyy HH:mm:ss")));
+    if (!dialogs().askOkCancel(asker, QStringLiteral("Warning"), question)) {
+        m_recovery.remove();
+        return;
+    }
+    showLog(points);
+    LogUnsaved = true;
+    ButtonSave->setEnabled(true);
 }
 
 void TForm3::ButtonStartClick()
@@ -199,6 +231,8 @@ void TForm3::ButtonStartClick()
     if (!mayDiscardLog(StartUnsavedLogText))
         return;
     clearLog();
+    if (!m_recovery.start())
+        ShowCannotWrite(this); // the run goes on, but would not survive a crash
     LoggingActive = true;
     LogPointCount = 0;
     ButtonStart->setEnabled(false);
@@ -214,12 +248,18 @@ void TForm3::ButtonStopClick()
     ButtonStart->setEnabled(true);
     ButtonLoad->setEnabled(true);
     ButtonStop->setEnabled(false);
+    m_recovery.remove();
 }
 
 void TForm3::ButtonClrClick()
 {
-    if (mayDiscardLog(ClearUnsavedLogText))
-        clearLog();
+    if (!mayDiscardLog(ClearUnsavedLogText))
+        return;
+    clearLog();
+    if (!LoggingActive)
+        m_recovery.remove();
+    else if (!m_recovery.start()) // the run goes on from an empty log
+        ShowCannotWrite(this);
 }
 
 void TForm3::clearLog()
@@ -238,7 +278,13 @@ void TForm3::Timer1Timer()
     }
     if (!tick.sampleDue)
         return;
-    const bool full = TakeSample(CurrentDateTimeSerial(), ParamValues);
+    const double x = CurrentDateTimeSerial();
+    const bool full = TakeSample(x, ParamValues);
+    double ys[LogSeriesCount];
+    for (int k = 0; k < LogSeriesCount; ++k)
+        ys[k] = SampleValue(k, ParamValues);
+    // A sample the file misses is not worth a box every few seconds; Start said so if it could not begin.
+    m_recovery.append(x, ys);
     Chart1->seriesChanged();
     if (full)
         ButtonStopClick();
@@ -265,9 +311,11 @@ void TForm3::ButtonSaveClick()
     const QString path = dialogs().chooseSaveFile(this, logFileDialog(true));
     if (path.isEmpty())
         return;
-    if (SaveLogFile(path, LogSeries))
+    if (SaveLogFile(path, LogSeries)) {
         LogUnsaved = false;
-    else
+        if (!LoggingActive) // a run keeps its recovery file for the samples still to come
+            m_recovery.remove();
+    } else
         ShowCannotWrite(this);
 }
 
@@ -290,6 +338,11 @@ void TForm3::ButtonLoadClick()
         return;
     if (!mayDiscardLog(LoadUnsavedLogText))
         return;
+    showLog(points);
+}
+
+void TForm3::showLog(LogPoints& points)
+{
     clearLog();
     for (int k = 0; k < LogSeriesCount; ++k) {
         if (points.ys[k].empty())

@@ -1,5 +1,6 @@
 #pragma once
 #include "LogRecorder.h"
+#include "LogRecovery.h"
 
 #include <QPointF>
 #include <QWidget>
@@ -42,6 +43,11 @@ public:
     // Before the program closes: true when no run is active and the recorded points are
     // saved, or when the engineer answers OK to the question, asked over `asker`.
     bool mayCloseProgram(QWidget* asker);
+    // At start: when a run's recovery file is left from a crash or a power loss, asks over
+    // `asker` whether to restore its samples to the chart (OK) or discard them (Cancel).
+    // A restored log counts as unsaved, and its recovery file stays until Save, Clear or
+    // Start.
+    void OfferRecoveredLog(QWidget* asker);
 
 signals:
     // The "Logging" blink, every other second while a run is active: whoever shows that
@@ -59,6 +65,8 @@ private:
     bool mayDiscardLog(const char* question);
     // Empties the chart as "Clear Log" does, without asking.
     void clearLog();
+    // Replaces the chart's points by `points`, as a load does.
+    void showLog(LogPoints& points);
 
     QGroupBox* GroupBox1;
     QPushButton* ButtonStart;
@@ -74,6 +82,7 @@ private:
     QCheckBox* CheckBoxLogP;
     LogChart* Chart1;
     QTimer* Timer1;
+    LogRecoveryFile m_recovery; // the running log's samples, for after a crash
 };
 
 extern TForm3* Form3;
@@ -82,4 +91,8 @@ extern TForm3* Form3;
 inline constexpr char ClearUnsavedLogText[] = "The recorded log was not saved. Clear it?";
 inline constexpr char StartUnsavedLogText[] = "The recorded log was not saved. Clear it and start a new log?";
 inline constexpr char LoadUnsavedLogText[] = "The recorded log was not saved. Replace it with the file?";
+// Asked at start; %1: the number of samples, %2: the time of the last.
+inline constexpr char RecoveredLogText[] =
+    "The program ended while recording a log: %1 samples, the last at %2. Restore them to the chart? "
+    "Cancel discards them.";
 inline constexpr char CloseUnsavedLogText[] = "The recorded log was not saved. Close and lose it?";

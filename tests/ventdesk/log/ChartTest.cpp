@@ -3,6 +3,7 @@
 // lines' contrast, and the pixels the chart draws.
 #include "ChartAxes.h"
 #include "ChartColours.h"
+#include "ChartCursor.h"
 #include "ChartPlot.h"
 #include "DateTimeSerial.h"
 #include "LogChart.h"
@@ -233,6 +234,62 @@ private slots:
         QVERIFY2(drawn[0] > 150, qPrintable(QString::number(drawn[0]))); // a line across the plot
         QVERIFY2(drawn[2] > 150, qPrintable(QString::number(drawn[2])));
         QCOMPARE(drawn[1], 0);
+    }
+
+    // The last point at or before the time holds; nothing before the first point, and
+    // nothing past a break (the values were stale there). NaN: no value.
+    void valueAtOrBefore_data()
+    {
+        QTest::addColumn<double>("at");
+        QTest::addColumn<double>("value");
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("before the first point") << 0.5 << none;
+        QTest::newRow("on the first point") << 1.0 << 10.0;
+        QTest::newRow("between two points") << 1.9 << 10.0;
+        QTest::newRow("on the second point") << 2.0 << 20.0;
+        QTest::newRow("past a break") << 3.5 << none;
+        QTest::newRow("on the break") << 3.0 << none;
+        QTest::newRow("on the point after the break") << 4.0 << 40.0;
+        QTest::newRow("after the last point") << 99.0 << 40.0;
+    }
+    void valueAtOrBefore()
+    {
+        QFETCH(double, at);
+        QFETCH(double, value);
+        ChartSeries s = series({1, 2, 4}, {10, 20, 40});
+        s.addBreak(3);
+        const std::optional<double> found = ValueAtOrBefore(s, at);
+        QCOMPARE(found.has_value(), !std::isnan(value));
+        if (found)
+            QCOMPARE(*found, value);
+        QVERIFY(!ValueAtOrBefore(ChartSeries{}, at));
+    }
+
+    // The keys step to the nearest sample time of any shown series; hidden ones are skipped.
+    void stepSampleTime_nearestOfTheShownSeries()
+    {
+        const ChartSeries s[] = {series({1, 4}, {0, 0}), series({2, 3}, {0, 0}), series({2.5}, {0}, false)};
+        QCOMPARE(StepSampleTime(s, 3, 1, true), std::optional<double>(2));
+        QCOMPARE(StepSampleTime(s, 3, 2, true), std::optional<double>(3));
+        QCOMPARE(StepSampleTime(s, 3, 3, false), std::optional<double>(2));
+        QCOMPARE(StepSampleTime(s, 3, 4, true), std::nullopt);
+        QCOMPARE(StepSampleTime(s, 3, 1, false), std::nullopt);
+    }
+
+    // Each shown series a line in its colour; a colour too light to read takes its outline's.
+    void cursorReadout_listsTheShownSeriesInTheirColours()
+    {
+        ChartSeries s[] = {series({Noon15Dec2026}, {21.5}), series({Noon15Dec2026}, {5}, false),
+                           series({Noon15Dec2026 + Minute}, {6000})};
+        s[0].name = QStringLiteral("T1 (°C)");
+        s[0].colour = QColor(0, 0, 255);
+        s[1].name = QStringLiteral("T2 (°C)");
+        s[2].name = QStringLiteral("Supply <m3/h>");
+        s[2].colour = QColor(255, 255, 0);
+        QCOMPARE(CursorReadout(s, 3, Noon15Dec2026, Qt::white),
+                 QStringLiteral("15-12-2026 12:00:00<br><span style=\"color:#0000ff\">T1 (°C): 21.5</span>"
+                                "<br><span style=\"color:%1\">Supply &lt;m3/h&gt;: -</span>")
+                     .arg(LineOutline(s[2].colour, Qt::white)->name()));
     }
 
     void valueTicks_data()

@@ -1,6 +1,8 @@
 // The log file's codec without a window: known bytes, damaged and foreign files.
 #include "LogFileBytes.h"
+#include "LogRecovery.h"
 #include "LogTests.h"
+#include "TestFiles.h"
 #include "ValueStore.h"
 
 #include <QFile>
@@ -98,6 +100,60 @@ private slots:
         LogPoints untouched;
         QCOMPARE(LoadLogFile(huge.fileName(), untouched), FileLoad::CannotRead);
         QVERIFY(untouched.x.empty());
+    }
+
+    // The recovery file: a header that counts no points, then each sample's record as it
+    // comes; read back, every whole record counts and a record cut by a crash does not.
+    void recoveryFile_appendsEachSample_andReadsBackEveryWholeRecord()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ventrova/recovery.LOG"));
+        LogRecoveryFile file(path);
+        QVERIFY(file.start()); // the folder is made
+        QCOMPARE(readAll(path), header(0, 14));
+        double ys[LogSeriesCount];
+        for (int k = 0; k < LogSeriesCount; ++k)
+            ys[k] = k + 0.5;
+        QVERIFY(file.append(46371.5, ys));
+        QVERIFY(file.append(46371.6, ys));
+        const QByteArray bytes = readAll(path); // read while the file is still open, as after a crash
+        QCOMPARE(bytes.size(), LogHeaderSize + 2 * LogRecordSize);
+        QCOMPARE(bytes.left(LogHeaderSize), header(0, 14));
+        LogPoints points;
+        QVERIFY(DecodeRecovery(bytes, points));
+        QCOMPARE(points.x, (std::vector<double>{46371.5, 46371.6}));
+        QCOMPARE(points.ys[13], (std::vector<double>{13.5, 13.5}));
+        QVERIFY(DecodeRecovery(bytes.chopped(1), points));
+        QCOMPARE(points.x, std::vector<double>{46371.5});
+        QVERIFY(DecodeRecovery(header(0, 14) + QByteArray(LogRecordSize - 1, 'x'), points));
+        QVERIFY(points.x.empty());
+        QVERIFY(file.start()); // a new run starts from the header again
+        QCOMPARE(readAll(path), header(0, 14));
+        file.remove();
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!file.append(46371.5, ys));
+    }
+
+    void recoveryFile_refusesWhatNoRunWrote_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray wrongMagic = header(0, 14) + record(46371.5, 14);
+        wrongMagic[0] = 0;
+        QByteArray nanValue = header(0, 14) + record(46371.5, 14);
+        nanValue.replace(LogHeaderSize + 8, 8, doubles({std::nan("")}));
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("cut header") << header(0, 14).left(11);
+        QTest::newRow("not a log") << wrongMagic;
+        QTest::newRow("13 values per point") << header(0, 13) + record(46371.5, 13);
+        QTest::newRow("a value that is no number") << nanValue;
+    }
+    void recoveryFile_refusesWhatNoRunWrote()
+    {
+        QFETCH(QByteArray, bytes);
+        LogPoints points;
+        points.x = {1};
+        QVERIFY(!DecodeRecovery(bytes, points));
+        QCOMPARE(points.x, std::vector<double>{1}); // untouched
     }
 
     void decode_putsPointsInTimeOrder_eachValueWithItsTime()

@@ -1,5 +1,6 @@
 // Save Log and Load Log in the real window through the scripted dialog seam.
 #include "LogFileBytes.h"
+#include "LogRecovery.h"
 #include "LogTests.h"
 #include "LogWindow.h"
 #include "MainWindowFixture.h"
@@ -7,6 +8,7 @@
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -265,6 +267,75 @@ private slots:
                                      "\"Cooling (0.1 %)\",\"Heating (0.1 %)\",\"Supply control (0.1 %)\","
                                      "\"Exhaust control (0.1 %)\",\"T7 (\xb0" "C)\"\r\n";
         QCOMPARE(readAll(sheetPath), headerRow + rows);
+    }
+
+    // A run's samples survive the program's end without Stop: the next start offers them,
+    // OK puts them on the chart as an unsaved log, Cancel discards the file.
+    void recoveryFile_afterACrash_isOfferedAtTheNextStart_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("OK restores") << true;
+        QTest::newRow("Cancel discards") << false;
+    }
+    void recoveryFile_afterACrash_isOfferedAtTheNextStart()
+    {
+        QFETCH(bool, restore);
+        const QString path = LogRecoveryPath();
+        QVERIFY(path.startsWith(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/ventrova/")));
+        button("ButtonStart")->click();
+        for (int i = 0; i < 3; ++i) {
+            ParamValues[ParamId::TempNtc1] = 100 * i;
+            Form3->Timer1Timer(); // a sample at each interval's first tick
+            for (int tick = 1; tick < 10; ++tick)
+                Form3->Timer1Timer();
+        }
+        QCOMPARE(LogSeries[0].count(), 3);
+        const std::vector<double> times = LogSeries[0].x;
+        QCOMPARE(QFile(path).size(), LogHeaderSize + 3 * LogRecordSize);
+
+        DestroyForms(); // as a crash: no Stop, no question
+        startWindows();
+        QCOMPARE(LogSeries[0].count(), 0);
+        ScriptedDialogs script;
+        script.answers.push_back(restore);
+        Form3->OfferRecoveredLog(Form1);
+        QCOMPARE(script.questions.size(), 1);
+        QVERIFY2(script.questions[0].startsWith(QStringLiteral("Warning: The program ended while recording a log: 3 samples")),
+                 qPrintable(script.questions[0]));
+        if (restore) {
+            QCOMPARE(LogSeries[0].x, times);
+            QCOMPARE(LogSeries[0].y, (std::vector<double>{0, 10, 20}));
+            QCOMPARE(LogSeries[13].count(), 3);
+            QVERIFY(LogUnsaved);
+            QVERIFY(QFile::exists(path)); // until the log is saved or cleared
+            script.fileChoices = {folder.filePath(QStringLiteral("restored.LOG"))};
+            button("ButtonSave")->click();
+            QVERIFY(script.errors.isEmpty());
+        } else {
+            QCOMPARE(LogSeries[0].count(), 0);
+        }
+        QVERIFY(!QFile::exists(path));
+        Form3->OfferRecoveredLog(Form1); // nothing left to offer
+        QCOMPARE(script.questions.size(), 1);
+    }
+
+    // Stop and Clear end the recovery file of a run; a Clear during a run starts it afresh.
+    void recoveryFile_goesWithStopAndClear()
+    {
+        ScriptedDialogs script;
+        const QString path = LogRecoveryPath();
+        button("ButtonStart")->click();
+        Form3->Timer1Timer();
+        QCOMPARE(QFile(path).size(), LogHeaderSize + LogRecordSize);
+        script.answers.push_back(true); // clear the unsaved sample
+        button("ButtonClr")->click();
+        QCOMPARE(QFile(path).size(), LogHeaderSize);
+        button("ButtonStop")->click();
+        QVERIFY(!QFile::exists(path));
+        button("ButtonStart")->click();
+        QVERIFY(QFile::exists(path));
+        button("ButtonStop")->click();
+        QVERIFY(!QFile::exists(path));
     }
 
     void exportThatCannotBeWritten_saysSo()

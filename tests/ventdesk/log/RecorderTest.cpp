@@ -406,6 +406,43 @@ private slots:
         QVERIFY(logChild<QLabel>(QStringLiteral("LabelZoomHeld"))->isVisible());
     }
 
+    // The cursor follows the mouse over the plot and reads each shown series at the
+    // sample in force; the arrow keys step it from sample to sample.
+    void mouseOverChart_showsTheCursorReadout_andTheArrowKeysStepIt()
+    {
+        button("ButtonStart")->click();
+        const double t0 = 46371.5;
+        const double step = 10 / 86400.0;
+        ParamValues[ParamId::TempNtc1] = 215;
+        TakeSample(t0, ParamValues);
+        ParamValues[ParamId::TempNtc1] = 300;
+        TakeSample(t0 + step, ParamValues);
+        chart()->seriesChanged();
+        auto* readout = logChild<QLabel>(QStringLiteral("LabelCursor"));
+        QVERIFY(!readout->isVisible());
+        const QRect area = chart()->plotArea();
+        QTest::mouseMove(chart(), QPoint(area.left() + area.width() / 4, area.center().y()));
+        QVERIFY(readout->isVisible());
+        QVERIFY2(readout->text().startsWith(QStringLiteral("15-12-2026 12:00:02<br>")), qPrintable(readout->text()));
+        QVERIFY(readout->text().contains(QStringLiteral("<span style=\"color:#0000ff\">T1 (°C): 21.5</span>")));
+        QVERIFY(!readout->text().contains(QStringLiteral("T5 ("))); // not ticked
+        QCOMPARE(readout->text().count(QStringLiteral("<span")), 6);
+
+        chart()->setFocus();
+        QTest::keyClick(chart(), Qt::Key_Right);
+        QCOMPARE(chart()->cursorTime(), t0 + step);
+        QVERIFY(readout->text().contains(QStringLiteral("T1 (°C): 30</span>")));
+        QTest::keyClick(chart(), Qt::Key_Right); // no later sample: it stays
+        QCOMPARE(chart()->cursorTime(), t0 + step);
+        QTest::keyClick(chart(), Qt::Key_Left);
+        QCOMPARE(chart()->cursorTime(), t0);
+        QTest::keyClick(chart(), Qt::Key_Plus); // the zoom keys still zoom
+        QVERIFY(!chart()->following());
+        QTest::keyClick(chart(), Qt::Key_Escape);
+        QVERIFY(!readout->isVisible());
+        QVERIFY(!chart()->cursorTime());
+    }
+
     void blinking_redOnOddTicksWhileLogging_endsPlainWithinATick()
     {
         auto* logging = logChild<QLabel>(QStringLiteral("LabelLogging"));

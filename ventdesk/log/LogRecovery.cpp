@@ -1,0 +1,66 @@
+#include "LogRecovery.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QtEndian>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+QString LogRecoveryPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/ventrova/recovery.LOG");
+}
+
+LogRecoveryFile::LogRecoveryFile(QString path) : m_path(std::move(path)), m_file(m_path) {}
+
+bool LogRecoveryFile::start()
+{
+    m_file.close();
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray header = EncodeLogHeader(0);
+    return m_file.write(header) == header.size() && m_file.flush();
+}
+
+bool LogRecoveryFile::append(double x, const double* ys)
+{
+    if (!m_file.isOpen())
+        return false;
+    const QByteArray record = EncodeLogRecord(x, ys);
+    if (m_file.write(record) != record.size() || !m_file.flush())
+        return false;
+#ifdef Q_OS_UNIX
+    // flush() hands the bytes to the system only; a power loss needs them on the disk.
+    return ::fdatasync(m_file.handle()) == 0;
+#else
+    return true;
+#endif
+}
+
+void LogRecoveryFile::remove()
+{
+    m_file.close();
+    QFile::remove(m_path);
+}
+
+bool DecodeRecovery(QByteArray bytes, LogPoints& points)
+{
+    if (bytes.size() < LogHeaderSize ||
+        qFromLittleEndian<int32_t>(bytes.constData() + 8) != LogSeriesCount)
+        return false;
+    const auto whole = static_cast<int32_t>(std::min<qint64>((bytes.size() - LogHeaderSize) / LogRecordSize, INT32_MAX));
+    qToLittleEndian<int32_t>(whole, bytes.data() + 4);
+    return DecodeLog(bytes, points);
+}
+
+FileLoad LoadRecoveryFile(const QString& path, LogPoints& points)
+{
+    const qint64 size = QFileInfo(path).size();
+    if (size > LogFileMaxSize)
+        return FileLoad::CannotRead;
+    return LoadFile(path, size, [&points](const QByteArray& bytes) { return DecodeRecovery(bytes, points); });
+}

@@ -1,0 +1,40 @@
+#pragma once
+#include "LogFile.h"
+
+#include <QFile>
+#include <QString>
+
+// While a run records, every sample also goes to a recovery file, so that a crash or a
+// power loss loses at most the sample being written. The file is a log file whose header
+// says N = 0: the count cannot be kept right by appending, and rewriting it at every
+// sample would put the header at risk too. Its reader counts the whole records present
+// instead and ignores a record cut short by the crash. "Load Log" reads such a file as an
+// empty log, so it is only ever read back through DecodeRecovery.
+
+// <the user's data folder>/ventrova/recovery.LOG
+QString LogRecoveryPath();
+
+class LogRecoveryFile {
+public:
+    explicit LogRecoveryFile(QString path = LogRecoveryPath());
+
+    // Replaces any file there by a header alone; false when it cannot be written.
+    bool start();
+    // Appends the sample (x and the fourteen plotted values) and flushes it to the disk;
+    // false when it cannot be written or start() has not succeeded.
+    bool append(double x, const double* ys);
+    // Closes and deletes the file.
+    void remove();
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+    QFile m_file;
+};
+
+// The points of a recovery file: every whole record after the header. False, with
+// `points` untouched, unless the bytes start with a log file header of fourteen values
+// per point and every whole record holds a sample as a log file would.
+bool DecodeRecovery(QByteArray bytes, LogPoints& points);
+// Reads the file (at most LogFileMaxSize bytes) and decodes it.
+FileLoad LoadRecoveryFile(const QString& path, LogPoints& points);
