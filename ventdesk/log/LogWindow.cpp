@@ -215,7 +215,8 @@ void TForm3::OfferRecoveredLog(QWidget* asker)
     }
     const QDateTime last = SerialDateTime(points.x.back());
     const QString question = QString::fromLatin1(RecoveredLogText)
-                                 .arg(points.x.size())
+                                 .arg(points.x.size() == 1 ? QStringLiteral("1 sample")
+                                                           : QStringLiteral("%1 samples").arg(points.x.size()))
                                  .arg(last.toString(QStringLiteral("d-M-yyyy HH:mm:ss")));
     if (!dialogs().askOkCancel(asker, QStringLiteral("Warning"), question)) {
         m_recovery.remove();

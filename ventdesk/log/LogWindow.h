@@ -91,8 +91,8 @@ extern TForm3* Form3;
 inline constexpr char ClearUnsavedLogText[] = "The recorded log was not saved. Clear it?";
 inline constexpr char StartUnsavedLogText[] = "The recorded log was not saved. Clear it and start a new log?";
 inline constexpr char LoadUnsavedLogText[] = "The recorded log was not saved. Replace it with the file?";
-// Asked at start; %1: the number of samples, %2: the time of the last.
+// Asked at start; %1: "1 sample" or "N samples", %2: the time of the last.
 inline constexpr char RecoveredLogText[] =
-    "The program ended while recording a log: %1 samples, the last at %2. Restore them to the chart? "
+    "The program ended while recording a log: %1, the last at %2. Restore them to the chart? "
     "Cancel discards them.";
 inline constexpr char CloseUnsavedLogText[] = "The recorded log was not saved. Close and lose it?";
