@@ -60,6 +60,17 @@ int redPixelsOfLogButton() { return redPixels(Form1->BitBtnLog->grab().toImage()
 
 } // namespace
 
+// A run of two samples of T1, 0 and 100 °C, 0.1 day apart, on the chart.
+void recordTwoSamples()
+{
+    button("ButtonStart")->click();
+    ParamValues[ParamId::TempNtc1] = 0;
+    TakeSample(46371.5, ParamValues);
+    ParamValues[ParamId::TempNtc1] = 1000;
+    TakeSample(46371.6, ParamValues);
+    chart()->seriesChanged();
+}
+
 class RecorderTest : public QObject {
     Q_OBJECT
 private slots:
@@ -324,12 +335,7 @@ private slots:
     // view then holds, says so, and "Reset zoom" makes it follow the data again.
     void wheel_zoomsOneStepPerNotchAboutTheMouse_andHoldsTheViewUntilReset()
     {
-        button("ButtonStart")->click();
-        ParamValues[ParamId::TempNtc1] = 0;
-        TakeSample(46371.5, ParamValues);
-        ParamValues[ParamId::TempNtc1] = 1000;
-        TakeSample(46371.6, ParamValues);
-        chart()->seriesChanged();
+        recordTwoSamples();
         const QList<QLabel*> times = chart()->bottomLabels();
         QVERIFY(times.size() >= 4);
         QCOMPARE(times.front()->text(), QStringLiteral("12:00\n15-12-2026"));
@@ -379,12 +385,7 @@ private slots:
     // Dragging with the left button moves both ranges with the mouse, spans kept.
     void drag_pansBothAxes()
     {
-        button("ButtonStart")->click();
-        ParamValues[ParamId::TempNtc1] = 0;
-        TakeSample(46371.5, ParamValues);
-        ParamValues[ParamId::TempNtc1] = 1000;
-        TakeSample(46371.6, ParamValues);
-        chart()->seriesChanged();
+        recordTwoSamples();
         const AxisRange x = chart()->xRange();
         const AxisRange y = chart()->yRange();
         const QRectF area(chart()->plotArea());
