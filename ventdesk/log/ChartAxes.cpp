@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <span>
 
 namespace {
 
@@ -85,29 +86,35 @@ int WheelSteps::add(int angleDelta)
     return steps;
 }
 
-std::optional<ChartRanges> DataRanges(const ChartSeries* series, int count)
+std::optional<AxisRange> TimeRange(const ChartSeries* series, int count)
 {
-    std::optional<ChartRanges> ranges;
-    for (int k = 0; k < count; ++k) {
-        const ChartSeries& s = series[k];
+    std::optional<AxisRange> range;
+    for (const ChartSeries& s : std::span(series, static_cast<std::size_t>(count))) {
         if (!s.shown || s.x.empty())
             continue;
-        const auto [low, high] = std::minmax_element(s.y.begin(), s.y.end());
-        const ChartRanges own{{s.x.front(), s.x.back()}, {*low, *high}};
-        if (!ranges) {
-            ranges = own;
-            continue;
-        }
-        ranges->x = {std::min(ranges->x.min, own.x.min), std::max(ranges->x.max, own.x.max)};
-        ranges->y = {std::min(ranges->y.min, own.y.min), std::max(ranges->y.max, own.y.max)};
+        range = range ? AxisRange{std::min(range->min, s.x.front()), std::max(range->max, s.x.back())}
+                      : AxisRange{s.x.front(), s.x.back()};
     }
-    if (!ranges)
-        return ranges;
-    if (ranges->x.span() <= 0)
-        ranges->x = {ranges->x.min - LoneInstantHalfSpan, ranges->x.max + LoneInstantHalfSpan};
-    const double margin = ranges->y.span() > 0 ? ranges->y.span() * ValueMarginShare : FlatValueHalfSpan;
-    ranges->y = {ranges->y.min - margin, ranges->y.max + margin};
-    return ranges;
+    if (range && range->span() <= 0)
+        range = AxisRange{range->min - LoneInstantHalfSpan, range->max + LoneInstantHalfSpan};
+    return range;
+}
+
+std::optional<AxisRange> ValueRange(const ChartSeries* series, int count, int axis)
+{
+    std::optional<AxisRange> range;
+    for (const ChartSeries& s : std::span(series, static_cast<std::size_t>(count))) {
+        if (!s.shown || s.y.empty() || s.axis != axis)
+            continue;
+        const auto [low, high] = std::minmax_element(s.y.begin(), s.y.end());
+        // A positive scale keeps the order; the products are what the readout shows.
+        const AxisRange own{*low * s.axisScale, *high * s.axisScale};
+        range = range ? AxisRange{std::min(range->min, own.min), std::max(range->max, own.max)} : own;
+    }
+    if (!range)
+        return range;
+    const double margin = range->span() > 0 ? range->span() * ValueMarginShare : FlatValueHalfSpan;
+    return AxisRange{range->min - margin, range->max + margin};
 }
 
 AxisTicks ValueTicks(AxisRange range, int lengthPx, int minSpacingPx)

@@ -48,15 +48,13 @@ private:
     int m_rest = 0;
 };
 
-// The ranges that show every point of the shown series; nullopt when no shown series
-// has a point. The times span from the first point to the last; a single instant is
-// widened to a minute. The values get a free margin of 5 % of their span below the
-// lowest and above the highest, a constant value one unit each side.
-struct ChartRanges {
-    AxisRange x;
-    AxisRange y;
-};
-std::optional<ChartRanges> DataRanges(const ChartSeries* series, int count);
+// The times from the first point of the shown series to the last; nullopt when no
+// shown series has a point. A single instant is widened to a minute.
+std::optional<AxisRange> TimeRange(const ChartSeries* series, int count);
+// The values (y × axisScale) of the shown series drawn against value axis `axis`, with a
+// free margin of 5 % of their span below the lowest and above the highest, a constant
+// value one unit each side; nullopt when no shown series of that axis has a point.
+std::optional<AxisRange> ValueRange(const ChartSeries* series, int count, int axis);
 
 struct AxisTicks {
     double step = 0;

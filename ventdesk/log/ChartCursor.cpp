@@ -51,7 +51,7 @@ QString CursorReadout(const ChartSeries* series, int count, double x, const QCol
         const std::optional<double> value = ValueAtOrBefore(series[k], x);
         text += QStringLiteral("<br><span style=\"color:%1\">%2: %3</span>")
                     .arg(LineOutline(series[k].colour, background).value_or(series[k].colour).name(), series[k].name.toHtmlEscaped(),
-                         value ? QString::number(*value, 'g', 10) : QStringLiteral("-"));
+                         value ? QString::number(*value * series[k].axisScale, 'g', 10) : QStringLiteral("-"));
     }
     return text;
 }

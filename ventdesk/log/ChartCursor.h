@@ -18,7 +18,7 @@ std::optional<double> ValueAtOrBefore(const ChartSeries& series, double x);
 std::optional<double> StepSampleTime(const ChartSeries* series, int count, double x, bool forward);
 
 // Rich text: the date and time of `x` ("d-M-yyyy HH:mm:ss") on the first line, then one
-// line "name: value" for each shown series, in the series' colour, or in the colour of
+// line "name: value" for each shown series, the value as its axis reads it, in the series' colour, or in the colour of
 // its line's outline where the colour is too light to read on `background`; "-" where it
 // has no value at `x`.
 QString CursorReadout(const ChartSeries* series, int count, double x, const QColor& background);

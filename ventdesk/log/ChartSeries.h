@@ -4,8 +4,8 @@
 #include <vector>
 
 // One line of a chart: points (x, y) kept in ascending order of x, drawn in one
-// colour. The chart draws straight from these vectors, so what is saved and loaded
-// is exactly what is shown.
+// colour against one of the chart's value axes. The chart draws straight from these
+// vectors, so what is saved and loaded is exactly what is shown.
 struct ChartSeries {
     std::vector<double> x;
     std::vector<double> y;
@@ -15,6 +15,10 @@ struct ChartSeries {
     QColor colour;
     QString name; // as the cursor's readout shows it
     bool shown = true;
+    int axis = 0; // which of the chart's value axes it is drawn against
+    // On its axis, and in the readout, a point reads y × axisScale: a value stored in
+    // tenths of a percent reads in percent on the percent axis.
+    double axisScale = 1;
 
     int count() const { return static_cast<int>(x.size()); }
     // Inserts the point after every point with an x not greater than `px`: samples

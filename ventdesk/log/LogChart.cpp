@@ -15,8 +15,9 @@
 
 namespace {
 
-constexpr int LeftMargin = 60;   // room for the value labels
-constexpr int RightMargin = 40;  // half a date label past the last tick
+constexpr int AxisWidth = 60;    // room for one value axis' labels
+constexpr int RightMargin = 40;  // without a right axis: half a date label past the last tick
+constexpr int TickLength = 4;
 constexpr int TopMargin = 34;    // room for "Reset zoom" and the note beside it
 constexpr int ResetWidth = 90;
 constexpr int ResetHeight = 24;
@@ -33,8 +34,8 @@ const QColor CursorColour(0x60, 0x60, 0x60);
 
 } // namespace
 
-LogChart::LogChart(const ChartSeries* series, int count, QWidget* parent)
-    : QWidget(parent), m_series(series), m_count(count)
+LogChart::LogChart(const ChartSeries* series, int count, const QStringList& axisUnits, QWidget* parent)
+    : QWidget(parent), m_series(series), m_count(count), m_axes(static_cast<std::size_t>(axisUnits.size()))
 {
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Chart"));
@@ -50,6 +51,12 @@ LogChart::LogChart(const ChartSeries* series, int count, QWidget* parent)
     m_resetButton->setObjectName(QStringLiteral("ButtonResetZoom"));
     connect(m_resetButton, &QPushButton::clicked, this, &LogChart::resetZoom);
     m_lines.resize(static_cast<std::size_t>(count));
+    for (std::size_t k = 0; k < m_axes.size(); ++k) {
+        QLabel* unit = new QLabel(axisUnits[static_cast<qsizetype>(k)], this);
+        unit->setObjectName(QStringLiteral("LabelAxisUnit%1").arg(k));
+        unit->hide();
+        m_axes[k].unit = unit;
+    }
     m_readout = new QLabel(this);
     m_readout->setObjectName(QStringLiteral("LabelCursor"));
     m_readout->setTextFormat(Qt::RichText);
@@ -64,15 +71,51 @@ LogChart::LogChart(const ChartSeries* series, int count, QWidget* parent)
 
 void LogChart::seriesChanged()
 {
-    const std::optional<ChartRanges> ranges = DataRanges(m_series, m_count);
-    m_hasData = ranges.has_value();
-    if (m_following && ranges) {
-        m_x = ranges->x;
-        m_y = ranges->y;
-    }
+    updateRanges();
+    placeAxes();
     layoutAxes();
-    placeReadout();
     update();
+}
+
+// While the view follows the data every range is the data's. A held view keeps its
+// ranges, but an axis whose series show for the first time since then takes theirs.
+void LogChart::updateRanges()
+{
+    const std::optional<AxisRange> time = TimeRange(m_series, m_count);
+    m_hasData = time.has_value();
+    if (m_following && time)
+        m_x = *time;
+    for (std::size_t k = 0; k < m_axes.size(); ++k) {
+        ValueAxis& axis = m_axes[k];
+        const std::optional<AxisRange> values = ValueRange(m_series, m_count, static_cast<int>(k));
+        axis.visible = values.has_value();
+        if (values && (m_following || !axis.placed))
+            axis.range = *values;
+        axis.placed = m_following ? axis.visible : axis.placed || axis.visible;
+    }
+}
+
+// The shown axes take their places in turn: left, right, then outside those.
+void LogChart::placeAxes()
+{
+    int shown = 0;
+    for (ValueAxis& axis : m_axes) {
+        if (!axis.visible)
+            continue;
+        axis.side = shown % 2;
+        axis.depth = shown / 2;
+        ++shown;
+    }
+    const int left = (shown + 1) / 2;
+    const int right = shown / 2;
+    m_leftMargin = AxisWidth * std::max(1, left);
+    m_rightMargin = right > 0 ? AxisWidth * right : RightMargin;
+}
+
+int LogChart::axisLineX(const ValueAxis& axis) const
+{
+    const QRect area = plotArea();
+    return axis.side == 0 ? area.left() - axis.depth * AxisWidth : area.right() + axis.depth * AxisWidth;
 }
 
 void LogChart::setMarkersVisible(bool visible)
@@ -87,7 +130,8 @@ void LogChart::zoom(int percent, QPointF anchor)
 {
     holdView();
     m_x = ZoomedRange(m_x, percent, TimeLimits, anchor.x());
-    m_y = ZoomedRange(m_y, percent, ValueLimits, anchor.y());
+    for (ValueAxis& axis : m_axes)
+        axis.range = ZoomedRange(axis.range, percent, ValueLimits, anchor.y());
     layoutAxes();
     update();
 }
@@ -111,14 +155,15 @@ QList<QLabel*> LogChart::bottomLabels() const
     return {m_bottomLabels.begin(), m_bottomLabels.begin() + static_cast<qsizetype>(m_xTicks.values.size())};
 }
 
-QList<QLabel*> LogChart::leftLabels() const
+QList<QLabel*> LogChart::valueLabels(int axis) const
 {
-    return {m_leftLabels.begin(), m_leftLabels.begin() + static_cast<qsizetype>(m_yTicks.values.size())};
+    const ValueAxis& shown = m_axes[static_cast<std::size_t>(axis)];
+    return {shown.labels.begin(), shown.labels.begin() + static_cast<qsizetype>(shown.ticks.values.size())};
 }
 
 QRect LogChart::plotArea() const
 {
-    return QRect(LeftMargin, TopMargin, std::max(1, width() - LeftMargin - RightMargin),
+    return QRect(m_leftMargin, TopMargin, std::max(1, width() - m_leftMargin - m_rightMargin),
                  std::max(1, height() - TopMargin - BottomMargin));
 }
 
@@ -128,9 +173,11 @@ void LogChart::layoutAxes()
     const QRect area = plotArea();
     const int dateWidth = fontMetrics().horizontalAdvance(QStringLiteral("28-12-2026"));
     m_xTicks = m_hasData ? TimeTicks(m_x, area.width(), dateWidth + 3 * LabelGap) : AxisTicks{};
-    m_yTicks = m_hasData ? ValueTicks(m_y, area.height(), ValueLabelSpacing) : AxisTicks{};
-    placeLabels(m_bottomLabels, m_xTicks, true);
-    placeLabels(m_leftLabels, m_yTicks, false);
+    placeTimeLabels();
+    for (ValueAxis& axis : m_axes) {
+        axis.ticks = axis.visible ? ValueTicks(axis.range, area.height(), ValueLabelSpacing) : AxisTicks{};
+        placeValueLabels(axis);
+    }
     const int top = (TopMargin - ResetHeight) / 2;
     m_resetButton->setGeometry(area.right() - ResetWidth + 1, top, ResetWidth, ResetHeight);
     m_heldNote->setGeometry(area.left(), top, std::max(0, area.width() - ResetWidth - 2 * LabelGap), ResetHeight);
@@ -141,7 +188,7 @@ void LogChart::setCursorTime(std::optional<double> time)
 {
     // Only the cursor's old and new columns are painted again.
     const QRect area = plotArea();
-    const PlotMapping mapping{m_x, m_y, QRectF(area)};
+    const PlotMapping mapping{m_x, {}, QRectF(area)};
     for (const std::optional<double>& at : {m_cursor, time})
         if (at && std::isfinite(mapping.pixelX(*at))) {
             const double x = std::clamp(std::round(mapping.pixelX(*at)), -1.0, double(width()));
@@ -155,7 +202,7 @@ void LogChart::setCursorTime(std::optional<double> time)
 void LogChart::placeReadout()
 {
     const QRect area = plotArea();
-    const double x = m_cursor ? PlotMapping{m_x, m_y, QRectF(area)}.pixelX(*m_cursor) : 0;
+    const double x = m_cursor ? PlotMapping{m_x, {}, QRectF(area)}.pixelX(*m_cursor) : 0;
     if (!m_cursor || !m_hasData || x < area.left() || x > area.right() + 1) {
         m_readout->hide();
         return;
@@ -178,52 +225,73 @@ void LogChart::stepCursor(bool forward)
         setCursorTime(next);
 }
 
-void LogChart::placeLabels(std::vector<QLabel*>& pool, const AxisTicks& ticks, bool bottom)
+namespace {
+
+// Labels made as they are first needed and kept; those beyond `used` are hidden.
+void growPool(std::vector<QLabel*>& pool, std::size_t used, Qt::Alignment alignment, QWidget* parent)
 {
-    while (pool.size() < ticks.values.size()) {
-        auto* label = new QLabel(this);
-        label->setAlignment(bottom ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignRight | Qt::AlignVCenter);
+    while (pool.size() < used) {
+        auto* label = new QLabel(parent);
+        label->setAlignment(alignment);
         pool.push_back(label);
     }
-    const PlotMapping mapping{m_x, m_y, plotArea()};
-    const int lineHeight = fontMetrics().height();
-    for (std::size_t i = 0; i < pool.size(); ++i) {
-        QLabel* label = pool[i];
-        if (i >= ticks.values.size()) {
-            label->hide();
-            continue;
-        }
-        const double value = ticks.values[i];
-        if (bottom) {
-            label->setText(TimeLabel(value, ticks.step));
-            const int width = 2 * RightMargin;
-            const int x = static_cast<int>(std::lround(mapping.pixelX(value)));
-            label->setGeometry(x - width / 2, mapping.area.bottom() + LabelGap, width, 2 * lineHeight + 2);
-        } else {
-            label->setText(ValueLabel(value, ticks.step));
-            const int y = static_cast<int>(std::lround(mapping.pixelY(value)));
-            label->setGeometry(0, y - lineHeight / 2, LeftMargin - 2 * LabelGap, lineHeight);
-        }
+    for (std::size_t i = used; i < pool.size(); ++i)
+        pool[i]->hide();
+}
+
+} // namespace
+
+void LogChart::placeTimeLabels()
+{
+    growPool(m_bottomLabels, m_xTicks.values.size(), Qt::AlignHCenter | Qt::AlignTop, this);
+    const PlotMapping mapping{m_x, {}, plotArea()};
+    const int width = 2 * RightMargin;
+    for (std::size_t i = 0; i < m_xTicks.values.size(); ++i) {
+        QLabel* label = m_bottomLabels[i];
+        label->setText(TimeLabel(m_xTicks.values[i], m_xTicks.step));
+        const int x = static_cast<int>(std::lround(mapping.pixelX(m_xTicks.values[i])));
+        label->setGeometry(x - width / 2, mapping.area.bottom() + LabelGap, width, 2 * fontMetrics().height() + 2);
         label->show();
     }
+}
+
+// The tick labels beside the axis line, outside the plot; the unit above them.
+void LogChart::placeValueLabels(ValueAxis& axis)
+{
+    const Qt::Alignment side = axis.side == 0 ? Qt::AlignRight : Qt::AlignLeft;
+    growPool(axis.labels, axis.ticks.values.size(), side | Qt::AlignVCenter, this);
+    axis.unit->setVisible(axis.visible);
+    if (!axis.visible)
+        return;
+    const PlotMapping mapping{m_x, axis.range, plotArea()};
+    const int lineX = axisLineX(axis);
+    const int labelWidth = AxisWidth - TickLength - 2 * LabelGap;
+    const int labelLeft = axis.side == 0 ? lineX - TickLength - LabelGap - labelWidth : lineX + TickLength + LabelGap;
+    const int lineHeight = fontMetrics().height();
+    for (std::size_t i = 0; i < axis.ticks.values.size(); ++i) {
+        QLabel* label = axis.labels[i];
+        label->setText(ValueLabel(axis.ticks.values[i], axis.ticks.step));
+        const int y = static_cast<int>(std::lround(mapping.pixelY(axis.ticks.values[i])));
+        label->setGeometry(labelLeft, y - lineHeight / 2, labelWidth, lineHeight);
+        label->show();
+    }
+    axis.unit->setAlignment(side | Qt::AlignVCenter);
+    axis.unit->setGeometry(labelLeft, (TopMargin - ResetHeight) / 2, labelWidth, ResetHeight);
 }
 
 void LogChart::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRect area = plotArea();
-    const PlotMapping mapping{m_x, m_y, QRectF(area)};
+    const PlotMapping time{m_x, {}, QRectF(area)};
     painter.setPen(GridColour);
     for (double value : m_xTicks.values) {
-        const double x = std::round(mapping.pixelX(value));
+        const double x = std::round(time.pixelX(value));
         painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
     }
-    for (double value : m_yTicks.values) {
-        const double y = std::round(mapping.pixelY(value));
-        painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
-    }
+    drawValueAxes(painter, area);
     if (m_cursor && m_hasData) {
-        const double x = std::round(mapping.pixelX(*m_cursor));
+        const double x = std::round(time.pixelX(*m_cursor));
         if (x >= area.left() && x <= area.right()) {
             painter.setPen(QPen(CursorColour, 0));
             painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
@@ -237,11 +305,16 @@ void LogChart::paintEvent(QPaintEvent*)
     painter.setClipRect(area.adjusted(1, 1, 0, 0));
     for (int k = 0; k < m_count; ++k) {
         const ChartSeries& series = m_series[k];
-        if (!series.shown || series.x.empty())
+        const auto axis = static_cast<std::size_t>(series.axis);
+        if (!series.shown || series.x.empty() || axis >= m_axes.size())
             continue;
         Polyline& line = m_lines[static_cast<std::size_t>(k)];
-        if (!m_linesValid)
+        if (!m_linesValid) {
+            // The axis' range in the series' stored unit, so the points are drawn as stored.
+            const AxisRange shown = m_axes[axis].range;
+            const PlotMapping mapping{m_x, {shown.min / series.axisScale, shown.max / series.axisScale}, QRectF(area)};
             DecimatePolyline(series.x, series.y, series.breaks, mapping, line);
+        }
         if (const std::optional<QColor> outline = LineOutline(series.colour, Background))
             drawOutline(painter, line, *outline);
         painter.setPen(QPen(series.colour, 0));
@@ -250,6 +323,32 @@ void LogChart::paintEvent(QPaintEvent*)
             drawMarkers(painter, line, series.colour);
     }
     m_linesValid = true;
+}
+
+// The grid across the plot at the first axis' ticks; for every shown axis its line
+// (the frame for the inner two) and a tick mark outwards at each label.
+void LogChart::drawValueAxes(QPainter& painter, const QRect& area)
+{
+    bool grid = true;
+    for (const ValueAxis& axis : m_axes) {
+        if (!axis.visible)
+            continue;
+        const PlotMapping mapping{m_x, axis.range, QRectF(area)};
+        const int lineX = axisLineX(axis);
+        const int outwards = axis.side == 0 ? -TickLength : TickLength;
+        for (double value : axis.ticks.values) {
+            const double y = std::round(mapping.pixelY(value));
+            if (grid) {
+                painter.setPen(GridColour);
+                painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+            }
+            painter.setPen(Qt::black);
+            painter.drawLine(QPointF(lineX, y), QPointF(lineX + outwards, y));
+        }
+        if (axis.depth > 0)
+            painter.drawLine(lineX, area.top(), lineX, area.bottom());
+        grid = false;
+    }
 }
 
 // Each piece of the line on its own, so that nothing is drawn across a break; a lone
@@ -316,7 +415,8 @@ void LogChart::mousePressEvent(QMouseEvent* event)
     setFocus(Qt::MouseFocusReason);
     m_dragFrom = event->position().toPoint();
     m_dragX = m_x;
-    m_dragY = m_y;
+    for (ValueAxis& axis : m_axes)
+        axis.dragFrom = axis.range;
     event->accept();
 }
 
@@ -334,7 +434,8 @@ void LogChart::mouseMoveEvent(QMouseEvent* event)
     holdView();
     // The data follows the mouse: a drag to the right shows earlier times, upwards lower values.
     m_x = PannedRange(m_dragX, -double(moved.x()) / area.width(), TimeLimits);
-    m_y = PannedRange(m_dragY, double(moved.y()) / area.height(), ValueLimits);
+    for (ValueAxis& axis : m_axes)
+        axis.range = PannedRange(axis.dragFrom, double(moved.y()) / area.height(), ValueLimits);
     layoutAxes();
     update();
     event->accept();

@@ -11,8 +11,13 @@ class QLabel;
 class QPushButton;
 class QPainter;
 
-// A line chart drawing series it does not own: a date-time bottom axis, a value left
-// axis, each series as a polyline decimated per pixel column, optional point markers.
+// A line chart drawing series it does not own: a date-time bottom axis, a value axis per
+// unit, each series as a polyline decimated per pixel column, optional point markers.
+// Every series is drawn against its own unit's axis (ChartSeries::axis), so a
+// temperature near 20 and an airflow near 6000 both fill the plot's height. Only the
+// axes of shown series stand, each with its unit above it: the first on the left, the
+// second on the right, further ones outside those, left and right in turn. The grid
+// follows the first.
 // The ranges follow the data until the engineer zooms or pans; then a note says that
 // new samples are not followed, and "Reset zoom" (or Home) makes the ranges follow the
 // data again. The wheel zooms about the mouse, one step per notch; dragging with the
@@ -25,15 +30,17 @@ class QPainter;
 class LogChart final : public QWidget {
     Q_OBJECT
 public:
-    // `series[0..count)` must outlive the chart.
-    LogChart(const ChartSeries* series, int count, QWidget* parent);
+    // `series[0..count)` must outlive the chart; `axisUnits` names the value axes that
+    // the series' `axis` indices refer to.
+    LogChart(const ChartSeries* series, int count, const QStringList& axisUnits, QWidget* parent);
 
     // After points were added or removed, or series shown or hidden.
     void seriesChanged();
     void setMarkersVisible(bool visible);
     bool markersVisible() const { return m_markers; }
-    // Zooms both axes by `percent` about the point at `anchor` (shares of the plot's
-    // width from the left and height from the bottom, see ZoomedRange) and repaints.
+    // Zooms the time axis and every value axis by `percent` about the point at `anchor`
+    // (shares of the plot's width from the left and height from the bottom, see
+    // ZoomedRange) and repaints.
     void zoom(int percent, QPointF anchor = {0.5, 0.5});
     void resetZoom();
     // False while a zoom or pan holds the view.
@@ -42,10 +49,12 @@ public:
     // Where the lines are drawn, in the chart's coordinates.
     QRect plotArea() const;
     AxisRange xRange() const { return m_x; }
-    AxisRange yRange() const { return m_y; }
-    // The tick labels of each axis in use, left to right and bottom to top.
+    AxisRange yRange(int axis) const { return m_axes[static_cast<std::size_t>(axis)].range; }
+    // The tick labels in use: of the time axis left to right, of a value axis bottom to
+    // top (none while the axis stands hidden), and the label with the axis' unit.
     QList<QLabel*> bottomLabels() const;
-    QList<QLabel*> leftLabels() const;
+    QList<QLabel*> valueLabels(int axis) const;
+    QLabel* unitLabel(int axis) const { return m_axes[static_cast<std::size_t>(axis)].unit; }
     // The cursor's time (a date-time serial), none while hidden; the readout beside it.
     std::optional<double> cursorTime() const { return m_cursor; }
     void setCursorTime(std::optional<double> time);
@@ -66,14 +75,31 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    struct ValueAxis {
+        AxisRange range;
+        bool visible = false; // a shown series with points is drawn against it
+        bool placed = false;  // its range came from data, and a held view keeps it
+        int side = 0;         // 0 left of the plot, 1 right
+        int depth = 0;        // 0 on the plot's frame, 1 one axis width outside it
+        AxisTicks ticks;
+        std::vector<QLabel*> labels;
+        QLabel* unit = nullptr;
+        AxisRange dragFrom;
+    };
+
+    void updateRanges();
+    void placeAxes();
     void layoutAxes();
+    int axisLineX(const ValueAxis& axis) const;
+    void drawValueAxes(QPainter& painter, const QRect& area);
     void holdView();
     void drawPieces(QPainter& painter, const Polyline& line);
     void drawOutline(QPainter& painter, const Polyline& line, const QColor& colour);
     void drawMarkers(QPainter& painter, const Polyline& line, const QColor& colour);
     void placeReadout();
     void stepCursor(bool forward);
-    void placeLabels(std::vector<QLabel*>& pool, const AxisTicks& ticks, bool bottom);
+    void placeTimeLabels();
+    void placeValueLabels(ValueAxis& axis);
 
     const ChartSeries* m_series;
     int m_count;
@@ -81,11 +107,11 @@ private:
     bool m_following = true; // the ranges follow the data
     bool m_hasData = false;
     AxisRange m_x;
-    AxisRange m_y;
     AxisTicks m_xTicks;
-    AxisTicks m_yTicks;
     std::vector<QLabel*> m_bottomLabels;
-    std::vector<QLabel*> m_leftLabels;
+    std::vector<ValueAxis> m_axes;
+    int m_leftMargin = 0;
+    int m_rightMargin = 0;
     QLabel* m_heldNote;
     QPushButton* m_resetButton;
     std::optional<double> m_cursor;
@@ -94,7 +120,6 @@ private:
     // A drag pans from the ranges at the press, so the data stays under the mouse.
     QPoint m_dragFrom;
     AxisRange m_dragX;
-    AxisRange m_dragY;
     // The series' lines in pixels, kept from one paint to the next until the data, the
     // ranges or the size change: moving the cursor repaints without decimating again.
     std::vector<Polyline> m_lines;

@@ -5,23 +5,25 @@
 #include <algorithm>
 #include <limits>
 
+const char* const LogAxisUnits[LogAxisCount] = {"°C", "m3/h", "%"};
+
 const LogItem LogItems[LogSeriesCount] = {
-    {"T1 (°C)", "°C", true, qRgb(0, 0, 255), ParamId::TempNtc1, 0.1},
-    {"T2 (°C)", "°C", true, qRgb(0, 255, 255), ParamId::TempNtc2, 0.1},
-    {"T3 (°C)", "°C", true, qRgb(0, 255, 0), ParamId::TempNtc3, 0.1},
-    {"T4 (°C)", "°C", true, qRgb(0, 128, 0), ParamId::TempNtc4, 0.1},
-    {"T5 (°C)", "°C", false, qRgb(255, 0, 255), ParamId::TempNtc5, 0.1},
-    {"T6 (°C)", "°C", false, qRgb(0, 0, 0), ParamId::TempNtc6, 0.1},
-    {"Supply (m3/h)", "m3/h", true, qRgb(128, 0, 0), ParamId::ActualSupplyAir, 1},
-    {"Exhaust (m3/h)", "m3/h", true, qRgb(255, 0, 0), ParamId::ActualExhaustAir, 1},
-    {"Heatwheel (%)", "%", false, qRgb(0, 128, 128), ParamId::ActualWheelSpeed, 0.01},
-    // The valve positions and fan controls plot in tenths of a percent, as the
-    // controller sends them.
-    {"Cooling (%)", "0.1 %", false, qRgb(0, 128, 255), ParamId::CoolingValve, 1},
-    {"Heating (%)", "0.1 %", false, qRgb(255, 128, 0), ParamId::HeatingValve, 1},
-    {"Supply control (%)", "0.1 %", false, qRgb(128, 128, 128), ParamId::SupplyFanControl, 1},
-    {"Exhaust control (%)", "0.1 %", false, qRgb(192, 192, 192), ParamId::ExhaustFanControl, 1},
-    {"T7 (°C)", "°C", false, qRgb(255, 255, 0), ParamId::TempNtc7, 0.1},
+    {"T1 (°C)", "°C", true, qRgb(0, 0, 255), ParamId::TempNtc1, 0.1, CelsiusAxis, 1},
+    {"T2 (°C)", "°C", true, qRgb(0, 255, 255), ParamId::TempNtc2, 0.1, CelsiusAxis, 1},
+    {"T3 (°C)", "°C", true, qRgb(0, 255, 0), ParamId::TempNtc3, 0.1, CelsiusAxis, 1},
+    {"T4 (°C)", "°C", true, qRgb(0, 128, 0), ParamId::TempNtc4, 0.1, CelsiusAxis, 1},
+    {"T5 (°C)", "°C", false, qRgb(255, 0, 255), ParamId::TempNtc5, 0.1, CelsiusAxis, 1},
+    {"T6 (°C)", "°C", false, qRgb(0, 0, 0), ParamId::TempNtc6, 0.1, CelsiusAxis, 1},
+    {"Supply (m3/h)", "m3/h", true, qRgb(128, 0, 0), ParamId::ActualSupplyAir, 1, AirflowAxis, 1},
+    {"Exhaust (m3/h)", "m3/h", true, qRgb(255, 0, 0), ParamId::ActualExhaustAir, 1, AirflowAxis, 1},
+    {"Heatwheel (%)", "%", false, qRgb(0, 128, 128), ParamId::ActualWheelSpeed, 0.01, PercentAxis, 1},
+    // The valve positions and fan controls are recorded in tenths of a percent, as the
+    // controller sends them, and read in percent on the chart.
+    {"Cooling (%)", "0.1 %", false, qRgb(0, 128, 255), ParamId::CoolingValve, 1, PercentAxis, 0.1},
+    {"Heating (%)", "0.1 %", false, qRgb(255, 128, 0), ParamId::HeatingValve, 1, PercentAxis, 0.1},
+    {"Supply control (%)", "0.1 %", false, qRgb(128, 128, 128), ParamId::SupplyFanControl, 1, PercentAxis, 0.1},
+    {"Exhaust control (%)", "0.1 %", false, qRgb(192, 192, 192), ParamId::ExhaustFanControl, 1, PercentAxis, 0.1},
+    {"T7 (°C)", "°C", false, qRgb(255, 255, 0), ParamId::TempNtc7, 0.1, CelsiusAxis, 1},
 };
 
 const int LegendOrder[LogSeriesCount] = {0, 1, 2, 3, 4, 5, 13, 6, 7, 11, 12, 8, 9, 10};

@@ -14,6 +14,10 @@ constexpr int32_t LogPointLimit = 10000;
 constexpr int MinLogInterval = 2;  // seconds
 constexpr int MaxLogInterval = 60; // seconds
 
+// The chart's value axes, one per unit.
+enum LogAxis { CelsiusAxis, AirflowAxis, PercentAxis, LogAxisCount };
+extern const char* const LogAxisUnits[LogAxisCount];
+
 // One recorded quantity: Series1..Series14 in this order, which is also the order of
 // the values in a log file.
 struct LogItem {
@@ -25,6 +29,8 @@ struct LogItem {
     // Plotted y = raw value × scale, a product: 3 × 0.1 and 3 / 10 differ in the last
     // bit, and a log file holds the product to the bit.
     double scale;
+    LogAxis axis;        // drawn against
+    double axisScale;    // y × axisScale in the axis' unit
 };
 extern const LogItem LogItems[LogSeriesCount];
 // Series indices from the top of the legend column to its bottom.

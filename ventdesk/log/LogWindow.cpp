@@ -55,11 +55,16 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window)
     for (int k = 0; k < LogSeriesCount; ++k) {
         LogSeries[k].colour = QColor::fromRgb(LogItems[k].colour);
         LogSeries[k].name = QString::fromUtf8(LogItems[k].caption);
+        LogSeries[k].axis = LogItems[k].axis;
+        LogSeries[k].axisScale = LogItems[k].axisScale;
     }
+    QStringList axisUnits;
+    for (const char* unit : LogAxisUnits)
+        axisUnits << QString::fromUtf8(unit);
 
     createSetupGroup();
     createLegendGroup();
-    Chart1 = new LogChart(LogSeries, LogSeriesCount, this);
+    Chart1 = new LogChart(LogSeries, LogSeriesCount, axisUnits, this);
     Chart1->setObjectName(QStringLiteral("Chart1"));
     connect(Chart1, &LogChart::wheelDown, this, &TForm3::Chart1MouseWheelDown);
     connect(Chart1, &LogChart::wheelUp, this, &TForm3::Chart1MouseWheelUp);

@@ -10,6 +10,7 @@
 #include "LogTests.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QTest>
 #include <cmath>
 #include <limits>
@@ -22,13 +23,35 @@ const double Noon15Dec2026 = 46371.5;
 constexpr double Minute = 1 / 1440.0;
 constexpr AxisLimits Unlimited{0, -1e300, 1e300};
 
-ChartSeries series(std::vector<double> x, std::vector<double> y, bool shown = true)
+ChartSeries series(std::vector<double> x, std::vector<double> y, bool shown = true, int axis = 0)
 {
     ChartSeries s;
     s.x = std::move(x);
     s.y = std::move(y);
     s.shown = shown;
+    s.axis = axis;
     return s;
+}
+
+const QStringList OneAxis{QStringLiteral("°C")};
+
+// How many pixels of `image` have `colour`, and the rows from the highest to the lowest.
+struct ColourSpread {
+    int count = 0;
+    int top = std::numeric_limits<int>::max();
+    int bottom = -1;
+};
+ColourSpread spreadOf(const QImage& image, const QColor& colour)
+{
+    ColourSpread spread;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == colour) {
+                ++spread.count;
+                spread.top = std::min(spread.top, y);
+                spread.bottom = std::max(spread.bottom, y);
+            }
+    return spread;
 }
 
 } // namespace
@@ -137,7 +160,7 @@ private slots:
                            series({Noon15Dec2026, Noon15Dec2026 + 10 * Minute}, {10, 0})};
         s[0].colour = QColor(255, 255, 0);
         s[1].colour = QColor(0, 0, 255);
-        LogChart chart(s, 2, nullptr);
+        LogChart chart(s, 2, OneAxis, nullptr);
         chart.resize(400, 300);
         chart.seriesChanged();
         const QImage image = chart.grab().toImage();
@@ -162,18 +185,26 @@ private slots:
         QCOMPARE(ZoomedRange({-huge, huge}, 90, Unlimited), (AxisRange{-huge, huge}));
     }
 
-    void dataRanges_holdTheShownPointsOnly()
+    // Each value axis spans the shown series drawn against it, in its own unit; the time
+    // axis spans every shown series.
+    void dataRanges_holdTheShownPointsOfEachAxis()
     {
-        const ChartSeries s[] = {series({1, 2, 3}, {5, -4, 7}), series({0, 9}, {100, -100}, false),
-                                 series({2.5}, {8})};
-        const auto ranges = DataRanges(s, 3);
-        QVERIFY(ranges);
-        QCOMPARE(ranges->x, (AxisRange{1, 3}));
-        QCOMPARE(ranges->y.min, -4.6); // -4 to 8 and a margin
-        QCOMPARE(ranges->y.max, 8.6);
-        QVERIFY(!DataRanges(s + 1, 1)); // only a hidden series
+        ChartSeries s[] = {series({1, 2, 3}, {5, -4, 7}), series({0, 9}, {100, -100}, false),
+                           series({2.5}, {8}), series({1.5, 4}, {5800, 6200}, true, 1),
+                           series({2, 3}, {0, 1000}, true, 2)};
+        s[4].axisScale = 0.1; // tenths of a percent on a percent axis
+        QCOMPARE(TimeRange(s, 5), (AxisRange{1, 4}));
+        const auto celsius = ValueRange(s, 5, 0);
+        QVERIFY(celsius);
+        QCOMPARE(celsius->min, -4.6); // -4 to 8 and a margin
+        QCOMPARE(celsius->max, 8.6);
+        QCOMPARE(ValueRange(s, 5, 1), (AxisRange{5780, 6220}));
+        QCOMPARE(ValueRange(s, 5, 2), (AxisRange{-5, 105}));
+        QVERIFY(!ValueRange(s, 5, 3)); // an axis without series
+        QVERIFY(!TimeRange(s + 1, 1)); // only a hidden series
+        QVERIFY(!ValueRange(s + 1, 1, 0));
         const ChartSeries lone = series({Noon15Dec2026}, {21.5});
-        QVERIFY(qAbs(DataRanges(&lone, 1)->x.span() - Minute) < 1e-9);
+        QVERIFY(qAbs(TimeRange(&lone, 1)->span() - Minute) < 1e-9);
     }
 
     // The extremes stand clear of the frame, a twentieth of the span inside it, and the
@@ -202,7 +233,7 @@ private slots:
         QFETCH(double, max);
         QFETCH(QStringList, ticks);
         const ChartSeries s = series({Noon15Dec2026, Noon15Dec2026 + Minute}, {high, low});
-        const AxisRange y = DataRanges(&s, 1)->y;
+        const AxisRange y = *ValueRange(&s, 1, 0);
         QCOMPARE(y.min, min);
         QCOMPARE(y.max, max);
         QVERIFY(y.min < low && high < y.max);
@@ -222,7 +253,7 @@ private slots:
         const QColor colours[] = {QColor(0, 0, 255), QColor(0, 255, 0), QColor(255, 128, 0)};
         for (int k = 0; k < 3; ++k)
             s[k].colour = colours[k];
-        LogChart chart(s, 3, nullptr);
+        LogChart chart(s, 3, OneAxis, nullptr);
         chart.resize(400, 300);
         chart.seriesChanged();
         const QImage image = chart.grab().toImage();
@@ -234,6 +265,36 @@ private slots:
         QVERIFY2(drawn[0] > 150, qPrintable(QString::number(drawn[0]))); // a line across the plot
         QVERIFY2(drawn[2] > 150, qPrintable(QString::number(drawn[2])));
         QCOMPARE(drawn[1], 0);
+    }
+
+    // Temperatures near 20 and airflows near 6000 each fill the plot's height on their own
+    // axis, °C on the left and m3/h on the right; the axis of a hidden series stands
+    // nowhere.
+    void chart_drawsEachUnitAgainstItsOwnAxis()
+    {
+        const std::vector<double> times{Noon15Dec2026, Noon15Dec2026 + 10 * Minute};
+        ChartSeries s[] = {series(times, {18.5, 22.5}), series(times, {6100, 5900}, true, 1),
+                           series(times, {0, 1000}, false, 2)};
+        s[0].colour = QColor(0, 0, 255);
+        s[1].colour = QColor(128, 0, 0);
+        LogChart chart(s, 3, {QStringLiteral("°C"), QStringLiteral("m3/h"), QStringLiteral("%")}, nullptr);
+        chart.resize(500, 300);
+        chart.seriesChanged();
+        const QImage image = chart.grab().toImage();
+        const QRect area = chart.plotArea();
+        for (const QColor& colour : {s[0].colour, s[1].colour}) {
+            const ColourSpread line = spreadOf(image, colour);
+            QVERIFY2(line.bottom - line.top >= 0.85 * area.height(), qPrintable(colour.name()));
+        }
+        QVERIFY(!chart.unitLabel(0)->isHidden() && !chart.unitLabel(1)->isHidden());
+        QVERIFY(chart.unitLabel(2)->isHidden());
+        QCOMPARE(chart.unitLabel(1)->text(), QStringLiteral("m3/h"));
+        QVERIFY(chart.unitLabel(0)->geometry().right() < area.left());
+        QVERIFY(chart.unitLabel(1)->geometry().left() > area.right());
+        const QList<QLabel*> airflow = chart.valueLabels(1);
+        QVERIFY(airflow.size() >= 3 && airflow.front()->geometry().left() > area.right());
+        QCOMPARE(airflow.back()->text(), QStringLiteral("6100"));
+        QVERIFY(chart.valueLabels(2).isEmpty());
     }
 
     // The last point at or before the time holds; nothing before the first point, and
@@ -280,15 +341,18 @@ private slots:
     void cursorReadout_listsTheShownSeriesInTheirColours()
     {
         ChartSeries s[] = {series({Noon15Dec2026}, {21.5}), series({Noon15Dec2026}, {5}, false),
-                           series({Noon15Dec2026 + Minute}, {6000})};
+                           series({Noon15Dec2026 + Minute}, {6000}), series({Noon15Dec2026}, {523})};
         s[0].name = QStringLiteral("T1 (°C)");
         s[0].colour = QColor(0, 0, 255);
         s[1].name = QStringLiteral("T2 (°C)");
         s[2].name = QStringLiteral("Supply <m3/h>");
         s[2].colour = QColor(255, 255, 0);
-        QCOMPARE(CursorReadout(s, 3, Noon15Dec2026, Qt::white),
+        s[3].name = QStringLiteral("Cooling (%)"); // recorded in tenths, read in percent
+        s[3].axisScale = 0.1;
+        QCOMPARE(CursorReadout(s, 4, Noon15Dec2026, Qt::white),
                  QStringLiteral("15-12-2026 12:00:00<br><span style=\"color:#0000ff\">T1 (°C): 21.5</span>"
-                                "<br><span style=\"color:%1\">Supply &lt;m3/h&gt;: -</span>")
+                                "<br><span style=\"color:%1\">Supply &lt;m3/h&gt;: -</span>"
+                                "<br><span style=\"color:#000000\">Cooling (%): 52.3</span>")
                      .arg(LineOutline(s[2].colour, Qt::white)->name()));
     }
 

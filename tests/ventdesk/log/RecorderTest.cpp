@@ -242,6 +242,8 @@ private slots:
     // Two samples, the link lost and back, two more: the T1 line is drawn in two pieces.
     void chart_drawsNoLineAcrossTheTimeTheValuesWereStale()
     {
+        for (int k : {2, 3, 4, 7, 8}) // T1 alone: the top of the airflow axis would cover it
+            checkBox(k)->click();
         button("ButtonStart")->click();
         const double second = 1.0 / 86400;
         const auto blueColumns = [] {
@@ -314,6 +316,28 @@ private slots:
                  QString::number(plottedBits, 16));
     }
 
+    // The heat wheel (recorded in %) and the cooling valve (in tenths of a percent) share
+    // the percent axis, where both read in percent; ticking them brings that axis up.
+    void percentSeries_readInPercentOnTheirOwnAxis()
+    {
+        QVERIFY(!chart()->unitLabel(PercentAxis)->isVisible());
+        checkBox(9)->click();  // Heatwheel
+        checkBox(10)->click(); // Cooling
+        button("ButtonStart")->click();
+        ParamValues[ParamId::ActualWheelSpeed] = 5000;
+        ParamValues[ParamId::CoolingValve] = 1000;
+        TakeSample(46371.5, ParamValues);
+        ParamValues[ParamId::ActualWheelSpeed] = 8000;
+        ParamValues[ParamId::CoolingValve] = 600;
+        TakeSample(46371.6, ParamValues);
+        chart()->seriesChanged();
+        QCOMPARE(LogSeries[9].y.front(), 1000.0); // recorded as the controller sends it
+        QCOMPARE(chart()->yRange(PercentAxis), (AxisRange{47.5, 102.5}));
+        QCOMPARE(chart()->unitLabel(PercentAxis)->text(), QStringLiteral("%"));
+        QVERIFY(chart()->unitLabel(PercentAxis)->isVisible());
+        QCOMPARE(chart()->valueLabels(PercentAxis).back()->text(), QStringLiteral("100"));
+    }
+
     void legend_standsInItsOrderWithItsSwatches()
     {
         const QStringList captions{"T1 (°C)", "T2 (°C)", "T3 (°C)", "T4 (°C)", "T5 (°C)", "T6 (°C)", "T7 (°C)",
@@ -341,7 +365,7 @@ private slots:
         QCOMPARE(times.front()->text(), QStringLiteral("12:00\n15-12-2026"));
         QVERIFY2(QRegularExpression(QStringLiteral("^12:(15|30)\n15-12-2026$")).match(times[1]->text()).hasMatch(),
                  qPrintable(times[1]->text()));
-        QVERIFY(chart()->leftLabels().size() >= 4);
+        QVERIFY(chart()->valueLabels(CelsiusAxis).size() >= 4);
         auto* held = logChild<QLabel>(QStringLiteral("LabelZoomHeld"));
         QPushButton* reset = button("ButtonResetZoom");
         QVERIFY(!held->isVisible());
@@ -353,7 +377,8 @@ private slots:
         QCOMPARE(next, reset);
 
         const AxisRange x = chart()->xRange();
-        const AxisRange y = chart()->yRange();
+        const AxisRange y = chart()->yRange(CelsiusAxis);
+        const AxisRange airflow = chart()->yRange(AirflowAxis);
         const QRectF area(chart()->plotArea());
         const QPointF mouse(area.left() + 0.25 * area.width(), area.bottom() - 0.75 * area.height());
         for (int k = 0; k < 8; ++k) {
@@ -362,10 +387,12 @@ private slots:
             QApplication::sendEvent(chart(), &down);
         }
         QVERIFY(qAbs(chart()->xRange().span() - 0.8 * x.span()) < 1e-9);
-        QVERIFY(qAbs(chart()->yRange().span() - 0.8 * y.span()) < 1e-9);
+        QVERIFY(qAbs(chart()->yRange(CelsiusAxis).span() - 0.8 * y.span()) < 1e-9);
         const auto at = [](AxisRange r, double share) { return r.min + share * r.span(); };
         QVERIFY(qAbs(at(chart()->xRange(), 0.25) - at(x, 0.25)) < 1e-9); // the time under the mouse stays
-        QVERIFY(qAbs(at(chart()->yRange(), 0.75) - at(y, 0.75)) < 1e-9); // and the value
+        QVERIFY(qAbs(at(chart()->yRange(CelsiusAxis), 0.75) - at(y, 0.75)) < 1e-9); // and the value
+        QVERIFY(qAbs(at(chart()->yRange(AirflowAxis), 0.75) - at(airflow, 0.75)) < 1e-9); // on every axis
+        QVERIFY(qAbs(chart()->yRange(AirflowAxis).span() - 0.8 * airflow.span()) < 1e-9);
         QVERIFY(held->isVisible());
         QCOMPARE(held->text(), QStringLiteral("Zoomed: new samples are not followed until Reset zoom"));
 
@@ -387,7 +414,7 @@ private slots:
     {
         recordTwoSamples();
         const AxisRange x = chart()->xRange();
-        const AxisRange y = chart()->yRange();
+        const AxisRange y = chart()->yRange(CelsiusAxis);
         const QRectF area(chart()->plotArea());
         const QPointF from = area.center();
         const QPointF to = from + QPointF(area.width() / 4, -area.height() / 2);
@@ -401,7 +428,7 @@ private slots:
         QApplication::sendEvent(chart(), &release);
         // Within a pixel: the drag is counted in whole pixels.
         QVERIFY(qAbs(chart()->xRange().min - (x.min - x.span() / 4)) <= x.span() / area.width());
-        QVERIFY(qAbs(chart()->yRange().min - (y.min - y.span() / 2)) <= y.span() / area.height());
+        QVERIFY(qAbs(chart()->yRange(CelsiusAxis).min - (y.min - y.span() / 2)) <= y.span() / area.height());
         QVERIFY(qAbs(chart()->xRange().span() - x.span()) < 1e-9);
         QVERIFY(!chart()->following());
         QVERIFY(logChild<QLabel>(QStringLiteral("LabelZoomHeld"))->isVisible());
