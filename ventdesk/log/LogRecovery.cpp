@@ -4,9 +4,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QtEndian>
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 QString LogRecoveryPath()
 {
@@ -18,6 +15,7 @@ LogRecoveryFile::LogRecoveryFile(QString path) : m_path(std::move(path)), m_file
 
 bool LogRecoveryFile::start()
 {
+    m_sync.wait();
     m_file.close();
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -33,16 +31,15 @@ bool LogRecoveryFile::append(double x, const double* ys)
     const QByteArray record = EncodeLogRecord(x, ys);
     if (m_file.write(record) != record.size() || !m_file.flush())
         return false;
-#ifdef Q_OS_UNIX
-    // flush() hands the bytes to the system only; a power loss needs them on the disk.
-    return ::fdatasync(m_file.handle()) == 0;
-#else
+    // flush() hands the bytes to the system, which a crash of the program cannot lose;
+    // a power loss needs them on the disk too.
+    m_sync.request(m_file.handle());
     return true;
-#endif
 }
 
 void LogRecoveryFile::remove()
 {
+    m_sync.wait();
     m_file.close();
     QFile::remove(m_path);
 }

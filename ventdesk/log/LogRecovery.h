@@ -1,4 +1,5 @@
 #pragma once
+#include "DiskSync.h"
 #include "LogFile.h"
 
 #include <QFile>
@@ -20,8 +21,9 @@ public:
 
     // Replaces any file there by a header alone; false when it cannot be written.
     bool start();
-    // Appends the sample (x and the fourteen plotted values) and flushes it to the disk;
-    // false when it cannot be written or start() has not succeeded.
+    // Appends the sample (x and the fourteen plotted values), hands it to the system, and
+    // has it put on the disk without waiting for that; false when it cannot be written
+    // or start() has not succeeded.
     bool append(double x, const double* ys);
     // Closes and deletes the file.
     void remove();
@@ -30,6 +32,7 @@ public:
 private:
     QString m_path;
     QFile m_file;
+    DiskSync m_sync; // after m_file: its last sync ends before the file closes
 };
 
 // The points of a recovery file: every whole record after the header. False, with

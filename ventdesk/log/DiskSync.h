@@ -1,0 +1,31 @@
+#pragma once
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+// Puts the bytes written to an open file on the disk on a thread of its own, so that the
+// GUI thread hands a sample to the system and goes on while the disk takes it. A request
+// made while a sync runs is served by one more sync after it, so the last write always
+// reaches the disk. Requests do not queue up: a slow disk costs syncs, not memory.
+class DiskSync {
+public:
+    DiskSync();
+    ~DiskSync();
+    DiskSync(const DiskSync&) = delete;
+    DiskSync& operator=(const DiskSync&) = delete;
+
+    // Syncs file descriptor `fd` soon. The descriptor must stay open until wait() returns.
+    void request(int fd);
+    // Returns when no sync runs or waits, before the descriptor is closed.
+    void wait();
+
+private:
+    void run();
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_pendingFd = -1;
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
