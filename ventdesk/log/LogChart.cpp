@@ -123,6 +123,7 @@ void LogChart::setMarkersVisible(bool visible)
     if (visible == m_markers)
         return;
     m_markers = visible;
+    m_plotValid = false;
     update();
 }
 
@@ -169,7 +170,7 @@ QRect LogChart::plotArea() const
 
 void LogChart::layoutAxes()
 {
-    m_linesValid = false;
+    m_plotValid = false;
     const QRect area = plotArea();
     const int dateWidth = fontMetrics().horizontalAdvance(QStringLiteral("28-12-2026"));
     m_xTicks = m_hasData ? TimeTicks(m_x, area.width(), dateWidth + 3 * LabelGap) : AxisTicks{};
@@ -283,38 +284,49 @@ void LogChart::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRect area = plotArea();
-    const PlotMapping time{m_x, {}, QRectF(area)};
-    painter.setPen(GridColour);
-    for (double value : m_xTicks.values) {
-        const double x = std::round(time.pixelX(value));
-        painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
-    }
+    if (!m_plotValid)
+        renderPlot(area);
+    painter.drawImage(area.topLeft() + QPoint(1, 1), m_plotImage);
     drawValueAxes(painter, area);
     if (m_cursor && m_hasData) {
-        const double x = std::round(time.pixelX(*m_cursor));
-        if (x >= area.left() && x <= area.right()) {
+        const double x = std::round(PlotMapping{m_x, {}, QRectF(area)}.pixelX(*m_cursor));
+        if (x > area.left() && x <= area.right()) {
             painter.setPen(QPen(CursorColour, 0));
             painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
         }
     }
     painter.setPen(hasFocus() ? QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine) : QPen(Qt::black));
     painter.drawRect(area);
+}
 
+// The inside of the frame: the grid and the lines, into an image that later paints reuse
+// as long as nothing drawn there changed, so that moving the cursor does not draw every
+// line again.
+void LogChart::renderPlot(const QRect& area)
+{
+    const QRect inside = area.adjusted(1, 1, 0, 0);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(inside.size()) * ratio).toSize();
+    if (m_plotImage.size() != pixels)
+        m_plotImage = QImage(pixels, QImage::Format_RGB32);
+    m_plotImage.setDevicePixelRatio(ratio);
+    m_plotImage.fill(Background);
+    QPainter painter(&m_plotImage);
+    painter.translate(-inside.topLeft());
+    drawGrid(painter, area);
+    m_plotValid = true;
     if (!m_hasData)
         return;
-    painter.setClipRect(area.adjusted(1, 1, 0, 0));
     for (int k = 0; k < m_count; ++k) {
         const ChartSeries& series = m_series[k];
         const auto axis = static_cast<std::size_t>(series.axis);
         if (!series.shown || series.x.empty() || axis >= m_axes.size())
             continue;
         Polyline& line = m_lines[static_cast<std::size_t>(k)];
-        if (!m_linesValid) {
-            // The axis' range in the series' stored unit, so the points are drawn as stored.
-            const AxisRange shown = m_axes[axis].range;
-            const PlotMapping mapping{m_x, {shown.min / series.axisScale, shown.max / series.axisScale}, QRectF(area)};
-            DecimatePolyline(series.x, series.y, series.breaks, mapping, line);
-        }
+        // The axis' range in the series' stored unit, so the points are drawn as stored.
+        const AxisRange shown = m_axes[axis].range;
+        const PlotMapping mapping{m_x, {shown.min / series.axisScale, shown.max / series.axisScale}, QRectF(area)};
+        DecimatePolyline(series.x, series.y, series.breaks, mapping, line);
         if (const std::optional<QColor> outline = LineOutline(series.colour, Background))
             drawOutline(painter, line, *outline);
         painter.setPen(QPen(series.colour, 0));
@@ -322,14 +334,32 @@ void LogChart::paintEvent(QPaintEvent*)
         if (m_markers)
             drawMarkers(painter, line, series.colour);
     }
-    m_linesValid = true;
 }
 
-// The grid across the plot at the first axis' ticks; for every shown axis its line
-// (the frame for the inner two) and a tick mark outwards at each label.
+// Grid lines at the time ticks and at the first value axis' ticks.
+void LogChart::drawGrid(QPainter& painter, const QRect& area)
+{
+    painter.setPen(GridColour);
+    const PlotMapping time{m_x, {}, QRectF(area)};
+    for (double value : m_xTicks.values) {
+        const double x = std::round(time.pixelX(value));
+        painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+    }
+    const auto first = std::find_if(m_axes.begin(), m_axes.end(), [](const ValueAxis& axis) { return axis.visible; });
+    if (first == m_axes.end())
+        return;
+    const PlotMapping values{m_x, first->range, QRectF(area)};
+    for (double value : first->ticks.values) {
+        const double y = std::round(values.pixelY(value));
+        painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+    }
+}
+
+// For every shown axis its line (the frame for the inner two) and a tick mark outwards
+// at each label.
 void LogChart::drawValueAxes(QPainter& painter, const QRect& area)
 {
-    bool grid = true;
+    painter.setPen(Qt::black);
     for (const ValueAxis& axis : m_axes) {
         if (!axis.visible)
             continue;
@@ -338,16 +368,10 @@ void LogChart::drawValueAxes(QPainter& painter, const QRect& area)
         const int outwards = axis.side == 0 ? -TickLength : TickLength;
         for (double value : axis.ticks.values) {
             const double y = std::round(mapping.pixelY(value));
-            if (grid) {
-                painter.setPen(GridColour);
-                painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
-            }
-            painter.setPen(Qt::black);
             painter.drawLine(QPointF(lineX, y), QPointF(lineX + outwards, y));
         }
         if (axis.depth > 0)
             painter.drawLine(lineX, area.top(), lineX, area.bottom());
-        grid = false;
     }
 }
 

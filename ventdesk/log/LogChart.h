@@ -3,6 +3,7 @@
 #include "ChartPlot.h"
 #include "ChartSeries.h"
 
+#include <QImage>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -93,6 +94,8 @@ private:
     int axisLineX(const ValueAxis& axis) const;
     void drawValueAxes(QPainter& painter, const QRect& area);
     void holdView();
+    void renderPlot(const QRect& area);
+    void drawGrid(QPainter& painter, const QRect& area);
     void drawPieces(QPainter& painter, const Polyline& line);
     void drawOutline(QPainter& painter, const Polyline& line, const QColor& colour);
     void drawMarkers(QPainter& painter, const Polyline& line, const QColor& colour);
@@ -120,9 +123,10 @@ private:
     // A drag pans from the ranges at the press, so the data stays under the mouse.
     QPoint m_dragFrom;
     AxisRange m_dragX;
-    // The series' lines in pixels, kept from one paint to the next until the data, the
-    // ranges or the size change: moving the cursor repaints without decimating again.
-    std::vector<Polyline> m_lines;
-    bool m_linesValid = false;
-    std::vector<QRect> m_markerRects; // likewise
+    // The grid and the lines inside the frame, drawn again only when the data, the ranges,
+    // the size or the markers change: moving the cursor repaints from the image.
+    QImage m_plotImage;
+    bool m_plotValid = false;
+    std::vector<Polyline> m_lines; // the series' lines in pixels, as last drawn
+    std::vector<QRect> m_markerRects;
 };

@@ -265,6 +265,23 @@ private slots:
         QVERIFY2(drawn[0] > 150, qPrintable(QString::number(drawn[0]))); // a line across the plot
         QVERIFY2(drawn[2] > 150, qPrintable(QString::number(drawn[2])));
         QCOMPARE(drawn[1], 0);
+
+        // The plot is drawn from an image between changes: a cursor keeps the lines, a
+        // series hidden since leaves, markers added since show.
+        chart.setCursorTime(Noon15Dec2026 + 5 * Minute);
+        const QImage withCursor = chart.grab().toImage();
+        const QRect readout = chart.readout()->geometry();
+        int changed = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                changed += !readout.contains(x, y) && withCursor.pixel(x, y) != image.pixel(x, y);
+        QVERIFY(spreadOf(withCursor, QColor(0x60, 0x60, 0x60)).count >= chart.plotArea().height() - 2);
+        QVERIFY2(changed <= chart.plotArea().height(), qPrintable(QString::number(changed))); // the cursor's column alone
+        s[0].shown = false;
+        chart.seriesChanged();
+        QCOMPARE(spreadOf(chart.grab().toImage(), colours[0]).count, 0);
+        chart.setMarkersVisible(true);
+        QVERIFY(spreadOf(chart.grab().toImage(), colours[2]).count > drawn[2]);
     }
 
     // Temperatures near 20 and airflows near 6000 each fill the plot's height on their own
