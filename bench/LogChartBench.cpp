@@ -1,8 +1,10 @@
 // The Log window's chart at full data (14 series × 10001 points, a 1000 × 600 chart):
-// adding one sample with its repaint, repainting with markers off and on, one zoom
-// step, the cursor's readout on a mouse move, loading a full log file and painting it, and exporting it as a CSV sheet; medians in ms, then the peak
-// memory. With --shots DIR it also saves pictures of the window: a live run, a loaded
-// full log, markers on, zoomed in (run it under Xvfb for the real window system).
+// adding one sample with its repaint, drawing every line again with markers off and
+// on, repainting from the plot's image, one zoom step, the cursor's readout on a mouse
+// move, loading a full log file and painting it, and exporting it as a CSV sheet;
+// medians in ms, then the peak memory. With --shots DIR it also saves pictures of the
+// window: a live run, a loaded full log, markers on, zoomed in (run it under Xvfb for
+// the real window system).
 // Usage: bench_log_chart [repetitions] [--shots DIR]
 #include "DateTimeSerial.h"
 #include "LogChart.h"
@@ -163,10 +165,16 @@ int main(int argc, char** argv)
             chart->repaint();
         });
     std::printf("points per series after the last sample: %d\n", LogSeries[0].count());
-    const Timing repaint = median(repetitions, [] {}, [chart] { chart->repaint(); });
+    // A redraw draws every line again; a repaint (the window uncovered) copies the plot's image.
+    const auto redraw = [chart] {
+        chart->seriesChanged();
+        chart->repaint();
+    };
+    const Timing repaint = median(repetitions, [] {}, redraw);
+    const Timing fromImage = median(repetitions, [] {}, [chart] { chart->repaint(); });
     child<QCheckBox>("CheckBoxLogP")->setChecked(true);
     Form3->CheckBoxClick();
-    const Timing repaintMarkers = median(repetitions, [] {}, [chart] { chart->repaint(); });
+    const Timing repaintMarkers = median(repetitions, [] {}, redraw);
     child<QCheckBox>("CheckBoxLogP")->setChecked(false);
     Form3->CheckBoxClick();
     int step = 0;
@@ -218,8 +226,9 @@ int main(int argc, char** argv)
     std::printf("14 series x 10001 points, chart %d x %d, median of %d runs:\n", chart->width(), chart->height(),
                 repetitions);
     print("add one sample, with repaint", addSample);
-    print("repaint, markers off", repaint);
-    print("repaint, markers on", repaintMarkers);
+    print("redraw, markers off", repaint);
+    print("redraw, markers on", repaintMarkers);
+    print("repaint from the plot's image", fromImage);
     print("zoom one step, with repaint", zoomStep);
     print("cursor readout on a mouse move", cursorMove);
     print(qPrintable(QStringLiteral("load a %1-byte log and paint").arg(QFile(path).size())), load);

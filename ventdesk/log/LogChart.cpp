@@ -308,7 +308,7 @@ void LogChart::renderPlot(const QRect& area)
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(inside.size()) * ratio).toSize();
     if (m_plotImage.size() != pixels)
-        m_plotImage = QImage(pixels, QImage::Format_RGB32);
+        m_plotImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     m_plotImage.setDevicePixelRatio(ratio);
     m_plotImage.fill(Background);
     QPainter painter(&m_plotImage);
