@@ -338,6 +338,19 @@ private slots:
         QCOMPARE(chart()->valueLabels(PercentAxis).back()->text(), QStringLiteral("100"));
     }
 
+    // A series ticked while the view is held brings its axis up at its data's range; the
+    // held axes stay where they are.
+    void seriesTickedWhileZoomed_bringsItsAxisUpAtItsData()
+    {
+        recordTwoSamples();
+        QTest::keyClick(chart(), Qt::Key_Plus);
+        const AxisRange held = chart()->yRange(CelsiusAxis);
+        checkBox(11)->click(); // Heating, 60 % in both samples
+        QCOMPARE(chart()->yRange(CelsiusAxis), held);
+        QCOMPARE(chart()->yRange(PercentAxis), (AxisRange{59, 61}));
+        QVERIFY(!chart()->following());
+    }
+
     void legend_standsInItsOrderWithItsSwatches()
     {
         const QStringList captions{"T1 (°C)", "T2 (°C)", "T3 (°C)", "T4 (°C)", "T5 (°C)", "T6 (°C)", "T7 (°C)",
