@@ -1,7 +1,9 @@
 #pragma once
 #include "ChartAxes.h"
 
+#include <QRect>
 #include <QPoint>
+#include <QRgb>
 #include <QRectF>
 #include <vector>
 
@@ -33,3 +35,24 @@ struct Polyline {
 };
 void DecimatePolyline(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& breaks,
                       const PlotMapping& mapping, Polyline& out);
+
+// The pixels that a one-pixel pen sets along the polyline's pieces (but for a pixel here
+// and there at a joint, which the painter rounds its own way), as vertical spans, at
+// most one a pixel column and line segment. The polyline runs up and down each pixel
+// column, over some pixels two or three times; here each column's run is one span from
+// its lowest to its highest point, and the line that joins it to the next column is a
+// span in each column it crosses. Only what falls within `clip` is kept, so a point far
+// off the plot costs no more than one on its edge.
+struct ColumnSpan {
+    int x;
+    int top;    // the smaller y
+    int bottom; // the larger y, also drawn
+};
+void SpansOfPolyline(const Polyline& line, const QRect& clip, std::vector<ColumnSpan>& out);
+
+class QImage;
+// Sets the pixels of `spans`, moved by `offset`, to the opaque `colour` in `image`
+// (32-bit, no scaling), clipped to the image: a store a pixel, where a painter's
+// lines cost a blend a pixel and more for each line, which at full data is most of the
+// chart's drawing.
+void FillSpans(QImage& image, const std::vector<ColumnSpan>& spans, QPoint offset, QRgb colour);

@@ -312,8 +312,10 @@ void LogChart::renderPlot(const QRect& area)
     m_plotImage.setDevicePixelRatio(ratio);
     m_plotImage.fill(Background);
     QPainter painter(&m_plotImage);
-    painter.translate(-inside.topLeft());
-    drawGrid(painter, area);
+    // The plot in the image's own coordinates rather than by a translated painter, whose
+    // lines the raster engine draws on a slower path.
+    const QRect local = area.translated(-inside.topLeft());
+    drawGrid(painter, local);
     m_plotValid = true;
     if (!m_hasData)
         return;
@@ -325,12 +327,13 @@ void LogChart::renderPlot(const QRect& area)
         Polyline& line = m_lines[static_cast<std::size_t>(k)];
         // The axis' range in the series' stored unit, so the points are drawn as stored.
         const AxisRange shown = m_axes[axis].range;
-        const PlotMapping mapping{m_x, {shown.min / series.axisScale, shown.max / series.axisScale}, QRectF(area)};
+        const PlotMapping mapping{m_x, {shown.min / series.axisScale, shown.max / series.axisScale}, QRectF(local)};
         DecimatePolyline(series.x, series.y, series.breaks, mapping, line);
+        // A pixel beyond the image each side, for the outline.
+        SpansOfPolyline(line, QRect(QPoint(-1, -1), inside.size() + QSize(2, 2)), m_spans);
         if (const std::optional<QColor> outline = LineOutline(series.colour, Background))
-            drawOutline(painter, line, *outline);
-        painter.setPen(QPen(series.colour, 0));
-        drawPieces(painter, line);
+            drawOutline(painter, *outline);
+        drawPlotLines(painter, series.colour, {});
         if (m_markers)
             drawMarkers(painter, line, series.colour);
     }
@@ -375,33 +378,26 @@ void LogChart::drawValueAxes(QPainter& painter, const QRect& area)
     }
 }
 
-// Each piece of the line on its own, so that nothing is drawn across a break; a lone
-// sample between two breaks shows as a dot.
-void LogChart::drawPieces(QPainter& painter, const Polyline& line)
+// The line in m_spans, moved by `offset`. The image's pixels are the plot's own unless
+// the screen scales; there the painter draws the spans.
+void LogChart::drawPlotLines(QPainter& painter, const QColor& colour, QPoint offset)
 {
-    const auto total = static_cast<int>(line.points.size());
-    for (std::size_t piece = 0; piece < line.pieceStarts.size(); ++piece) {
-        const int begin = line.pieceStarts[piece];
-        const int end = piece + 1 < line.pieceStarts.size() ? line.pieceStarts[piece + 1] : total;
-        if (end - begin == 1)
-            painter.drawPoint(line.points[begin]);
-        else if (end - begin > 1)
-            painter.drawPolyline(line.points.data() + begin, end - begin);
+    if (m_plotImage.devicePixelRatio() == 1) {
+        FillSpans(m_plotImage, m_spans, offset, colour.rgb());
+        return;
     }
+    painter.setPen(QPen(colour, 0));
+    for (const ColumnSpan& span : m_spans)
+        painter.drawLine(span.x + offset.x(), span.top + offset.y(), span.x + offset.x(), span.bottom + offset.y());
 }
 
 // The line drawn again a pixel above, below, left and right of its place, so that under
 // the line itself a band three pixels wide shows on every side. Four one-pixel lines
-// take the painter's fast path; one three-pixel pen would be outlined as a polygon and
-// cost ten times as much at full data.
-void LogChart::drawOutline(QPainter& painter, const Polyline& line, const QColor& colour)
+// cost far less than one three-pixel pen, which the painter outlines as a polygon.
+void LogChart::drawOutline(QPainter& painter, const QColor& colour)
 {
-    painter.setPen(QPen(colour, 0));
-    for (const QPoint offset : {QPoint(0, -1), QPoint(0, 1), QPoint(-1, 0), QPoint(1, 0)}) {
-        painter.translate(offset);
-        drawPieces(painter, line);
-        painter.translate(-offset);
-    }
+    for (const QPoint offset : {QPoint(0, -1), QPoint(0, 1), QPoint(-1, 0), QPoint(1, 0)})
+        drawPlotLines(painter, colour, offset);
 }
 
 // A 3 × 3 square on every kept sample, so that it stands out of the one-pixel line.

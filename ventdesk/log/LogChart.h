@@ -96,8 +96,8 @@ private:
     void holdView();
     void renderPlot(const QRect& area);
     void drawGrid(QPainter& painter, const QRect& area);
-    void drawPieces(QPainter& painter, const Polyline& line);
-    void drawOutline(QPainter& painter, const Polyline& line, const QColor& colour);
+    void drawPlotLines(QPainter& painter, const QColor& colour, QPoint offset);
+    void drawOutline(QPainter& painter, const QColor& colour);
     void drawMarkers(QPainter& painter, const Polyline& line, const QColor& colour);
     void placeReadout();
     void stepCursor(bool forward);
@@ -128,5 +128,6 @@ private:
     QImage m_plotImage;
     bool m_plotValid = false;
     std::vector<Polyline> m_lines; // the series' lines in pixels, as last drawn
+    std::vector<ColumnSpan> m_spans; // the one being drawn, as spans
     std::vector<QRect> m_markerRects;
 };

@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <cmath>
 #include <limits>
@@ -537,6 +538,80 @@ private slots:
         }
         QCOMPARE(drawn.join(QLatin1Char(' ')), pieces);
         QCOMPARE(line.pieceStarts.front(), 0);
+    }
+
+    // The spans that replace a polyline draw the same line: its pixels, but for a pixel
+    // here and there where the painter's fixed-point steps round a slope apart, and never
+    // one that the painter's line has no pixel beside.
+    void spansOfPolyline_drawThePolylinesPixels_data()
+    {
+        QTest::addColumn<std::vector<double>>("x");
+        QTest::addColumn<std::vector<double>>("y");
+        QTest::addColumn<std::vector<double>>("breaks");
+        std::vector<double> x;
+        std::vector<double> y;
+        quint32 noise = 12345;
+        for (int i = 0; i < 3000; ++i) { // about seven samples a pixel column, jumping about
+            noise = noise * 1103515245u + 12345u;
+            x.push_back(i);
+            y.push_back(50 + 40 * std::sin(i / 300.0) + (noise >> 16) % 21 - 10.0);
+        }
+        QTest::newRow("noisy, many samples a column") << x << y << std::vector<double>{};
+        QTest::newRow("broken twice, a lone sample between")
+            << x << y << std::vector<double>{1000, 1001, 2000};
+        QTest::newRow("sparse, steep, far off the plot")
+            << std::vector<double>{0, 100, 101, 2000, 2999} << std::vector<double>{0, 100, -1e9, 150, 20}
+            << std::vector<double>{};
+        QTest::newRow("flat, and gently sloping") << std::vector<double>{0, 500, 1000, 2800}
+                                                   << std::vector<double>{20, 20, 25, 60} << std::vector<double>{};
+    }
+    void spansOfPolyline_drawThePolylinesPixels()
+    {
+        QFETCH(std::vector<double>, x);
+        QFETCH(std::vector<double>, y);
+        QFETCH(std::vector<double>, breaks);
+        const PlotMapping m{{-100, 2900}, {-20, 120}, QRectF(0, 0, 400, 200)}; // both ends run off the view
+        Polyline line;
+        DecimatePolyline(x, y, breaks, m, line);
+        QImage byPolyline(400, 200, QImage::Format_ARGB32_Premultiplied);
+        byPolyline.fill(Qt::white);
+        QImage bySpans = byPolyline;
+        {
+            QPainter painter(&byPolyline);
+            painter.setPen(QPen(Qt::black, 0));
+            for (std::size_t piece = 0; piece < line.pieceStarts.size(); ++piece) {
+                const int begin = line.pieceStarts[piece];
+                const int end = piece + 1 < line.pieceStarts.size() ? line.pieceStarts[piece + 1]
+                                                                    : static_cast<int>(line.points.size());
+                if (end - begin == 1)
+                    painter.drawPoint(line.points[begin]);
+                else
+                    painter.drawPolyline(line.points.data() + begin, end - begin);
+            }
+        }
+        std::vector<ColumnSpan> spans;
+        SpansOfPolyline(line, bySpans.rect(), spans);
+        QVERIFY(spans.size() <= 3 * 400); // a column's run and at most two joins through it
+        FillSpans(bySpans, spans, {}, qRgb(0, 0, 0));
+
+        const int black = spreadOf(byPolyline, Qt::black).count;
+        QVERIFY(black > 100);
+        int apart = 0; // drawn by one alone, with no pixel of the other beside it
+        int differ = 0;
+        for (int py = 0; py < 200; ++py)
+            for (int px = 0; px < 400; ++px) {
+                if (bySpans.pixel(px, py) == byPolyline.pixel(px, py))
+                    continue;
+                ++differ;
+                const QImage& other = bySpans.pixel(px, py) == qRgb(0, 0, 0) ? byPolyline : bySpans;
+                bool beside = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        beside = beside || (other.valid(px + dx, py + dy) && other.pixel(px + dx, py + dy) == qRgb(0, 0, 0));
+                apart += !beside;
+            }
+        QCOMPARE(apart, 0);
+        QVERIFY2(differ * 50 < black, qPrintable(QStringLiteral("%1 of %2").arg(differ).arg(black)));
     }
 };
 
