@@ -312,8 +312,8 @@ void LogChart::renderPlot(const QRect& area)
     m_plotImage.setDevicePixelRatio(ratio);
     m_plotImage.fill(Background);
     QPainter painter(&m_plotImage);
-    // The plot in the image's own coordinates rather than by a translated painter, whose
-    // lines the raster engine draws on a slower path.
+    // The plot in the image's own coordinates, so that a line's points are the pixels
+    // that FillSpans sets.
     const QRect local = area.translated(-inside.topLeft());
     drawGrid(painter, local);
     m_plotValid = true;
