@@ -8,10 +8,10 @@
 #include "ValueStore.h"
 
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QSvgRenderer>
 
 TForm2* Form2 = nullptr;
 
@@ -21,11 +21,13 @@ constexpr int ImageTop = 32; // every picture lies at top 32 of its panel
 const QRect PanelBox(32, 40, 840, 515);
 const QColor Teal(0x00, 0x80, 0x80), Red(0xFF, 0x00, 0x00), Green(0x00, 0x80, 0x00);
 
-// A picture drawn from its SVG file, rendered once at the widget's size and kept, so that
-// the labels on it repaint without drawing the picture again.
+// A picture from its PNG files, the one at twice the size where a pixel holds more than one
+// device pixel. Read at its first paint, so that hidden panels cost nothing, and scaled once
+// to the widget's device pixels and kept, so that the labels on it repaint without drawing
+// the picture again.
 class PictureView final : public QWidget {
 public:
-    PictureView(const QString& file, QWidget* parent) : QWidget(parent), m_renderer(file) {}
+    PictureView(const char* picture, QWidget* parent) : QWidget(parent), m_picture(picture) {}
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -36,13 +38,14 @@ protected:
             m_cache.setDevicePixelRatio(ratio);
             m_cache.fill(Qt::white);
             QPainter cachePainter(&m_cache);
-            m_renderer.render(&cachePainter, QRectF(QPointF(0, 0), QSizeF(size())));
+            cachePainter.setRenderHint(QPainter::SmoothPixmapTransform);
+            cachePainter.drawImage(rect(), QImage(PictureFile(m_picture, ratio > 1 ? 2 : 1)));
         }
         QPainter(this).drawPixmap(0, 0, m_cache);
     }
 
 private:
-    QSvgRenderer m_renderer;
+    const char* m_picture;
     QPixmap m_cache;
 };
 
@@ -135,7 +138,6 @@ TForm2::TForm2(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
-    Q_INIT_RESOURCE(overview);
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Overview"));
     setFont(ClassicFont(8));
@@ -170,7 +172,7 @@ void TForm2::createPanel(int panel)
     frame->setAutoFillBackground(true);
     m_panels[panel] = frame;
 
-    auto* image = new PictureView(PictureFile(info.picture), frame);
+    auto* image = new PictureView(info.picture, frame);
     image->setObjectName(QLatin1String(info.imageName));
     image->setAccessibleName(QString::fromLatin1(info.description));
     const QPoint origin(info.imageLeft, ImageTop);
