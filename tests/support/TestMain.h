@@ -1,5 +1,6 @@
 #pragma once
 #include <QApplication>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <initializer_list>
@@ -7,12 +8,17 @@
 // Each test program gets a configuration folder and a data folder of its own, so that no
 // test opens a port of the engineer's ports folder ($XDG_CONFIG_HOME/ventrova/ports), finds
 // or leaves a log's recovery file ($XDG_DATA_HOME/ventrova), or meets a test beside it.
+// Windows takes its folders from the system, not from the environment: there Qt's test
+// mode keeps the tests' files apart from the user's.
 inline void useOwnConfigFolder()
 {
     static QTemporaryDir folder;
     static QTemporaryDir data;
     qputenv("XDG_CONFIG_HOME", folder.path().toLocal8Bit());
     qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+#ifdef Q_OS_WIN
+    QStandardPaths::setTestModeEnabled(true);
+#endif
 }
 
 template <typename Test>

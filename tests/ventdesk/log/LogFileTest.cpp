@@ -281,7 +281,9 @@ private slots:
     {
         QFETCH(bool, restore);
         const QString path = LogRecoveryPath();
+#ifndef Q_OS_WIN
         QVERIFY(path.startsWith(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/ventrova/")));
+#endif
         button("ButtonStart")->click();
         for (int i = 0; i < 3; ++i) {
             ParamValues[ParamId::TempNtc1] = 100 * i;
