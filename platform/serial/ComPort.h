@@ -3,7 +3,7 @@
 
 #include <QString>
 
-class QSerialPort;
+#include <memory>
 
 // The serial port of the PC, by number as the engineer knows it.
 //
@@ -45,17 +45,18 @@ public:
     static QString devicePath(int number);
 
 private:
-    bool applyParity();
-    bool raiseControlLines();
-    void onError(int error);
-    // Why opening `path` failed, from the port's error and the device node.
-    QString openFailure(const QString& path) const;
+    // The system's side of the port, in its backend's file: ComPortQt.cpp (Qt Serial Port)
+    // or ComPortWin32.cpp (the Win32 communications functions).
+    struct Native;
+    bool openDevice(const QString& path);
+    bool applyLineSettings();
+    // The device went away while the port was open: closes it and says so in closedReason.
+    void deviceGone();
 
-    QSerialPort* m_port;
+    std::unique_ptr<Native> m_native;
     int m_number = 0;
     int m_baud = 9600;
     Parity m_parity = Parity::None;
-    bool m_pseudoTerminal = false;
     QString m_device; // what the port's name led to when it opened
     QString m_closedReason;
     QString m_devicePath;

@@ -1,34 +1,16 @@
 #include "SerialPorts.h"
 
 #include "ComPort.h"
+#include "SystemSerialPorts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSerialPortInfo>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
-
-QList<SerialPortEntry> systemSerialPorts()
-{
-    QList<SerialPortEntry> ports;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        SerialPortEntry entry{info.systemLocation(), info.portName(), info.description(),
-                              info.manufacturer(), info.serialNumber(), {}, {}};
-        if (info.hasVendorIdentifier())
-            entry.vendorId = info.vendorIdentifier();
-        if (info.hasProductIdentifier())
-            entry.productId = info.productIdentifier();
-        ports.append(entry);
-    }
-    std::sort(ports.begin(), ports.end(),
-              [](const SerialPortEntry& a, const SerialPortEntry& b) { return a.systemName < b.systemName; });
-    return ports;
-}
 
 // Two names of one device compare equal: /dev/serial/by-id links, the COMn link itself.
 QString sameDeviceKey(const QString& path)
@@ -54,7 +36,7 @@ int indexOfDevice(const QList<SerialPortEntry>& ports, const QString& device)
 
 QList<SerialPortEntry> KnownSerialPorts()
 {
-    QList<SerialPortEntry> ports = systemSerialPorts();
+    QList<SerialPortEntry> ports = SystemSerialPorts();
 #ifndef Q_OS_WIN
     const QDir folder(ComPort::portsFolder());
     const QStringList links = folder.entryList({QStringLiteral("COM*")}, QDir::System | QDir::Files, QDir::Name);

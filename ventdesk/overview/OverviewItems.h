@@ -17,7 +17,7 @@ struct OverviewPanelInfo {
     int imageLeft;         // the picture lies at top 32 of its panel
     int imageWidth;
     int imageHeight;
-    const char* picture;   // resource name: ":/overview/<picture>.svg" and ".places"
+    const char* picture;   // resource name: ":/overview/<picture>.png" (and @2x) and ".places"
     const char* description;
 };
 extern const std::array<OverviewPanelInfo, OverviewPanelCount> OverviewPanels;

@@ -8,10 +8,10 @@
 #include "ValueStore.h"
 
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QSvgRenderer>
 
 TForm2* Form2 = nullptr;
 
@@ -21,11 +21,15 @@ constexpr int ImageTop = 32; // every picture lies at top 32 of its panel
 const QRect PanelBox(32, 40, 840, 515);
 const QColor Teal(0x00, 0x80, 0x80), Red(0xFF, 0x00, 0x00), Green(0x00, 0x80, 0x00);
 
-// A picture drawn from its SVG file, rendered once at the widget's size and kept, so that
+// A picture from its PNG files, the one drawn at twice the size for screens of more than
+// one device pixel to a pixel. Scaled once to the widget's device pixels and kept, so that
 // the labels on it repaint without drawing the picture again.
 class PictureView final : public QWidget {
 public:
-    PictureView(const QString& file, QWidget* parent) : QWidget(parent), m_renderer(file) {}
+    PictureView(const char* picture, QWidget* parent)
+        : QWidget(parent), m_picture(PictureFile(picture, 1)), m_picture2x(PictureFile(picture, 2))
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -36,13 +40,15 @@ protected:
             m_cache.setDevicePixelRatio(ratio);
             m_cache.fill(Qt::white);
             QPainter cachePainter(&m_cache);
-            m_renderer.render(&cachePainter, QRectF(QPointF(0, 0), QSizeF(size())));
+            cachePainter.setRenderHint(QPainter::SmoothPixmapTransform);
+            cachePainter.drawImage(rect(), ratio > 1 ? m_picture2x : m_picture);
         }
         QPainter(this).drawPixmap(0, 0, m_cache);
     }
 
 private:
-    QSvgRenderer m_renderer;
+    QImage m_picture;
+    QImage m_picture2x;
     QPixmap m_cache;
 };
 
@@ -135,7 +141,6 @@ TForm2::TForm2(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
-    Q_INIT_RESOURCE(overview);
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Overview"));
     setFont(ClassicFont(8));
@@ -170,7 +175,7 @@ void TForm2::createPanel(int panel)
     frame->setAutoFillBackground(true);
     m_panels[panel] = frame;
 
-    auto* image = new PictureView(PictureFile(info.picture), frame);
+    auto* image = new PictureView(info.picture, frame);
     image->setObjectName(QLatin1String(info.imageName));
     image->setAccessibleName(QString::fromLatin1(info.description));
     const QPoint origin(info.imageLeft, ImageTop);

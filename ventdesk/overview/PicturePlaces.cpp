@@ -64,4 +64,8 @@ std::optional<std::vector<ItemPlace>> PicturePlaces(const char* picture, QString
     return ParsePlaces(QString::fromUtf8(file.readAll()), error);
 }
 
-QString PictureFile(const char* picture) { return QStringLiteral(":/overview/%1.svg").arg(QLatin1String(picture)); }
+QString PictureFile(const char* picture, int scale)
+{
+    const QString suffix = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
+    return QStringLiteral(":/overview/%1%2.png").arg(QLatin1String(picture), suffix);
+}

@@ -21,5 +21,6 @@ std::optional<std::vector<ItemPlace>> ParsePlaces(const QString& text, QString* 
 // The place table of a picture compiled into the program (":/overview/<picture>.places").
 std::optional<std::vector<ItemPlace>> PicturePlaces(const char* picture, QString* error);
 
-// The resource path of a picture's drawing.
-QString PictureFile(const char* picture);
+// The resource path of a picture at `scale` (1 or 2) times its size; its drawing,
+// pictures/<picture>.svg in the source, is rendered to these files at build time.
+QString PictureFile(const char* picture, int scale);

@@ -1,6 +1,7 @@
 // The Overview window in the real program's windows: its make-up, the choice of the picture
 // through the main window's "Overview" button, the values written by RefreshOverview, and
-// the place of every label on the six drawings.
+// the place of every label on its picture (tests/ventdesk/overview/OverviewDrawingsTest.cpp
+// holds each place against the drawing's own elements).
 #include "MainWindowFixture.h"
 #include "OverviewItems.h"
 #include "OverviewWindow.h"
@@ -11,11 +12,10 @@
 
 #include <QFile>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
-#include <QSvgRenderer>
-#include <QXmlStreamReader>
 #include <utility>
 
 namespace {
@@ -66,35 +66,6 @@ QString widestText(int role)
     }
 }
 
-// Every element of a drawing that has an id: what labels must keep clear of.
-QStringList elementIds(const QString& file)
-{
-    QFile svg(file);
-    if (!svg.open(QIODevice::ReadOnly))
-        return {};
-    QStringList ids;
-    QXmlStreamReader xml(&svg);
-    while (!xml.atEnd())
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.attributes().hasAttribute(QLatin1String("id")))
-            ids << xml.attributes().value(QLatin1String("id")).toString();
-    return ids;
-}
-
-QRectF elementBox(QSvgRenderer& renderer, const QString& id)
-{
-    return renderer.transformForElement(id).mapRect(renderer.boundsOnElement(id));
-}
-
-// The gap between two boxes, 0 when they touch or overlap.
-qreal gap(const QRectF& a, const QRectF& b)
-{
-    const qreal dx = std::max({0.0, b.left() - a.right(), a.left() - b.right()});
-    const qreal dy = std::max({0.0, b.top() - a.bottom(), a.top() - b.bottom()});
-    return std::max(dx, dy);
-}
-
-constexpr qreal NearItem = 30; // a label or lamp lies within this many pixels of what it describes
-
 } // namespace
 
 Q_DECLARE_METATYPE(Steps)
@@ -126,7 +97,12 @@ private slots:
             auto* image = panel(p)->findChild<QWidget*>(QLatin1String(OverviewPanels[p].imageName));
             QVERIFY2(image, qPrintable(name));
             QVERIFY2(QRect(QPoint(0, 0), panel(p)->size()).contains(image->geometry()), qPrintable(name));
-            QCOMPARE(image->size(), QSvgRenderer(PictureFile(OverviewPanels[p].picture)).defaultSize());
+            QCOMPARE(image->size(), QSize(OverviewPanels[p].imageWidth, OverviewPanels[p].imageHeight));
+            // The rendered drawing, at its size and at twice that for high-density screens.
+            const QImage picture(PictureFile(OverviewPanels[p].picture, 1));
+            QCOMPARE(QImage(PictureFile(OverviewPanels[p].picture, 2)).size(), image->size() * 2);
+            QCOMPARE(image->grab().toImage().convertToFormat(QImage::Format_RGB32),
+                     picture.convertToFormat(QImage::Format_RGB32));
         }
         for (int role = 0; role < OverviewRoleCount; ++role)
             for (int p = 0; p < OverviewPanelCount; ++p)
@@ -393,28 +369,20 @@ private slots:
         QVERIFY(items >= 2);
     }
 
-    void pictures_placeEveryItemOnWhatItDescribes_clearOfTheDrawingAndEachOther_data()
+    void pictures_placeEveryItemWhereItsTableSays_clearOfEachOther_data()
     {
         QTest::addColumn<int>("panelIndex");
         for (int p = 0; p < OverviewPanelCount; ++p)
             QTest::newRow(OverviewPanels[p].picture) << p;
     }
-    void pictures_placeEveryItemOnWhatItDescribes_clearOfTheDrawingAndEachOther()
+    void pictures_placeEveryItemWhereItsTableSays_clearOfEachOther()
     {
         QFETCH(int, panelIndex);
         const OverviewPanelInfo& info = OverviewPanels[panelIndex];
         QString error;
         const auto places = PicturePlaces(info.picture, &error);
         QVERIFY2(places, qPrintable(error));
-        QSvgRenderer renderer(PictureFile(info.picture));
-        QVERIFY(renderer.isValid());
-        QCOMPARE(renderer.defaultSize(), QSize(info.imageWidth, info.imageHeight));
         const QRect picture(0, 0, info.imageWidth, info.imageHeight);
-        const QStringList ids = elementIds(PictureFile(info.picture));
-        QVERIFY(ids.size() > 30);
-        std::vector<std::pair<QString, QRectF>> elements;
-        for (const QString& id : ids)
-            elements.emplace_back(id, elementBox(renderer, id));
 
         QStringList placed;
         for (const ItemPlace& place : *places) {
@@ -425,11 +393,6 @@ private slots:
             QVERIFY2(widget, qPrintable(what + "no such item on the panel"));
             QCOMPARE(widget->geometry(), place.box.translated(info.imageLeft, 32));
             QVERIFY2(picture.contains(place.box), qPrintable(what + "off the picture"));
-            QVERIFY2(ids.contains(place.describes), qPrintable(what + "describes a missing element"));
-            const qreal distance = gap(place.box, elementBox(renderer, place.describes));
-            QVERIFY2(distance <= NearItem, qPrintable(what + QStringLiteral("%1 px from ").arg(distance) + place.describes));
-            for (const auto& [id, box] : elements)
-                QVERIFY2(!QRectF(place.box).intersects(box), qPrintable(what + "covers " + id));
             for (const ItemPlace& other : *places)
                 QVERIFY2(&other == &place || !place.box.intersects(other.box), qPrintable(what + "overlaps " + other.item));
             if (auto* label = qobject_cast<QLabel*>(widget))

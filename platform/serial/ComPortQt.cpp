@@ -1,0 +1,123 @@
+// ComPort on Qt Serial Port: the backend of every system but Windows.
+#include "ComPort.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSerialPort>
+
+#include <cerrno>
+#include <unistd.h>
+
+struct ComPort::Native {
+    explicit Native(ComPort* owner) : port(*new QSerialPort(owner)) {}
+    QSerialPort& port; // a child of the ComPort, which deletes it
+    bool pseudoTerminal = false;
+};
+
+namespace {
+
+// Why opening `path` (which led to `device`) failed, from the port's error and the device node.
+QString openFailure(const QSerialPort& port, const QString& path, const QString& device)
+{
+    switch (port.error()) {
+    case QSerialPort::DeviceNotFoundError:
+        return PortFailureText(PortFailure::NoDevice, QFileInfo(path).isSymLink() ? QFileInfo(path).symLinkTarget() : path);
+    case QSerialPort::PermissionError:
+        // Qt gives the same error for a node the user may not open and for one that
+        // another program holds (its lock file); the node's own rights tell them apart.
+        if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0 && errno == EACCES)
+            return PortFailureText(PortFailure::NoPermission, device);
+        return PortFailureText(PortFailure::Busy, device);
+    case QSerialPort::OpenError:
+        return PortFailureText(PortFailure::Busy, device);
+    default:
+        return PortFailureText(PortFailure::Other, device, port.errorString());
+    }
+}
+
+// DTR and RTS on: Linux raises both when a port opens, some drivers do not, and adapters
+// that draw their power or drive the boot pins from them need them. A pseudo-terminal has
+// neither line and refuses; that is no failure.
+bool raiseControlLines(QSerialPort& port, bool pseudoTerminal)
+{
+    const bool dtr = port.setDataTerminalReady(true);
+    const bool rts = port.setRequestToSend(true);
+    return (dtr && rts) || pseudoTerminal;
+}
+
+} // namespace
+
+ComPort::ComPort(QObject* parent) : SerialLine(parent), m_native(std::make_unique<Native>(this))
+{
+    QSerialPort* port = &m_native->port;
+    connect(port, &QSerialPort::readyRead, this,
+            [this, port] { emit dataAvailable(static_cast<int>(port->bytesAvailable())); });
+    // A real adapter that goes away reports ResourceError; a pseudo-terminal whose other
+    // end has closed reports ReadError (EIO) and stays open. Both mean the device is gone.
+    // Queued, so that the port is not closed inside QSerialPort's own read handling.
+    connect(port, &QSerialPort::errorOccurred, this,
+            [this](QSerialPort::SerialPortError error) {
+                if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
+                    deviceGone();
+            },
+            Qt::QueuedConnection);
+}
+
+ComPort::~ComPort() { close(); }
+
+bool ComPort::openDevice(const QString& path)
+{
+    QSerialPort& port = m_native->port;
+    m_device = QFileInfo(path).canonicalFilePath();
+    m_native->pseudoTerminal = m_device.startsWith(QStringLiteral("/dev/pts/"));
+    port.setPortName(path);
+    if (!port.open(QIODevice::ReadWrite)) {
+        m_closedReason = openFailure(port, path, m_device.isEmpty() ? path : m_device);
+        port.clearError();
+        return false;
+    }
+    const bool ok = applyLineSettings() && raiseControlLines(port, m_native->pseudoTerminal);
+    if (!ok)
+        close();
+    m_closedReason = ok ? QString() : PortFailureText(PortFailure::SettingsRefused, path);
+    port.clearError();
+    return ok;
+}
+
+// Pseudo-terminals carry bytes without parity and Linux refuses the flag on them; the
+// line works all the same, so a refusal there is not a failure.
+bool ComPort::applyLineSettings()
+{
+    QSerialPort& port = m_native->port;
+    const auto parity = m_parity == Parity::Even ? QSerialPort::EvenParity : QSerialPort::NoParity;
+    return port.setBaudRate(m_baud) && port.setDataBits(QSerialPort::Data8) && port.setStopBits(QSerialPort::OneStop)
+        && port.setFlowControl(QSerialPort::NoFlowControl)
+        && (port.setParity(parity) || m_native->pseudoTerminal);
+}
+
+void ComPort::close()
+{
+    if (m_native->port.isOpen())
+        m_native->port.close();
+}
+
+bool ComPort::isOpen() const { return m_native->port.isOpen(); }
+
+bool ComPort::namesAnotherDevice() const
+{
+    return isOpen() && QFileInfo(devicePath(m_number)).canonicalFilePath() != m_device;
+}
+
+void ComPort::putChar(quint8 byte)
+{
+    if (m_native->port.isOpen())
+        m_native->port.putChar(static_cast<char>(byte));
+}
+
+int ComPort::getChar()
+{
+    char c = 0;
+    if (!m_native->port.isOpen() || !m_native->port.getChar(&c))
+        return -1;
+    return static_cast<unsigned char>(c);
+}

@@ -1,0 +1,24 @@
+#include "SystemSerialPorts.h"
+
+#include <windows.h>
+
+#include <iterator>
+
+// The COMn names the system has, each described by the device it stands for
+// ("\Device\Serial0", "\Device\VCP0"): QueryDosDeviceW asks the object manager directly,
+// so a port appears as soon as its driver names it, also one that Wine maps from its
+// dosdevices folder after the start.
+QList<SerialPortEntry> SystemSerialPorts()
+{
+    QList<SerialPortEntry> ports;
+    wchar_t target[512];
+    for (int number = 1; number <= 256; ++number) {
+        const QString name = QStringLiteral("COM%1").arg(number);
+        const DWORD length = QueryDosDeviceW(reinterpret_cast<const wchar_t*>(name.utf16()), target, DWORD(std::size(target)));
+        if (length == 0 && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+            continue;
+        const QString description = length == 0 ? QString() : QString::fromWCharArray(target);
+        ports.append({name, name, description, {}, {}, {}, {}});
+    }
+    return ports;
+}
