@@ -26,7 +26,10 @@ took() {
   mark=$now
 }
 
-packages=(g++-mingw-w64-x86-64-posix cmake ninja-build zip)
+# The Linux build's packages bring the host's Qt tools and Qt SVG (the build runs svg2png on
+# this machine); MinGW-w64 and zip come on top.
+bash scripts/install-deps.sh
+packages=(g++-mingw-w64-x86-64-posix ninja-build zip)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -57,8 +60,7 @@ cmake -S . -B build/windows -G Ninja "${launcher[@]}" \
   -DCMAKE_BUILD_TYPE=Release \
   -DBUILD_TESTING=ON >/dev/null
 # The programs and every test program that the Windows build has (the rest need Linux).
-mapfile -t tests < <(cd build/windows && ctest --show-only=json-v1 |
-  python3 -c 'import json, sys; print("\n".join(t["name"] for t in json.load(sys.stdin)["tests"]))')
+mapfile -t tests < <(cd build/windows && ctest -N | sed -n 's/^ *Test *#[0-9]*: *//p')
 cmake --build build/windows -j2 --target ventdesk ventflash "${tests[@]}"
 took build
 
