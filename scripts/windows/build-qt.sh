@@ -96,7 +96,8 @@ fetch_wintab() {
   (cd "$work/wine" && apt-get download -qq libwine-dev >&2 && dpkg-deb -x ./libwine-dev_*.deb root)
   local dir
   dir=$(dirname "$(find "$work/wine/root" -name wintab.h -path '*windows*' | head -n 1)")
-  # Wine's headers use its macros for the ANSI/wide names, which MinGW's headers lack.
+  # Wine's headers use its macros for the ANSI/wide names, which MinGW's headers lack, and
+  # lack the API calling-convention macro that Qt's tablet support takes from the original.
   cat > "$work/wintab/wintab.h" <<SHIM
 #pragma once
 #include <windows.h>
@@ -107,6 +108,9 @@ fetch_wintab() {
 #    define WINELIB_NAME_AW(name) name##A
 #  endif
 #  define DECL_WINELIB_TYPE_AW(type) typedef WINELIB_NAME_AW(type) type;
+#endif
+#ifndef API
+#  define API WINAPI
 #endif
 #include "$dir/wintab.h"
 SHIM
