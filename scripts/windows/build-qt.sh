@@ -117,6 +117,15 @@ SHIM
   echo "#include \"$dir/pktdef.h\"" > "$work/wintab/pktdef.h"
 }
 
+# Qt 6.4.2 keeps dynamic OpenGL on when OpenGL is off, and the windows platform plugin then
+# refers to an OpenGL class that is not built: guard that reference.
+patch_source() {
+  [ -f "$work/src/.patched" ] && return 0
+  sed -i '/^static inline bool isSoftwareGl/,/^}/ s/QT_CONFIG(dynamicgl)/QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' \
+    "$work/src/src/plugins/platforms/windows/qwindowswindow.cpp"
+  touch "$work/src/.patched"
+}
+
 write_toolchain() {
   cat > "$work/toolchain.cmake" <<TC
 set(CMAKE_SYSTEM_NAME Windows)
@@ -134,6 +143,7 @@ TC
 
 install_packages "g++-mingw-w64-x86-64-posix" dpkg-dev ninja-build cmake perl
 fetch_source
+patch_source
 fetch_wintab
 write_toolchain
 
