@@ -172,7 +172,7 @@ struct ComPort::Native {
 ComPort::ComPort(QObject* parent) : SerialLine(parent), m_native(std::make_unique<Native>())
 {
     m_native->poll.setInterval(PollMilliseconds);
-    m_native->poll.setTimerType(Qt::PreciseTimer); // Windows' coarse timers tick every 15.6 ms
+    m_native->poll.setTimerType(Qt::PreciseTimer); // coarse ones are Windows' own, of about 15.6 ms
     connect(&m_native->poll, &QTimer::timeout, this, [this] {
         Native& native = *m_native;
         const qsizetype before = native.available();
@@ -199,7 +199,7 @@ bool ComPort::openDevice(const QString& path)
     }
     m_native->handle = handle;
     COMMTIMEOUTS timeouts{};
-    timeouts.ReadIntervalTimeout = MAXDWORD; // a read returns at once with what has arrived
+    timeouts.ReadIntervalTimeout = MAXDWORD; // with the others 0: a read takes what has arrived
     if (!SetCommTimeouts(handle, &timeouts) || !applyLineSettings()) {
         close();
         m_closedReason = PortFailureText(PortFailure::SettingsRefused, path);

@@ -5,9 +5,9 @@
 #include <iterator>
 
 // The COMn names the system has, each described by the device it stands for
-// ("\Device\Serial0", "\Device\VCP0"): QueryDosDeviceW asks the object manager directly,
-// so a port appears as soon as its driver names it, also one that Wine maps from its
-// dosdevices folder after the start.
+// ("\Device\Serial0", "\Device\VCP0"), from QueryDosDeviceW, which needs no port opened.
+// (Under Wine that is the ports its mount manager found; a comN link made by hand in the
+// prefix's dosdevices folder opens by its number all the same, but is not listed.)
 QList<SerialPortEntry> SystemSerialPorts()
 {
     QList<SerialPortEntry> ports;

@@ -4,8 +4,10 @@
 #include <QString>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#endif
 
 // Whole-file reads and writes for test set-up and checks.
 
@@ -24,8 +26,9 @@ inline void writeAll(const QString& path, const QByteArray& bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+#ifdef Q_OS_UNIX
 // While alive, no file of this process may grow past `bytes`: writes beyond fail
-// as on a full disk, even for root.
+// as on a full disk, even for root. (POSIX only: Windows has no such limit.)
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes)
@@ -48,3 +51,4 @@ private:
     rlimit m_old{};
     void (*m_oldHandler)(int);
 };
+#endif

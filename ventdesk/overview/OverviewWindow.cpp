@@ -21,15 +21,13 @@ constexpr int ImageTop = 32; // every picture lies at top 32 of its panel
 const QRect PanelBox(32, 40, 840, 515);
 const QColor Teal(0x00, 0x80, 0x80), Red(0xFF, 0x00, 0x00), Green(0x00, 0x80, 0x00);
 
-// A picture from its PNG files, the one drawn at twice the size for screens of more than
-// one device pixel to a pixel. Scaled once to the widget's device pixels and kept, so that
-// the labels on it repaint without drawing the picture again.
+// A picture from its PNG files, the one at twice the size where a pixel holds more than one
+// device pixel. Read at its first paint, so that hidden panels cost nothing, and scaled once
+// to the widget's device pixels and kept, so that the labels on it repaint without drawing
+// the picture again.
 class PictureView final : public QWidget {
 public:
-    PictureView(const char* picture, QWidget* parent)
-        : QWidget(parent), m_picture(PictureFile(picture, 1)), m_picture2x(PictureFile(picture, 2))
-    {
-    }
+    PictureView(const char* picture, QWidget* parent) : QWidget(parent), m_picture(picture) {}
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -41,14 +39,13 @@ protected:
             m_cache.fill(Qt::white);
             QPainter cachePainter(&m_cache);
             cachePainter.setRenderHint(QPainter::SmoothPixmapTransform);
-            cachePainter.drawImage(rect(), ratio > 1 ? m_picture2x : m_picture);
+            cachePainter.drawImage(rect(), QImage(PictureFile(m_picture, ratio > 1 ? 2 : 1)));
         }
         QPainter(this).drawPixmap(0, 0, m_cache);
     }
 
 private:
-    QImage m_picture;
-    QImage m_picture2x;
+    const char* m_picture;
     QPixmap m_cache;
 };
 

@@ -206,6 +206,9 @@ private slots:
 
     void save_thatFailsWhileWriting_keepsTheOldFile_andSaysSo()
     {
+#ifndef Q_OS_UNIX
+        QSKIP("A full disk is made with the file size limit of POSIX systems.");
+#else
         ScriptedDialogs script;
         const QString path = dir().filePath(QStringLiteral("unit.ctl"));
         writeAll(path, "the settings of yesterday");
@@ -217,6 +220,7 @@ private slots:
         QCOMPARE(script.errors, QStringList{"ERROR: Cannot write to file."});
         QCOMPARE(readAll(path), QByteArray("the settings of yesterday"));
         QCOMPARE(dir().entryList(QDir::Files), QStringList{"unit.ctl"}); // no temporary left
+#endif
     }
 
     void cancelledDialogs_stillCloseThePanel_data()
