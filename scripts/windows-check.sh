@@ -106,7 +106,6 @@ for exe in "${tests[@]}"; do
   fi
 done
 echo "   $passed of ${#tests[@]} Windows test programs passed"
-[ ${#failed[@]} -eq 0 ] || fail "test programs: ${failed[*]}"
 unset WINEPATH
 
 # The programs as an engineer gets them: the zip, unpacked.
@@ -143,12 +142,13 @@ click() {
 press() {
   local id
   id=$(window "$1")
-  xdotool windowfocus --sync "$id" key "$2"
+  timeout 10 xdotool windowfocus --sync "$id" key "$2"
 }
 count() { grep -c -- "$2" "$work/$1.log" || true; }
 log_has() { grep -q -- "$2" "$work/$1.log"; }
 more_than() { [ "$(count "$1" "$2")" -gt "$3" ]; }
-shot() { [ -z "$shots" ] || import -window root "$shots/$1"; }
+# shot TITLE FILE: a picture of that window.
+shot() { [ -z "$shots" ] || import -window "$(window "$1")" "$shots/$2"; }
 
 start_simulator ventsim 1 --verbose
 start_simulator bootsim 2 --save "$work/flash.bin"
@@ -167,14 +167,18 @@ awk -v t0="$t0" -v t1="$(date +%s.%N)" 'BEGIN { printf "   start-up to the windo
 wait_until 30 "live values (5 process replies)" more_than ventsim "-> ProcessReply" 4
 echo "   live values: $(count ventsim '<- ProcessRequest') process requests answered"
 sleep 1 # one more poll repaints the pages with what arrived
-shot ventdesk-live.png
+shot "$desk" ventdesk-live.png
 
 click "$desk" 88 92 # "Get"
 wait_until 20 "controls request after Get" log_has ventsim "<- ControlsRequest"
 wait_until 20 "controls reply" log_has ventsim "-> ControlsReply"
+# ventdesk polls again once it has taken the settings in: only then may they be edited and sent.
+polled_after_get() { awk '/-> ControlsReply/ { got = 1 } got && /<- ProcessRequest/ { n++ } END { exit !(n > 0) }' "$work/ventsim.log"; }
+wait_until 20 "a poll after Get" polled_after_get
 echo "   Get: the controller's settings were read"
 
-click "$desk" "$ROW_X" "$ROW_Y" # the first setting of the page: its editing panel opens
+click "$desk" 159 200 # the page tab "M02 Ventilation"
+click "$desk" 414 279 # its first setting, "Supply air 1": the editing panel opens
 press "$desk" plus
 click "$desk" 244 92 # "Send"
 wait_until 10 "Send's question" has_window "Warning"
@@ -186,7 +190,7 @@ echo "   Send: ventsim got${written#*<-}"
 if grep -E "bad checksum|unfinished|stray" "$work/ventsim.log"; then
   fail "ventsim saw broken frames"
 fi
-shot ventdesk-sent.png
+shot "$desk" ventdesk-sent.png
 
 # 3. ventflash uploads the demo firmware to bootsim on COM2.
 echo "== ventflash.exe uploads the demo firmware to bootsim on COM2"
@@ -204,7 +208,7 @@ wait_until 20 "upload start" log_has bootsim "Write Memory"
 wait_until 300 "end of the upload" has_window "$flash"
 log_has bootsim "Read Memory" || fail "no verify reads"
 echo "   $(count bootsim 'Write Memory') blocks written, $(count bootsim 'Read Memory') read back"
-shot ventflash-uploaded.png
+shot "$flash" ventflash-uploaded.png
 kill -USR1 "$bootsim_pid" # bootsim writes its flash
 wait_until 10 "bootsim's flash file" test -s "$work/flash.bin"
 # The firmware as flash holds it: from its lowest address, its gaps erased (0xFF).
@@ -214,4 +218,6 @@ size=$(stat -c %s "$work/firmware.bin")
 cmp -n "$size" "$work/firmware.bin" <(tail -c +$((offset + 1)) "$work/flash.bin") ||
   fail "bootsim's flash differs from the firmware file"
 echo "   bootsim's flash holds the $size bytes of the firmware"
+# The programs' checks run even when a test program failed: both tell what is wrong.
+[ ${#failed[@]} -eq 0 ] || fail "test programs: ${failed[*]}"
 echo "windows-check: all passed"
