@@ -73,7 +73,7 @@ windows_path() { echo "Z:${1//\//\\}"; }
 
 # One virtual display for everything: Wine wants one even for offscreen programs.
 exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+Xvfb -displayfd "$display_fd" -screen 0 1920x1200x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
 started
 read -r -t 20 -u "$display_fd" display_number || fail "Xvfb did not start"
 export DISPLAY=":$display_number"
