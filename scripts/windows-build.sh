@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Cross-builds ventdesk.exe, ventflash.exe and the test programs that run on Windows with
+# MinGW-w64 into build/windows, and writes dist/ventrova-windows-x64.zip. Installs what it
+# needs with apt-get (as root, or through sudo) and builds Qt for Windows once per machine
+# (about 30 minutes of two cores; kept in the user's cache folder, see windows/build-qt.sh).
+#   bash scripts/windows-build.sh            Qt if not yet cached, then the programs and the zip
+#   bash scripts/windows-build.sh --project  the programs and the zip only: Qt must be cached
+set -euo pipefail
+cd "$(dirname "$0")/.."
+project_only=0
+case "${1:-}" in
+  --project) project_only=1 ;;
+  "") ;;
+  *) echo "windows-build.sh: unknown option $1" >&2; exit 2 ;;
+esac
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+started=$(date +%s)
+mark=$started
+timings=()
+took() {
+  local now
+  now=$(date +%s)
+  timings+=("$(printf '%-10s %5d s' "$1" $((now - mark)))")
+  mark=$now
+}
+
+# The Linux build's packages bring the host's Qt tools and Qt SVG (the build runs svg2png on
+# this machine); MinGW-w64 and zip come on top.
+bash scripts/install-deps.sh
+packages=(g++-mingw-w64-x86-64-posix ninja-build zip)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+took packages
+
+if [ "$project_only" -eq 1 ]; then
+  if ! bash scripts/windows/build-qt.sh --cached; then
+    echo "windows-build.sh: Qt for Windows is not in the cache; run without --project first" >&2
+    exit 1
+  fi
+  qt=$(bash scripts/windows/build-qt.sh --prefix)
+else
+  qt=$($sudo bash scripts/windows/build-qt.sh | tail -n 1)
+fi
+took qt
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build/windows -G Ninja "${launcher[@]}" \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+  -DVENTROVA_WINDOWS_QT="$qt" \
+  -DCMAKE_BUILD_TYPE=Release \
+  -DBUILD_TESTING=ON >/dev/null
+# The programs and every test program that the Windows build has (the rest need Linux).
+mapfile -t tests < <(cd build/windows && ctest -N | sed -n 's/^ *Test *#[0-9]*: *//p')
+cmake --build build/windows -j2 --target ventdesk ventflash "${tests[@]}"
+took build
+
+bash scripts/windows/make-zip.sh build/windows "$qt" dist/ventrova-windows-x64.zip
+took zip
+
+printf '%s\n' "${timings[@]}"
+echo "total      $(printf '%5d' $(($(date +%s) - started))) s"

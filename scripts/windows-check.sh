@@ -1,0 +1,223 @@
+#!/usr/bin/env bash
+# Proves the Windows build under Wine on this Linux machine:
+#  1. every Windows test program (unit and gui) passes on Qt's offscreen platform;
+#  2. on a virtual X display, ventdesk.exe from the zip talks to the Linux controller simulator
+#     (ventsim) through a COM port of the Wine prefix that points at ventsim's pseudo-terminal:
+#     live values arrive, "Get" reads the settings, a setting stepped with "+" and sent with
+#     "Send" reaches the simulator;
+#  3. ventflash.exe from the zip uploads the demo firmware to the boot loader simulator (bootsim)
+#     the same way, and bootsim's flash then holds the firmware byte for byte.
+# Builds the Windows programs first (scripts/windows-build.sh --project: Qt for Windows must be
+# in the cache) and the simulators with the release preset. Installs Wine if missing. Everything
+# runs in a throw-away Wine prefix and under time-outs.
+#   bash scripts/windows-check.sh [--shots DIR]   DIR: screenshots of both windows
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+shots=""
+case "${1:-}" in
+  --shots) shots=$(realpath -m "${2:?--shots takes a folder}"); mkdir -p "$shots" ;;
+  "") ;;
+  *) echo "windows-check.sh: unknown option $1" >&2; exit 2 ;;
+esac
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+needed=(wine wine64 xvfb xdotool binutils unzip)
+[ -z "$shots" ] || needed+=(imagemagick)
+missing=()
+for p in "${needed[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+bash scripts/windows-build.sh --project
+qt=$(bash scripts/windows/build-qt.sh --prefix)
+sims=build/release/tools
+if [ ! -x "$sims/ventsim/ventsim" ] || [ ! -x "$sims/bootsim/bootsim" ]; then
+  cmake --preset release >/dev/null
+fi
+cmake --build --preset release -j2 --target ventsim bootsim >/dev/null
+
+work=$(mktemp -d /tmp/ventrova-windows-check.XXXXXX)
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]+"${pids[@]}"}"; do kill "$pid" 2>/dev/null || true; done
+  WINEPREFIX="$work/wine" timeout 20 wineserver -k 2>/dev/null || true
+  for pid in "${pids[@]+"${pids[@]}"}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+started() { pids+=("$!"); }
+
+fail() {
+  echo "windows-check: FAILED: $*" >&2
+  exit 1
+}
+# wait_until SECONDS WHAT COMMAND...: polls COMMAND every 0.2 s until it succeeds.
+wait_until() {
+  local seconds=$1 what=$2
+  shift 2
+  local deadline=$((SECONDS + seconds))
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt $deadline ] || fail "no $what within $seconds s"
+    sleep 0.2
+  done
+}
+windows_path() { echo "Z:${1//\//\\}"; }
+
+# One virtual display for everything: Wine wants one even for offscreen programs.
+exec {display_fd}<> <(:)
+Xvfb -displayfd "$display_fd" -screen 0 1920x1200x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+started
+read -r -t 20 -u "$display_fd" display_number || fail "Xvfb did not start"
+export DISPLAY=":$display_number"
+
+export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+echo "== Wine prefix"
+timeout 300 wineboot -i >/dev/null 2>&1 || fail "wineboot did not finish"
+timeout 120 wineserver -w || true
+
+# 1. The test programs, each with Qt's DLLs on the path; Qt finds its plugins beside them. On
+# Windows the offscreen platform reads its fonts from one folder: Liberation, in Arial's metrics.
+echo "== Windows test programs (offscreen)"
+fonts=$(windows_path /usr/share/fonts/truetype/liberation2)
+gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
+export WINEPATH="$(windows_path "$qt/bin");$(windows_path "$gcc_dir");$(windows_path /usr/x86_64-w64-mingw32/lib)"
+mapfile -t tests < <(cd build/windows && ctest -N | sed -n 's/^ *Test *#[0-9]*: *//p' |
+  while read -r name; do find "$PWD" -name "$name.exe" -print -quit; done)
+passed=0
+failed=()
+for exe in "${tests[@]}"; do
+  name=$(basename "$exe" .exe)
+  if (cd "$(dirname "$exe")" && WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR="$fonts" \
+        WINEQT_FORCE_STDERR_LOGGING=1 timeout 300 wine "$exe" > "$work/$name.log" 2>&1); then
+    passed=$((passed + 1))
+    echo "   $name: $(grep -E '^Totals:' "$work/$name.log" | tail -n 1)"
+  else
+    failed+=("$name")
+    echo "   $name: FAILED"
+    grep -E '^(FAIL!|   Loc:|Totals:)' "$work/$name.log" | head -n 20 | sed 's/^/      /'
+  fi
+done
+echo "   $passed of ${#tests[@]} Windows test programs passed"
+unset WINEPATH
+
+# The programs as an engineer gets them: the zip, unpacked.
+unzip -q dist/ventrova-windows-x64.zip -d "$work/app"
+app="$work/app/ventrova-windows-x64"
+export XDG_CONFIG_HOME="$work/config"
+
+# start_simulator NAME PORT ARGS...: starts it on COM<PORT> of this machine's ports folder and
+# maps the prefix's COM<PORT> to the same pseudo-terminal. Wine remakes its comN links from the
+# serial devices it finds whenever its server starts, but keeps the ports named in the registry:
+# so both, and the server restarts before the programs start.
+start_simulator() {
+  local name=$1 port=$2
+  shift 2
+  "$sims/$name/$name" --port "$port" "$@" > "$work/$name.log" 2>&1 &
+  started
+  local link="$XDG_CONFIG_HOME/ventrova/ports/COM$port" device
+  wait_until 10 "COM$port link from $name" test -L "$link"
+  device=$(readlink "$link")
+  timeout 60 wine reg add 'HKLM\Software\Wine\Ports' /v "COM$port" /d "$device" /f >/dev/null
+  ln -sfn "$device" "$WINEPREFIX/dosdevices/com$port"
+}
+
+# window NAME: the id of the visible window with exactly this title.
+window() { xdotool search --onlyvisible --name "^$1\$" | head -n 1; }
+has_window() { [ -n "$(window "$1")" ]; }
+# click TITLE X Y: a left click at X,Y in the window's client area.
+click() {
+  local id
+  id=$(window "$1")
+  xdotool mousemove --window "$id" "$2" "$3" click 1
+}
+# press TITLE KEY: a key press in that window.
+press() {
+  local id
+  id=$(window "$1")
+  timeout 10 xdotool windowfocus --sync "$id" key "$2"
+}
+count() { grep -c -- "$2" "$work/$1.log" || true; }
+log_has() { grep -q -- "$2" "$work/$1.log"; }
+more_than() { [ "$(count "$1" "$2")" -gt "$3" ]; }
+# shot TITLE FILE: a picture of that window.
+shot() { [ -z "$shots" ] || import -window "$(window "$1")" "$shots/$2"; }
+
+start_simulator ventsim 1 --verbose
+start_simulator bootsim 2 --save "$work/flash.bin"
+bootsim_pid=${pids[-1]}
+timeout 60 wineserver -k || true
+timeout 60 wineserver -w || true
+
+# 2. ventdesk against ventsim on COM1 (ventdesk opens port 1 at start).
+echo "== ventdesk.exe against ventsim on COM1"
+desk="Ventrova XL Control Center v3.04"
+t0=$(date +%s.%N)
+(cd "$app" && exec wine ventdesk.exe > "$work/ventdesk.log" 2>&1) &
+started
+wait_until 60 "ventdesk window" has_window "$desk"
+awk -v t0="$t0" -v t1="$(date +%s.%N)" 'BEGIN { printf "   start-up to the window: %.1f s\n", t1 - t0 }' 
+wait_until 30 "live values (5 process replies)" more_than ventsim "-> ProcessReply" 4
+echo "   live values: $(count ventsim '<- ProcessRequest') process requests answered"
+sleep 1 # one more poll repaints the pages with what arrived
+shot "$desk" ventdesk-live.png
+
+click "$desk" 88 92 # "Get"
+wait_until 20 "controls request after Get" log_has ventsim "<- ControlsRequest"
+wait_until 20 "controls reply" log_has ventsim "-> ControlsReply"
+# ventdesk polls again once it has taken the settings in: only then may they be edited and sent.
+polled_after_get() { awk '/-> ControlsReply/ { got = 1 } got && /<- ProcessRequest/ { n++ } END { exit !(n > 0) }' "$work/ventsim.log"; }
+wait_until 20 "a poll after Get" polled_after_get
+echo "   Get: the controller's settings were read"
+
+click "$desk" 159 200 # the page tab "M02 Ventilation"
+click "$desk" 414 279 # its first setting, "Supply air 1": the editing panel opens
+press "$desk" plus
+click "$desk" 244 92 # "Send"
+wait_until 10 "Send's question" has_window "Warning"
+press "Warning" Return
+wait_until 20 "controls write after Send" log_has ventsim "<- ControlsWrite: "
+written=$(grep -- "<- ControlsWrite: " "$work/ventsim.log" | head -n 1)
+echo "   Send: ventsim got${written#*<-}"
+[[ "$written" == *" -> "* ]] || fail "the write changed no value: $written"
+if grep -E "bad checksum|unfinished|stray" "$work/ventsim.log"; then
+  fail "ventsim saw broken frames"
+fi
+shot "$desk" ventdesk-sent.png
+
+# 3. ventflash uploads the demo firmware to bootsim on COM2.
+echo "== ventflash.exe uploads the demo firmware to bootsim on COM2"
+flash="Ventrova XL Uploader v2.00"
+cp tools/bootsim/samples/demo-firmware.hex "$work/demo-firmware.hex"
+printf '[Standard]\r\nComport=2\r\nFileName=%s\r\nVerify=1\r\n' "$(windows_path "$work/demo-firmware.hex")" \
+  > "$app/default.ini"
+(cd "$app" && exec wine ventflash.exe > "$work/ventflash.log" 2>&1) &
+started
+wait_until 60 "ventflash window" has_window "$flash"
+wait_until 20 "port open (bootsim sees the host)" log_has bootsim "host opened the port"
+click "$flash" 172 120 # "UpLoad to Ventrova XL"
+# While it runs, the title starts with the percentage done; at the end it is the caption again.
+wait_until 20 "upload start" log_has bootsim "Write Memory"
+wait_until 300 "end of the upload" has_window "$flash"
+log_has bootsim "Read Memory" || fail "no verify reads"
+echo "   $(count bootsim 'Write Memory') blocks written, $(count bootsim 'Read Memory') read back"
+shot "$flash" ventflash-uploaded.png
+kill -USR1 "$bootsim_pid" # bootsim writes its flash
+wait_until 10 "bootsim's flash file" test -s "$work/flash.bin"
+# The firmware as flash holds it: from its lowest address, its gaps erased (0xFF).
+objcopy -I ihex -O binary --gap-fill 0xff "$work/demo-firmware.hex" "$work/firmware.bin"
+offset=$(($(objdump -h -I ihex "$work/demo-firmware.hex" 2>/dev/null | awk '/\.sec1/ {print "0x" $4}') - 0x08000000))
+size=$(stat -c %s "$work/firmware.bin")
+cmp -n "$size" "$work/firmware.bin" <(tail -c +$((offset + 1)) "$work/flash.bin") ||
+  fail "bootsim's flash differs from the firmware file"
+echo "   bootsim's flash holds the $size bytes of the firmware"
+# The programs' checks run even when a test program failed: both tell what is wrong.
+[ ${#failed[@]} -eq 0 ] || fail "test programs: ${failed[*]}"
+echo "windows-check: all passed"
