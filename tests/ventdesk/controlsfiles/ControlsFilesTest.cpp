@@ -118,7 +118,7 @@ private slots:
                 if (line.startsWith(code))
                     chosen += line + '\n';
         }
-        QCOMPARE(chosen, readAll(QFINDTESTDATA("fixtures/export-chosen-rows.csv")));
+        QCOMPARE(chosen, readAll(QStringLiteral(VENTROVA_TEST_SOURCE_DIR "/controlsfiles/fixtures/export-chosen-rows.csv")));
         QVERIFY(lines.first().startsWith("\"M01-01\""));
         QVERIFY(lines.last().startsWith("\"M99-04\""));
         QCOMPARE(SpreadsheetText(), sheet); // twice the same

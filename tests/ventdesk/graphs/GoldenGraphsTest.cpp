@@ -117,8 +117,12 @@ private slots:
         QFETCH(QString, golden);
         QFETCH(Draw, draw);
         QFETCH(Setup, setup);
+#ifdef Q_OS_WIN
+        QSKIP("The golden pictures hold the glyphs as FreeType draws them on Linux; Windows draws text its own way");
+#endif
         setup();
-        const QString difference = differenceFromGolden(drawGraph(draw), QFINDTESTDATA("fixtures"), golden);
+        const QString difference =
+            differenceFromGolden(drawGraph(draw), QStringLiteral(VENTROVA_TEST_SOURCE_DIR "/graphs/fixtures"), golden);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
