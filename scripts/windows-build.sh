@@ -29,16 +29,7 @@ took() {
 # The Linux build's packages bring the host's Qt tools and Qt SVG (the build runs svg2png on
 # this machine); MinGW-w64 and zip come on top.
 bash scripts/install-deps.sh
-packages=(g++-mingw-w64-x86-64-posix ninja-build zip)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash scripts/install-deps.sh --only g++-mingw-w64-x86-64-posix ninja-build zip
 took packages
 
 if [ "$project_only" -eq 1 ]; then

@@ -21,19 +21,9 @@ case "${1:-}" in
   *) echo "windows-check.sh: unknown option $1" >&2; exit 2 ;;
 esac
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
 needed=(wine wine64 xvfb xdotool binutils unzip)
 [ -z "$shots" ] || needed+=(imagemagick)
-missing=()
-for p in "${needed[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash scripts/install-deps.sh --only "${needed[@]}"
 
 bash scripts/windows-build.sh --project
 qt=$(bash scripts/windows/build-qt.sh --prefix)
