@@ -53,6 +53,11 @@ bool ComPort::open()
     return openDevice(path);
 }
 
+bool ComPort::heldElsewhere() const
+{
+    return !isOpen() && m_closedReason == PortFailureText(PortFailure::Busy, m_device);
+}
+
 void ComPort::deviceGone()
 {
     if (isOpen())

@@ -14,6 +14,11 @@
 //
 // A device that goes away while open (a pulled USB adapter, the far end of a
 // pseudo-terminal closing) closes the port.
+//
+// While open, the port holds the device for itself, whatever name led to it: on Windows
+// the system opens a port for one program only; elsewhere both programs take an advisory
+// lock on the device node (flock), and a port whose device another holds stays closed as
+// busy, its line settings untouched.
 class ComPort final : public SerialLine {
     Q_OBJECT
 public:
@@ -35,6 +40,8 @@ public:
     // its COMn link was made, removed or pointed elsewhere since it opened.
     bool namesAnotherDevice() const override;
     QString closedReason() const override { return isOpen() ? QString() : m_closedReason; }
+    // True when the last open failed because another program holds the device.
+    bool heldElsewhere() const;
 
     void putChar(quint8 byte) override;
     int getChar() override;

@@ -6,15 +6,48 @@
 #include <QSerialPort>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 struct ComPort::Native {
     explicit Native(ComPort* owner) : port(*new QSerialPort(owner)) {}
     QSerialPort& port; // a child of the ComPort, which deletes it
     bool pseudoTerminal = false;
+    int lock = -1; // the device node, open only to hold its lock while the port is open
 };
 
 namespace {
+
+enum class DeviceLock { Taken, HeldElsewhere, NotOpened };
+
+// Both programs take an advisory lock on the device node itself before they open a port,
+// and keep it while the port is open: a lock on the node holds whatever name led there
+// (COMn, a /dev/serial/by-id link, the node). Qt's own lock file goes by the name the
+// port is opened by, and the terminal's exclusive mode does not stop root. Taken on a
+// descriptor of its own, so that a port found busy is never opened: opening it would set
+// its line to this program's settings under the program that holds it.
+// A node that cannot be opened here is left to the port's own open, which says why.
+DeviceLock lockDevice(const QString& device, int* lock)
+{
+    *lock = -1;
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EBUSY ? DeviceLock::HeldElsewhere : DeviceLock::NotOpened;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return DeviceLock::HeldElsewhere;
+    }
+    *lock = fd;
+    return DeviceLock::Taken;
+}
+
+void unlockDevice(int* lock)
+{
+    if (*lock >= 0)
+        ::close(*lock); // closing the descriptor releases its lock
+    *lock = -1;
+}
 
 // Why opening `path` (which led to `device`) failed, from the port's error and the device node.
 QString openFailure(const QSerialPort& port, const QString& path, const QString& device)
@@ -70,10 +103,15 @@ bool ComPort::openDevice(const QString& path)
     QSerialPort& port = m_native->port;
     m_device = QFileInfo(path).canonicalFilePath();
     m_native->pseudoTerminal = m_device.startsWith(QStringLiteral("/dev/pts/"));
+    if (!m_device.isEmpty() && lockDevice(m_device, &m_native->lock) == DeviceLock::HeldElsewhere) {
+        m_closedReason = PortFailureText(PortFailure::Busy, m_device);
+        return false;
+    }
     port.setPortName(path);
     if (!port.open(QIODevice::ReadWrite)) {
         m_closedReason = openFailure(port, path, m_device.isEmpty() ? path : m_device);
         port.clearError();
+        unlockDevice(&m_native->lock);
         return false;
     }
     const bool ok = applyLineSettings() && raiseControlLines(port, m_native->pseudoTerminal);
@@ -99,6 +137,7 @@ void ComPort::close()
 {
     if (m_native->port.isOpen())
         m_native->port.close();
+    unlockDevice(&m_native->lock);
 }
 
 bool ComPort::isOpen() const { return m_native->port.isOpen(); }

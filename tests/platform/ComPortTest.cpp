@@ -11,7 +11,17 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+enum class Holder { ComPortOnCom3, LockAlone };
+enum class ReachedBy { SameLink, AnotherLink, TheNode };
+
+} // namespace
 
 class ComPortTest : public QObject {
     Q_OBJECT
@@ -27,6 +37,8 @@ private slots:
     void unopenablePort_staysClosedWithoutFuss_data();
     void unopenablePort_staysClosedWithoutFuss();
     void portHeldByAnother_saysBusy_andGoneSaysSo();
+    void deviceHeldByAnother_isBusyWhateverItsName_andItsLineIsLeftAlone_data();
+    void deviceHeldByAnother_isBusyWhateverItsName_andItsLineIsLeftAlone();
     void permissionDenied_namesTheRemedy();
 
 private:
@@ -201,6 +213,55 @@ void ComPortTest::portHeldByAnother_saysBusy_andGoneSaysSo()
     QTRY_VERIFY_WITH_TIMEOUT(!holder.isOpen(), 5000);
     QCOMPARE(holder.closedReason(),
              QStringLiteral("The device went away: %1 was unplugged or its program ended.").arg(pty.hostPath()));
+}
+
+// One device, whatever leads to it: another program's port, or only its lock on the node
+// (as another copy of these programs takes it), keeps the device from this one. The
+// busy port is not even opened, so the line settings of the program that holds it stay.
+void ComPortTest::deviceHeldByAnother_isBusyWhateverItsName_andItsLineIsLeftAlone_data()
+{
+    QTest::addColumn<Holder>("holder");
+    QTest::addColumn<ReachedBy>("reachedBy");
+    QTest::newRow("held as COM3, tried as COM3") << Holder::ComPortOnCom3 << ReachedBy::SameLink;
+    QTest::newRow("held as COM3, tried as COM4 linked to it too") << Holder::ComPortOnCom3 << ReachedBy::AnotherLink;
+    QTest::newRow("held as COM3, tried by the node's own name") << Holder::ComPortOnCom3 << ReachedBy::TheNode;
+    QTest::newRow("only a lock on the node, tried as COM3") << Holder::LockAlone << ReachedBy::SameLink;
+}
+
+void ComPortTest::deviceHeldByAnother_isBusyWhateverItsName_andItsLineIsLeftAlone()
+{
+    QFETCH(Holder, holder);
+    QFETCH(ReachedBy, reachedBy);
+    ComPort holdingPort;
+    int lock = -1;
+    if (holder == Holder::ComPortOnCom3) {
+        holdingPort.setPortNumber(3);
+        holdingPort.setBaudRate(115200);
+        QVERIFY(holdingPort.open());
+    } else {
+        lock = ::open(QFile::encodeName(pty.hostPath()).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        QVERIFY(lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0);
+    }
+    QVERIFY(QFile::link(pty.hostPath(), portsFolder() + "/COM4"));
+
+    ComPort second;
+    second.setBaudRate(9600);
+    second.setPortNumber(reachedBy == ReachedBy::AnotherLink ? 4 : 3);
+    if (reachedBy == ReachedBy::TheNode)
+        second.setDevicePath(pty.hostPath());
+    QVERIFY(!second.open());
+    QCOMPARE(second.closedReason(), QStringLiteral("Busy: another program holds %1.").arg(pty.hostPath()));
+    QVERIFY(second.heldElsewhere());
+    if (holder == Holder::ComPortOnCom3)
+        QCOMPARE(pty.hostBaudRate(), 115200);
+
+    // Let go, the device is free for the next.
+    holdingPort.close();
+    if (lock >= 0)
+        ::close(lock);
+    QVERIFY(second.open());
+    QVERIFY(!second.heldElsewhere());
+    QCOMPARE(pty.hostBaudRate(), 9600);
 }
 
 // Root may open any node, so the tests cannot deny it; the words must still give the remedy.

@@ -37,8 +37,10 @@ PortTried tryPort(const SerialPortEntry& entry, int waitMs)
     ComPort port;
     port.setDevicePath(entry.device);
     port.setBaudRate(9600);
+    // A device that another program holds is left alone: it may be in the middle of an
+    // upload, and a request would land in its boot loader.
     if (!port.open())
-        return {entry, false, port.closedReason()};
+        return {entry, false, port.heldElsewhere() ? QStringLiteral("busy, held by another program") : port.closedReason()};
     for (uint8_t byte : BuildRequest(ProcessRequestCode))
         port.putChar(byte);
     const QByteArray reply = awaitFrame(port, waitMs);

@@ -7,11 +7,11 @@
 // Finding the controller: each port in turn is opened as the link opens its own, gets
 // one process request and nothing else, and counts as the controller's when a whole
 // process reply with a good checksum comes back within the wait. The first that
-// answers ends the search.
+// answers ends the search. A port whose device another program holds is skipped.
 struct PortTried {
     SerialPortEntry port;
     bool answered = false;
-    QString outcome; // "answered", "no answer within 1 s", why it did not open, …
+    QString outcome; // "answered", "no answer within 1 s", "busy, held by another program", why it did not open, …
 };
 
 // What was tried, in order; the last entry answered when any did. Runs the event loop
