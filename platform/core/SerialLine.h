@@ -31,14 +31,6 @@ public:
     virtual QString closedReason() const { return {}; }
     // True while the line is open on another device than the one its number names now.
     virtual bool namesAnotherDevice() const { return false; }
-    // Opens a closed line again, and one left on a device that its number no longer
-    // names; an open line on its own device is never touched, so nothing received is
-    // lost. Both programs call it every 2 s.
-    void reopenIfLost()
-    {
-        if (!isOpen() || namesAnotherDevice())
-            open();
-    }
 
     // Queues one byte for sending and returns at once; does nothing while closed.
     virtual void putChar(quint8 byte) = 0;

@@ -4,6 +4,7 @@
 #include "ComPort.h"
 #include "DeviceLink.h"
 #include "MainWindowFixture.h"
+#include "PortController.h"
 #include "VentsimProcess.h"
 
 #include <QLabel>
@@ -30,9 +31,12 @@ public:
     }
 
     // The controller goes away: the port closes, and the main window, ticked by hand
-    // since nothing arrives on a closed port, shows the link lost.
+    // since nothing arrives on a closed port, shows the link lost. The 2 s retry waits
+    // until the controller is back.
     void loseController()
     {
+        // No retry meanwhile: without ventsim's link port 1 names /dev/ttyS0.
+        Form1->PortControl->setHeld(true);
         sim->stop();
         QTRY_COMPARE(Form1->LabelComOpen->text(), QStringLiteral("Closed"));
         Form1->Timer1->stop();
@@ -45,7 +49,8 @@ public:
     void bringControllerBack()
     {
         QVERIFY(startSimulator());
-        Form1->TimerReopenTimer();
+        Form1->PortControl->setHeld(false);
+        Form1->PortControl->reopenIfLost();
         QVERIFY(Form1->ApdComPort1->isOpen());
         Form1->Timer1->start();
         QTRY_COMPARE_WITH_TIMEOUT(Form1->LabelInfo->text(), QString(ProcessReceivedText), 5000);

@@ -205,6 +205,16 @@ void CancelPendingGet()
     DiscardControlsReply = 1;
 }
 
+void PortDeviceChanged(LinkView& view)
+{
+    RxCount = 0;
+    RxQuiet = 0;
+    CancelPendingGet();
+    LinkTimeout = 0;
+    PollCountdown = 0;
+    watchConnection(view);
+}
+
 void DeviceLink(SerialLine& port, LinkView& view)
 {
     view.showPortOpen(port.isOpen());

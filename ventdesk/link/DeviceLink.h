@@ -63,5 +63,12 @@ void ResetDeviceLink();
 // reply is dropped when it comes. For actions that replace the control block.
 void CancelPendingGet();
 
+// The port leads to another device now, or to the same one opened afresh, which may be
+// another unit all the same: nothing received before counts, a Get or Send not yet
+// carried out is given up, and the connection ends as a loss ends it (the values turn
+// stale, and the control block read from the controller before is forgotten). The next
+// tick polls the device now behind the port.
+void PortDeviceChanged(LinkView& view);
+
 // One tick. Sends only while `port` is open, each frame whole within the tick.
 void DeviceLink(SerialLine& port, LinkView& view);

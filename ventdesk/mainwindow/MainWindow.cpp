@@ -1,7 +1,7 @@
 #include "MainWindow.h"
 
 #include "ClassicFont.h"
-#include "ComPort.h"
+#include "PortController.h"
 #include "DeviceLink.h"
 #include "Dialogs.h"
 #include "EditPanel.h"
@@ -283,6 +283,6 @@ bool TForm1::FormCloseQuery() { return !m_closeCheck || m_closeCheck(this); }
 void TForm1::FormClose()
 {
     Timer1->stop();
-    TimerReopen->stop();
+    PortControl->setHeld(true);
     ApdComPort1->close();
 }

@@ -17,7 +17,8 @@ class QTimer;
 class QToolButton;
 class TextColourButton;
 class LinkView;
-class ComPort;
+class PortController;
+class SerialLine;
 class UpDown;
 
 // The main window of ventdesk: port group, status line, the eight large buttons
@@ -51,16 +52,11 @@ public:
 
     // The serial port and the device link.
     void EditComNrChange();
-    // The button beside the port number: ties the number to one of the system's ports.
-    void ButtonPortsClick();
     // "Find": tries each serial port for the controller and ties the number to the first
     // that answers; says what it tried.
     void ButtonFindClick();
     void ApdComPort1TriggerAvail(int count);
     void Timer1Timer();
-    // Every 2 s: opens the chosen port again while it is closed (a USB adapter plugged
-    // back in, a controller started later); leaves an open port alone.
-    void TimerReopenTimer();
     // The link was lost and took the control block's known state with it
     // (ControlBlockKnown is 0): LabelReadAgain shows until Get or Load makes it known.
     void ControlBlockForgotten();
@@ -113,8 +109,9 @@ public:
     QLabel* LabelEditLimits;    // the row's limits and step, under the buttons
     QLabel* LabelEditAtLimit;   // after a step that ends at a limit, until the next step
     QTimer* Timer1;
-    QTimer* TimerReopen;
-    ComPort* ApdComPort1; // 9600 baud, 8N1
+    // The port behind the number: its line, the "…" list, "Open"/"Closed", the 2 s retry.
+    PortController* PortControl;
+    SerialLine* ApdComPort1; // PortControl's line: 9600 baud, 8N1
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,14 +1,13 @@
-// The main window's serial port and its device link: port selector, receive
+// The main window's serial port and its device link: port selector, Find, receive
 // indicator, status line, and the 100 ms tick.
 #include "MainWindow.h"
 
-#include "ComPort.h"
 #include "ControllerFinder.h"
 #include "DeviceLink.h"
 #include "Dialogs.h"
 #include "OverviewWindow.h"
 #include "ParameterPages.h"
-#include "PortPicker.h"
+#include "PortController.h"
 #include "RxBuffer.h"
 #include "SerialPorts.h"
 #include "UpDown.h"
@@ -23,17 +22,13 @@
 
 namespace {
 
-constexpr int ReopenPeriodMs = 2000; // often enough to find a plugged-in adapter, rare enough to cost nothing
-
 // What DeviceLink shows and calls, on the main window's widgets.
 class MainWindowLinkView final : public LinkView {
 public:
     explicit MainWindowLinkView(TForm1& form) : m_form(form) {}
 
-    void showPortOpen(bool open) override
-    {
-        m_form.LabelComOpen->showOpen(open, m_form.ApdComPort1->closedReason());
-    }
+    // The controller reads it from the line, with why the port is closed.
+    void showPortOpen(bool) override { m_form.PortControl->showState(); }
     // A count beyond the bar's range shows as a full bar (QProgressBar would ignore it).
     void showReceived(int count) override
     {
@@ -73,29 +68,21 @@ private:
 
 void TForm1::createDeviceLink()
 {
-    ApdComPort1 = new ComPort(this);
-    ApdComPort1->setBaudRate(9600);
+    PortControl = new PortController(nullptr, LabelComOpen, ButtonPorts, UpDown1->maximum(), this);
+    ApdComPort1 = &PortControl->line();
     m_linkView = std::make_unique<MainWindowLinkView>(*this);
     connect(ApdComPort1, &SerialLine::dataAvailable, this, &TForm1::ApdComPort1TriggerAvail);
     connect(EditComNr, &QLineEdit::textChanged, this, &TForm1::EditComNrChange);
-    connect(ButtonPorts, &QToolButton::clicked, this, &TForm1::ButtonPortsClick);
+    connect(PortControl, &PortController::numberPicked, UpDown1, &UpDown::setPosition); // chooses it through EditComNrChange
     connect(ButtonFind, &QToolButton::clicked, this, &TForm1::ButtonFindClick);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    TimerReopen = new QTimer(this);
-    TimerReopen->setObjectName(QStringLiteral("TimerReopen"));
-    TimerReopen->setInterval(ReopenPeriodMs);
-    connect(TimerReopen, &QTimer::timeout, this, &TForm1::TimerReopenTimer);
-    TimerReopen->start();
     EditComNrChange(); // port 1 opens at start, so that a controller there is found at once
+    // From now on the port may come to lead to another unit than the one read before.
+    connect(PortControl, &PortController::deviceChanged, this, [this] { PortDeviceChanged(*m_linkView); });
 }
 
 // Never raises anything: a port that cannot be opened stays closed and shows as "Closed".
-void TForm1::EditComNrChange()
-{
-    ApdComPort1->close();
-    ApdComPort1->setPortNumber(UpDown1->position());
-    ApdComPort1->open();
-}
+void TForm1::EditComNrChange() { PortControl->choose(UpDown1->position()); }
 
 // Bytes come in small pieces, a few a millisecond from a paced line. The receive bar
 // follows at the next tick (every 100 ms): a progress bar repaints itself at once on
@@ -109,27 +96,12 @@ void TForm1::Timer1Timer()
     RefreshReadAgain();
 }
 
-// The link's next tick shows "Open" and polls as after a port change. A port left
-// open on a device its number no longer names (the simulator's link gone and /dev/ttyS0
-// taken instead, or the link pointed at a new adapter) follows the name; an open port on
-// the device its number names is never touched.
-void TForm1::ButtonPortsClick()
-{
-    const int picked = PickPortFor(this, UpDown1->position(), UpDown1->maximum());
-    if (picked == 0)
-        return;
-    if (picked != UpDown1->position())
-        UpDown1->setPosition(picked); // reopens through EditComNrChange
-    else
-        EditComNrChange(); // the number names another device now
-}
-
 void TForm1::ButtonFindClick()
 {
     // The port under test may be this window's own: the link rests while Find runs.
     const bool polling = Timer1->isActive();
     Timer1->stop();
-    TimerReopen->stop();
+    PortControl->setHeld(true);
     ApdComPort1->close();
     setEnabled(false); // the search runs the event loop: no second Find, no Get meanwhile
     const QList<PortTried> tried = FindController(KnownSerialPorts());
@@ -138,7 +110,7 @@ void TForm1::ButtonFindClick()
     for (const PortTried& port : tried)
         report << QStringLiteral("%1 (%2): %3").arg(port.port.systemName, port.port.device, port.outcome);
     const bool found = !tried.isEmpty() && tried.last().answered;
-    const int number = found ? TiePortTo(this, UpDown1->position(), tried.last().port, UpDown1->maximum()) : 0;
+    const int number = found ? PortControl->tieTo(tried.last().port) : 0;
     if (tried.isEmpty())
         report << QStringLiteral("No serial port found.");
     else if (!found)
@@ -148,13 +120,11 @@ void TForm1::ButtonFindClick()
     else
         report << QStringLiteral("Port %1 now names %2.").arg(number).arg(tried.last().port.systemName);
     dialogs().showError(this, QStringLiteral("Find"), report.join(QLatin1Char('\n')));
+    PortControl->setHeld(false);
     if (number != 0 && number != UpDown1->position())
-        UpDown1->setPosition(number); // reopens through EditComNrChange
+        UpDown1->setPosition(number); // chooses it through EditComNrChange
     else
         EditComNrChange();
-    TimerReopen->start();
     if (polling)
         Timer1->start();
 }
-
-void TForm1::TimerReopenTimer() { ApdComPort1->reopenIfLost(); }

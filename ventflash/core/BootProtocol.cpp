@@ -54,19 +54,13 @@ void SendAddress(SerialLine& port, uint32_t address)
 
 void StartUpload()
 {
-    SyncState = 1;
-    StartEraseAndWrite();
-    TimeoutTicks = SyncBudget;
-    ++StartCount;
-}
-
-void StartEraseAndWrite()
-{
-    EraseState = WriteState = 1;
+    SyncState = EraseState = WriteState = 1;
     VerifyState = 0;
     WriteOffset = 0;
     VerifyOffset = 0;
     LastUploadEnd = UploadEnd::None;
+    TimeoutTicks = SyncBudget;
+    ++StartCount;
 }
 
 bool UploadRunning() { return SyncState != 0 || EraseState != 0 || WriteState != 0 || VerifyState != 0; }

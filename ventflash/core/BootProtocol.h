@@ -65,8 +65,6 @@ void SendChecksum(SerialLine& port);
 void SendAddress(SerialLine& port, uint32_t address); // most significant byte first
 
 void StartUpload();
-// Erase and write without the sync byte, for a device already synchronised.
-void StartEraseAndWrite();
 // Silent, even in the middle of a command. Nothing changes when no upload runs.
 void StopUpload();
 bool UploadRunning();

@@ -1,21 +1,15 @@
 #include "PortChoice.h"
 
-#include "SerialLine.h"
-
 int16_t ActivePort = 0;
 int ActiveBaud = DefaultBaudRate;
 
-void CheckPortChoice(SerialLine& port, int16_t position, int baud)
+bool PortChoiceChanged(int16_t position, int baud)
 {
     if (position == ActivePort && baud == ActiveBaud)
-        return;
+        return false;
     ActivePort = position;
     ActiveBaud = baud;
-    port.close();
-    if (!port.setBaudRate(baud) || !port.setParity(SerialLine::Parity::Even))
-        return;
-    port.setPortNumber(ActivePort);
-    port.open();
+    return true;
 }
 
 int BaudRateFromSetting(const QByteArray& text)

@@ -2,8 +2,6 @@
 #include <QByteArray>
 #include <cstdint>
 
-class SerialLine;
-
 // The rates the baud box offers; the boot loader measures the rate from the sync byte.
 constexpr int UploadBaudRates[] = {19200, 38400, 57600, 115200};
 constexpr int DefaultBaudRate = 19200;
@@ -13,11 +11,11 @@ constexpr int DefaultBaudRate = 19200;
 extern int16_t ActivePort;
 extern int ActiveBaud;
 
-// Sets the port up for `position` and `baud` when either differs from ActivePort and
-// ActiveBaud: close, the rate, even parity, port number, open. The first refusal ends
-// the sequence with the port closed; the 2 s retry (SerialLine::reopenIfLost) tries it
-// again.
-void CheckPortChoice(SerialLine& port, int16_t position, int baud);
+// The port check: true, with ActivePort and ActiveBaud set to them, when `position` or
+// `baud` differs from what the port was last set up for. The caller then sets the port up
+// afresh (close, the rate, even parity, port number, open); a port that refuses stays
+// closed until the 2 s retry.
+bool PortChoiceChanged(int16_t position, int baud);
 
 // The baud rate that the text of the "Baud" key names; DefaultBaudRate for anything
 // that is not one of UploadBaudRates (a missing key included).

@@ -1,11 +1,11 @@
 #include "UploaderWindow.h"
 #include "BootProtocol.h"
 #include "ClassicFont.h"
-#include "ComPort.h"
 #include "Dialogs.h"
 #include "HexLoader.h"
 #include "IniFile.h"
 #include "PortChoice.h"
+#include "PortController.h"
 #include "PortPicker.h"
 #include "PortStateLabel.h"
 
@@ -30,7 +30,6 @@ namespace {
 const QString WindowTitle = QStringLiteral("Ventrova XL Uploader v2.00");
 const QByteArray SettingsSection = "Standard";
 constexpr int TimerIntervalMs = 10;
-constexpr int ReopenPeriodMs = 2000; // often enough to find a plugged-in adapter, rare enough to cost nothing
 constexpr int MaxPortNumber = 100;
 constexpr int ProgressSteps = 1000; // fine enough to show the erase's small share
 
@@ -68,10 +67,8 @@ void MemoLog::deleteLastLine()
 
 TForm1::TForm1(SerialLine* port, QWidget* parent)
     : QWidget(parent),
-      ApdComPort1(port ? port : new ComPort),
       m_settingsPath(QCoreApplication::applicationDirPath() + QStringLiteral("/default.ini"))
 {
-    ApdComPort1->setParent(this);
     m_clock.start();
     setWindowTitle(WindowTitle);
     setFont(ClassicFont(8));
@@ -81,6 +78,10 @@ TForm1::TForm1(SerialLine* port, QWidget* parent)
     m_actionLog = MemoLog(Memo1);
     m_receiveLog = MemoLog(Memo2);
 
+    PortControl = new PortController(port, LabelComState, ButtonPorts, MaxPortNumber, this);
+    ApdComPort1 = &PortControl->line();
+    // The next tick sets the port up for it.
+    connect(PortControl, &PortController::numberPicked, UpDownComNr, &QSpinBox::setValue);
     connect(ApdComPort1, &SerialLine::dataAvailable, this, &TForm1::ApdComPort1TriggerAvail);
     connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
     connect(ButtonLoadFile, &QPushButton::clicked, this, &TForm1::ButtonLoadFileClick);
@@ -88,7 +89,6 @@ TForm1::TForm1(SerialLine* port, QWidget* parent)
     connect(BitBtnStop, &QPushButton::clicked, this, &TForm1::BitBtnStopClick);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -96,12 +96,6 @@ TForm1::TForm1(SerialLine* port, QWidget* parent)
     Timer1->setInterval(TimerIntervalMs);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     Timer1->start();
-
-    TimerReopen = new QTimer(this);
-    TimerReopen->setObjectName(QStringLiteral("TimerReopen"));
-    TimerReopen->setInterval(ReopenPeriodMs);
-    connect(TimerReopen, &QTimer::timeout, this, &TForm1::TimerReopenTimer);
-    TimerReopen->start();
 }
 
 void TForm1::createControls()
@@ -137,7 +131,6 @@ void TForm1::createControls()
     setTextColour(Edit1, QPalette::Text, Qt::darkCyan);
     ButtonPorts = NewPortListButton(this);
     ButtonPorts->setGeometry(163, 8, 22, 28);
-    connect(ButtonPorts, &QToolButton::clicked, this, &TForm1::ButtonPortsClick);
     LabelComState = new PortStateLabel(this);
     LabelComState->setObjectName(QStringLiteral("LabelComState"));
     LabelComState->setGeometry(190, 13, 46, 19);
@@ -184,8 +177,7 @@ void TForm1::createControls()
     LabelProgress->setWordWrap(true);
     Button1 = button("Button1", QStringLiteral("Init"), {256, 160, 75, 25});
     Button2 = button("Button2", QStringLiteral("Get ID"), {344, 160, 75, 25});
-    Button3 = button("Button3", QStringLiteral("Write"), {344, 200, 75, 25});
-    for (QPushButton* hidden : {Button1, Button2, Button3})
+    for (QPushButton* hidden : {Button1, Button2})
         hidden->hide();
     Label2 = label("Label2", QStringLiteral("Action"), 8, 216);
     Label1 = label("Label1", QStringLiteral("Receiving"), 288, 216);
@@ -241,30 +233,18 @@ bool TForm1::FormClose()
 void TForm1::Timer1Timer()
 {
     Label5->setText(QStringLiteral("Prg: %1;%2").arg(StartCount).arg(DoneCount));
-    CheckPortChoice(*ApdComPort1, static_cast<int16_t>(UpDownComNr->value()), ComboBoxBaud->currentData().toInt());
+    checkPortChoice();
     StepBootExchange(*ApdComPort1, m_actionLog);
     showProgress();
 }
 
-void TForm1::ButtonPortsClick()
+void TForm1::checkPortChoice()
 {
-    const int picked = PickPortFor(this, UpDownComNr->value(), UpDownComNr->maximum());
-    if (picked == 0)
+    if (UploadRunning()
+        || !PortChoiceChanged(static_cast<int16_t>(UpDownComNr->value()), ComboBoxBaud->currentData().toInt()))
         return;
-    if (picked != UpDownComNr->value())
-        UpDownComNr->setValue(picked); // the next tick sets the port up for it
-    else
-        TimerReopenTimer(); // the number names another device now
-}
-
-// Never during an upload: a reopen would cut its exchange. Port 0, and a port whose
-// set-up was refused before it got its number, stay closed.
-void TForm1::TimerReopenTimer()
-{
-    if (UploadRunning() || ActivePort < 1 || ApdComPort1->portNumber() != ActivePort)
-        return;
-    ApdComPort1->reopenIfLost();
-    LabelComState->showOpen(ApdComPort1->isOpen(), ApdComPort1->closedReason());
+    PortControl->setLineSettings(ActiveBaud, SerialLine::Parity::Even);
+    PortControl->choose(ActivePort);
 }
 
 const UploadSnapshot& TForm1::observeUpload()
@@ -280,12 +260,14 @@ void TForm1::showProgress()
     ProgressBarUpload->setValue(qRound(progress.fraction * ProgressSteps));
     LabelProgress->setText(progress.text.isEmpty() ? m_refusal : progress.text);
     setWindowTitle(UploadWindowTitle(WindowTitle, upload, progress));
-    LabelComState->showOpen(ApdComPort1->isOpen(), ApdComPort1->closedReason());
-    // The rate is sent with the sync byte and the read-back chosen at the start.
+    PortControl->showState();
+    // The rate is sent with the sync byte and the read-back chosen at the start; another
+    // port, a new link or a reopen would cut the exchange off.
     const bool idle = !UploadRunning();
     ComboBoxBaud->setEnabled(idle);
     CheckBoxVerify->setEnabled(idle);
-    ButtonPorts->setEnabled(idle); // a new link would cut the exchange
+    UpDownComNr->setEnabled(idle);
+    PortControl->setHeld(!idle);
 }
 
 void TForm1::beginUpload()
@@ -361,6 +343,7 @@ void TForm1::ButtonDownloadClick()
                      LoadStatus != LoadValid ? QStringLiteral("the file is not valid.") : QStringLiteral("the file holds no data."));
         return;
     }
+    checkPortChoice(); // the upload goes through the port that the window shows
     if (!ApdComPort1->isOpen()) {
         refuseUpload(QStringLiteral("!! Comport not opened. !!"), QStringLiteral("the port is not open."));
         return;
@@ -374,10 +357,3 @@ void TForm1::BitBtnStopClick() { StopUpload(); }
 void TForm1::Button1Click() { SendSyncByte(*ApdComPort1); }
 
 void TForm1::Button2Click() { SendCommand(*ApdComPort1, BootGet); }
-
-void TForm1::Button3Click()
-{
-    loadImage();
-    StartEraseAndWrite();
-    beginUpload();
-}

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdint>
 
+class PortController;
 class PortStateLabel;
 class QCheckBox;
 class QComboBox;
@@ -34,7 +35,8 @@ private:
 // read-back that verifies it) and STOP, the progress of an upload (a bar, its text and
 // the percentage in the title), the action log (Memo1) and the receive log (Memo2).
 // Port number, rate, verify and file name are kept in "default.ini" beside the program.
-// A closed port is tried again every 2 s while no upload runs.
+// A closed port is tried again every 2 s while no upload runs; the port's number, its
+// list and the rate are locked while one runs.
 class TForm1 final : public QWidget {
     Q_OBJECT
 public:
@@ -53,10 +55,6 @@ public slots:
     void BitBtnStopClick();
     void Button1Click();
     void Button2Click();
-    void Button3Click();
-    void TimerReopenTimer();
-    // The button beside the port number: ties the number to one of the system's ports.
-    void ButtonPortsClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -71,6 +69,9 @@ private:
     // cannot be opened. A running upload is stopped first: it must not go on with
     // another image.
     bool loadImage();
+    // The port check: sets the port up afresh when the number or the rate shown differs
+    // from what it was set up for. Never while an upload runs: that would cut it off.
+    void checkPortChoice();
     void beginUpload();
     // Clears what the last upload left in the progress display.
     void resetProgress();
@@ -81,7 +82,8 @@ private:
     void showProgress();
 
     // The numbered controls keep their object names, by which tests find them; their
-    // roles stand beside them. There is no Button4.
+    // roles stand beside them. There is no Button4, and no Button3: the hidden "Write"
+    // erased and wrote without the sync, and nothing could press it.
     QLabel* Label3;        // "Communication port", the caption of the port choice
     QSpinBox* UpDownComNr; // its text box is Edit1
     QToolButton* ButtonPorts; // "…": the list of serial ports
@@ -101,14 +103,14 @@ private:
     QLabel* LabelProgress;
     QPushButton* Button1;  // hidden "Init": sends the sync byte alone, to try the line by hand
     QPushButton* Button2;  // hidden "Get ID": sends the Get command alone
-    QPushButton* Button3;  // hidden "Write": erase and write without the sync, to a synchronised device
     QLabel* Label2;        // "Action", the caption of the action log (Memo1)
     QLabel* Label1;        // "Receiving", the caption of the receive log (Memo2)
     QPlainTextEdit* Memo1;
     QPlainTextEdit* Memo2;
     QTimer* Timer1;
-    QTimer* TimerReopen;
-    SerialLine* ApdComPort1;
+    // The port behind the number: its line, the "…" list, "Open"/"Closed", the 2 s retry.
+    PortController* PortControl;
+    SerialLine* ApdComPort1; // PortControl's line
     MemoLog m_actionLog{nullptr};
     MemoLog m_receiveLog{nullptr};
     QString m_settingsPath;

@@ -10,6 +10,7 @@
 #include "MenuPages.h"
 #include "PageControl.h"
 #include "ParamIds.h"
+#include "PortController.h"
 #include "PseudoTerminal.h"
 #include "RxBuffer.h"
 #include "ScriptedDialogs.h"
@@ -24,11 +25,14 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
 
 QColor statusColour() { return Form1->LabelInfo->palette().color(QPalette::WindowText); }
+
+enum class DeviceChange { Arrows, ListPick, LinkMoved, Reopened, None };
 
 // Enters a value field as a click does and presses one step button of the editing panel.
 void step(const char* name, const QString& caption)
@@ -57,7 +61,7 @@ private slots:
     {
         stopWindows();
         pty.close();
-        for (const char* port : {"/COM1", "/COM2", "/COM3"})
+        for (const char* port : {"/COM1", "/COM2", "/COM3", "/COM4"})
             QFile::remove(ComPort::portsFolder() + port);
     }
 
@@ -110,9 +114,10 @@ private slots:
 
     void closedPort_isRetriedEvery2s_andAnOpenOneLeftAlone()
     {
-        QCOMPARE(Form1->TimerReopen->interval(), 2000);
-        QVERIFY(Form1->TimerReopen->isActive());
-        Form1->TimerReopenTimer();
+        const auto* retry = Form1->PortControl->findChild<QTimer*>(QStringLiteral("TimerReopen"));
+        QCOMPARE(retry->interval(), 2000);
+        QVERIFY(retry->isActive());
+        Form1->PortControl->reopenIfLost();
         QVERIFY(!Form1->ApdComPort1->isOpen()); // port 1 names a missing adapter
 
         // The adapter is plugged in: the next turn opens port 1.
@@ -120,12 +125,12 @@ private slots:
         QVERIFY(QFile::remove(ComPort::portsFolder() + "/COM1"));
         PseudoTerminal adapter;
         QVERIFY2(adapter.open(&error) && adapter.linkAsPort(1, &error), qPrintable(error));
-        Form1->TimerReopenTimer();
+        Form1->PortControl->reopenIfLost();
         QVERIFY(Form1->ApdComPort1->isOpen());
         QCOMPARE(Form1->ApdComPort1->portNumber(), 1);
         adapter.write(reinterpret_cast<const uint8_t*>("ab"), 2);
         QTRY_COMPARE(RxCount, 2);
-        Form1->TimerReopenTimer(); // an open port is not touched: nothing received is lost
+        Form1->PortControl->reopenIfLost(); // an open port is not touched: nothing received is lost
         QVERIFY(Form1->ApdComPort1->isOpen());
         QCOMPARE(RxCount, 2);
 
@@ -133,7 +138,7 @@ private slots:
         Form1->UpDown1->upButton()->click();
         Form1->UpDown1->upButton()->click();
         QCOMPARE(Form1->EditComNr->text(), QStringLiteral("3"));
-        Form1->TimerReopenTimer();
+        Form1->PortControl->reopenIfLost();
         QVERIFY(!Form1->ApdComPort1->isOpen());
         QCOMPARE(Form1->ApdComPort1->portNumber(), 3);
         adapter.close();
@@ -151,7 +156,7 @@ private slots:
         PseudoTerminal restarted;
         QVERIFY2(restarted.open(&error) && restarted.linkAsPort(2, &error), qPrintable(error));
         QVERIFY(Form1->ApdComPort1->namesAnotherDevice()); // still open on the old terminal
-        Form1->TimerReopenTimer();
+        Form1->PortControl->reopenIfLost();
         QVERIFY(Form1->ApdComPort1->isOpen());
         QVERIFY(!Form1->ApdComPort1->namesAnotherDevice());
         restarted.write(reinterpret_cast<const uint8_t*>("abc"), 3);
@@ -162,9 +167,82 @@ private slots:
         QVERIFY(QFile::remove(ComPort::portsFolder() + "/COM2"));
         QVERIFY(QFile::link("/nonexistent/ttyUSB1", ComPort::portsFolder() + "/COM2"));
         QVERIFY(Form1->ApdComPort1->namesAnotherDevice());
-        Form1->TimerReopenTimer();
+        Form1->PortControl->reopenIfLost();
         QVERIFY(!Form1->ApdComPort1->isOpen());
         restarted.close();
+    }
+
+    // Settings read through the port belong to the unit behind it then. Whatever may put
+    // another unit there forgets them as a loss does, with the red line, and drops what the
+    // old device sent and a Send not yet written; the retry of an open port on its own
+    // device keeps them.
+    void deviceChange_forgetsTheSettingsRead_andWhatTheOldDeviceSent_data()
+    {
+        QTest::addColumn<DeviceChange>("change");
+        QTest::addColumn<bool>("forgotten");
+        QTest::newRow("another number with the arrows") << DeviceChange::Arrows << true;
+        QTest::newRow("another device picked for the number") << DeviceChange::ListPick << true;
+        QTest::newRow("the retry follows the link to another device") << DeviceChange::LinkMoved << true;
+        QTest::newRow("the retry opens the port afresh") << DeviceChange::Reopened << true;
+        QTest::newRow("the retry leaves the open port alone") << DeviceChange::None << false;
+    }
+    void deviceChange_forgetsTheSettingsRead_andWhatTheOldDeviceSent()
+    {
+        QFETCH(DeviceChange, change);
+        QFETCH(bool, forgotten);
+        ScriptedDialogs script;
+        QString error;
+        PseudoTerminal other;
+        QVERIFY2(other.open(&error) && other.linkAsPort(4, &error), qPrintable(error));
+        Form1->UpDown1->upButton()->click(); // port 2
+        QVERIFY(Form1->ApdComPort1->isOpen());
+        // As after a Get through port 2, and a Send asked for: a changed setting waits for
+        // the next tick, and a controls reply from the unit there for the one after.
+        ControlBlockKnown = 1;
+        LinkAlive = 1;
+        LinkTimeout = LinkTimeoutTicks;
+        ParamValues[ParamId::SupplyAirSetpoints[0]] = DeviceValues[ParamId::SupplyAirSetpoints[0]] + 10;
+        LinkState = SendControls;
+        const Frame reply = BuildFrame(ControlsReply, FrameValues{});
+        std::copy(reply.begin(), reply.end(), RxBuffer);
+        RxCount = FrameLength;
+
+        switch (change) {
+        case DeviceChange::Arrows: Form1->UpDown1->upButton()->click(); break;
+        case DeviceChange::ListPick:
+            script.portChoices.push_back(EntryNamedBy(4, KnownSerialPorts()));
+            script.answers.push_back(true); // COM2 named the first terminal
+            Form1->ButtonPorts->click();
+            break;
+        case DeviceChange::LinkMoved:
+            QVERIFY2(other.linkAsPort(2, &error), qPrintable(error)); // a simulator restarted on port 2
+            Form1->PortControl->reopenIfLost();
+            break;
+        case DeviceChange::Reopened:
+            Form1->ApdComPort1->close(); // as when the adapter is pulled out
+            Form1->PortControl->reopenIfLost(); // and plugged in again, or another one
+            break;
+        case DeviceChange::None: Form1->PortControl->reopenIfLost(); break;
+        }
+        Form1->Timer1Timer(); // the old unit's controls reply is not taken as the new one's
+        QCOMPARE(ControlBlockKnown, forgotten ? 0 : 1);
+        QCOMPARE(Form1->LabelReadAgain->isVisible(), forgotten);
+        if (!forgotten)
+            return;
+        QCOMPARE(LinkState, int32_t(Poll));
+        QCOMPARE(ValuesStale, 1);
+        QVERIFY(!Form1->BitBtnZend->isEnabled());
+        if (change == DeviceChange::ListPick || change == DeviceChange::LinkMoved) {
+            QVERIFY(Form1->ApdComPort1->isOpen());
+            QByteArray sent; // a process request, and no write of the old unit's settings
+            QTRY_VERIFY(([&] {
+                uint8_t buffer[FrameLength];
+                sent.append(reinterpret_cast<const char*>(buffer), other.read(buffer, sizeof buffer));
+                return sent.size() >= RequestLength;
+            }()));
+            const Request request = BuildRequest(ProcessRequestCode);
+            QCOMPARE(sent, QByteArray(reinterpret_cast<const char*>(request.data()), RequestLength));
+        }
     }
 
     // The bar moves at the link's tick, not at each piece that arrives.
@@ -217,6 +295,28 @@ private slots:
                  QByteArray(reinterpret_cast<const char*>(request.data()), RequestLength));
         QVERIFY(sim.waitForOutput("<- ProcessRequest"));
         QCOMPARE(sim.output().count("<- "), 1);
+    }
+
+    // ventflash uploading through a port holds its device: Find must not send a request
+    // into the boot loader, by whatever name the list reaches the device.
+    void find_skipsADeviceThatAnotherProgramHolds()
+    {
+        PseudoTerminal busy;
+        QString error;
+        QVERIFY2(busy.open(&error) && busy.linkAsPort(5, &error), qPrintable(error));
+        ComPort uploader;
+        uploader.setPortNumber(5);
+        uploader.setBaudRate(115200);
+        QVERIFY(uploader.open());
+
+        const QList<PortTried> tried = FindController({{busy.hostPath(), "busy", {}, {}, {}, {}, {}}});
+
+        QCOMPARE(tried.size(), 1);
+        QVERIFY(!tried[0].answered);
+        QCOMPARE(tried[0].outcome, QStringLiteral("busy, held by another program"));
+        uint8_t sent[8];
+        QCOMPARE(busy.read(sent, sizeof sent), 0); // nothing reached the device
+        QCOMPARE(busy.hostBaudRate(), 115200);     // nor changed its line
     }
 };
 

@@ -2,6 +2,7 @@
 #include "FakeSerialLine.h"
 #include "HexLoader.h"
 #include "PortChoice.h"
+#include "PortController.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
 #include "TestMain.h"
@@ -63,6 +64,7 @@ private slots:
     void baudAndVerify_areKeptInTheSettings_olderFilesGetTheDefaults_data();
     void baudAndVerify_areKeptInTheSettings_olderFilesGetTheDefaults();
     void baudChoice_reopensThePortAtItsRate_choicesLockedWhileUploading();
+    void portNumber_isLockedWhileUploading_soTheUploadEndsWhole();
     void settings_writtenOnClose_areShownAndOpenedAtTheNextStart();
     void unwritableSettings_areReportedOnce_theWindowStaysOpenToShowIt();
     void upload_refusals_sendNothing_data();
@@ -172,8 +174,9 @@ void UploaderWindowTest::window_showsItsControlsAtTheirPlaces_hiddenOnesHidden()
     QCOMPARE(child<QPlainTextEdit>("Memo1")->geometry(), QRect(8, 232, 273, 305));
     QCOMPARE(child<QPlainTextEdit>("Memo2")->geometry(), QRect(288, 232, 129, 305));
     QCOMPARE(child<QSpinBox>("UpDownComNr")->maximum(), 100);
-    for (const char* hidden : {"Label5", "ButtonLoadFile", "Button1", "Button2", "Button3"})
+    for (const char* hidden : {"Label5", "ButtonLoadFile", "Button1", "Button2"})
         QVERIFY2(!m_window->findChild<QWidget*>(QLatin1String(hidden))->isVisible(), hidden);
+    QVERIFY(!m_window->findChild<QWidget*>(QStringLiteral("Button3"))); // its erase without the sync is gone
     for (const char* shown : {"Label3", "Edit1", "ButtonPorts", "LabelComState", "LabelBaud", "ComboBoxBaud", "Label4", "EditFileName",
                               "Button5", "ButtonDownload", "CheckBoxVerify", "BitBtnStop", "Label1", "Label2", "Memo1",
                               "Memo2"})
@@ -224,7 +227,7 @@ void UploaderWindowTest::failedPort_isNotRetriedByTheStep_butByThe2sRetry()
     QCOMPARE(memoLines(child<QPlainTextEdit>("Memo1")).last(), QStringLiteral("!! Comport not opened. !!"));
 
     m_port->failOpen = false; // the adapter is plugged in
-    m_window->TimerReopenTimer();
+    child<PortController>("PortControl")->reopenIfLost();
     QCOMPARE(m_port->openCount, 2);
     QVERIFY(m_port->isOpen());
     QCOMPARE(m_port->portNumberSet, 4);
@@ -241,23 +244,23 @@ void UploaderWindowTest::portState_showsOpenOrClosed_retriedEvery2s_neverDuringA
     m_window->show();
     QCOMPARE(state->text(), QStringLiteral("Closed"));
     QCOMPARE(state->palette().color(QPalette::WindowText), QColor(0x00, 0x80, 0x80));
-    m_window->TimerReopenTimer(); // port 0 is never tried
+    child<PortController>("PortControl")->reopenIfLost(); // port 0 is never tried
     QCOMPARE(m_port->openCount, 0);
 
     child<QSpinBox>("UpDownComNr")->setValue(2);
     tick();
     QCOMPARE(state->text(), QStringLiteral("Open"));
-    m_window->TimerReopenTimer(); // an open port on its own device is not touched
+    child<PortController>("PortControl")->reopenIfLost(); // an open port on its own device is not touched
     QCOMPARE(m_port->openCount, 1);
     m_port->namesAnother = true; // its COM2 link now names another device
-    m_window->TimerReopenTimer();
+    child<PortController>("PortControl")->reopenIfLost();
     QCOMPARE(m_port->openCount, 2);
     m_port->namesAnother = false;
 
     m_port->disappear(); // the adapter is pulled out
     tick();
     QCOMPARE(state->text(), QStringLiteral("Closed"));
-    m_window->TimerReopenTimer();
+    child<PortController>("PortControl")->reopenIfLost();
     QCOMPARE(state->text(), QStringLiteral("Open"));
     QCOMPARE(m_port->portNumberSet, 2);
 
@@ -265,11 +268,12 @@ void UploaderWindowTest::portState_showsOpenOrClosed_retriedEvery2s_neverDuringA
     acknowledge(2);
     m_port->disappear();
     const int opens = m_port->openCount;
-    m_window->TimerReopenTimer();
+    child<PortController>("PortControl")->reopenIfLost();
     QCOMPARE(m_port->openCount, opens);
     QVERIFY(UploadRunning());
     child<QPushButton>("BitBtnStop")->click();
-    m_window->TimerReopenTimer();
+    tick(); // the window lets go of the port
+    child<PortController>("PortControl")->reopenIfLost();
     QCOMPARE(m_port->openCount, opens + 1);
     QVERIFY(m_port->isOpen());
 }
@@ -351,6 +355,24 @@ void UploaderWindowTest::baudChoice_reopensThePortAtItsRate_choicesLockedWhileUp
     QVERIFY2(done.startsWith(QStringLiteral("Done: 2.5 KiB in 0:0")) && !done.contains(QStringLiteral("verified")),
              qPrintable(done));
     QVERIFY(box->isEnabled() && verify->isEnabled() && ports->isEnabled());
+}
+
+// Another number would close the port under the exchange, which then ends in a time-out
+// with half a program in the controller.
+void UploaderWindowTest::portNumber_isLockedWhileUploading_soTheUploadEndsWhole()
+{
+    startUpload(writeHex(QStringLiteral("eleven.hex"), elevenBlocksHex()));
+    acknowledge(2);
+    auto* number = child<QSpinBox>("UpDownComNr");
+    QVERIFY(!number->isEnabled());
+    QTest::keyClick(child<QLineEdit>("Edit1"), Qt::Key_Up);
+    QTest::mouseClick(number, Qt::LeftButton, {}, QPoint(number->width() - 4, 4)); // its up arrow
+    QCOMPARE(number->value(), 2);
+    const int opens = m_port->openCount;
+    acknowledgeUntil([] { return false; });
+    QCOMPARE(actionLines().last(), QStringLiteral("PROGRAMMING READY "));
+    QCOMPARE(m_port->openCount, opens);
+    QVERIFY(number->isEnabled());
 }
 
 void UploaderWindowTest::settings_writtenOnClose_areShownAndOpenedAtTheNextStart()
