@@ -5,8 +5,6 @@
 #include "ControllerFinder.h"
 #include "DeviceLink.h"
 #include "Dialogs.h"
-#include "OverviewWindow.h"
-#include "ParameterPages.h"
 #include "PortController.h"
 #include "RxBuffer.h"
 #include "SerialPorts.h"
@@ -22,7 +20,7 @@
 
 namespace {
 
-// What DeviceLink shows and calls, on the main window's widgets.
+// What DeviceLink shows, on the main window's widgets.
 class MainWindowLinkView final : public LinkView {
 public:
     explicit MainWindowLinkView(TForm1& form) : m_form(form) {}
@@ -46,19 +44,6 @@ public:
         m_form.BitBtnHaal->setEnabled(enabled);
         m_form.BitBtnZend->setEnabled(enabled);
     }
-    void processBlockReceived() override
-    {
-        RefreshAllRows();
-        RefreshOverview();
-        emit m_form.processValuesReceived();
-    }
-    void controlBlockReceived() override { RefreshAllRows(); }
-    void valuesTurnedStale() override
-    {
-        RefreshAllRows();
-        emit m_form.valuesTurnedStale();
-    }
-    void controlBlockForgotten() override { m_form.ControlBlockForgotten(); }
 
 private:
     TForm1& m_form;
@@ -89,12 +74,7 @@ void TForm1::EditComNrChange() { PortControl->choose(UpDown1->position()); }
 // every new position, and doing that for each piece cost more than the rest of a poll.
 void TForm1::ApdComPort1TriggerAvail(int count) { ReceiveBytes(*ApdComPort1, count); }
 
-// A controls reply or a confirming echo may have made the control block known again.
-void TForm1::Timer1Timer()
-{
-    DeviceLink(*ApdComPort1, *m_linkView);
-    RefreshReadAgain();
-}
+void TForm1::Timer1Timer() { DeviceLink(*ApdComPort1, *m_linkView); }
 
 void TForm1::ButtonFindClick()
 {

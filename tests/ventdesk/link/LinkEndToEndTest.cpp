@@ -229,6 +229,7 @@ private slots:
         QCOMPARE(Form1->LabelReadAgain->isVisible(), forgotten);
         if (!forgotten)
             return;
+        QCOMPARE(Form1->LabelReadAgain->text(), QString(PortChangedText));
         QCOMPARE(LinkState, int32_t(Poll));
         QCOMPARE(ValuesStale, 1);
         QVERIFY(!Form1->BitBtnZend->isEnabled());
