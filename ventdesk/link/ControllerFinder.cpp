@@ -10,26 +10,35 @@
 
 namespace {
 
-// Collects what the port sends until a whole frame or the deadline.
-QByteArray awaitFrame(ComPort& port, int waitMs)
-{
-    QByteArray received;
-    QEventLoop loop;
-    QObject::connect(&port, &SerialLine::dataAvailable, &loop, [&] {
-        for (int byte; received.size() < FrameLength && (byte = port.getChar()) >= 0;)
-            received.append(static_cast<char>(byte));
-        if (received.size() >= FrameLength)
-            loop.quit();
-    });
-    QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return received;
-}
-
 bool isProcessReply(const QByteArray& bytes)
 {
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
     return bytes.size() == FrameLength && data[0] == ProcessReply && ChecksumHolds(data, FrameLength);
+}
+
+// What the port sends until a process reply or the deadline: the reply, or the last
+// FrameLength bytes received and how many came in all. A device that was answering
+// another request when its last user closed the port (a simulator, whose terminal keeps
+// what nobody read) hands over the rest of that answer first, so the reply is looked
+// for at the end of what came.
+QByteArray awaitProcessReply(ComPort& port, int waitMs, int* received)
+{
+    QByteArray last;
+    *received = 0;
+    QEventLoop loop;
+    QObject::connect(&port, &SerialLine::dataAvailable, &loop, [&] {
+        for (int byte; (byte = port.getChar()) >= 0;) {
+            ++*received;
+            last.append(static_cast<char>(byte));
+            if (last.size() > FrameLength)
+                last.remove(0, 1);
+        }
+        if (isProcessReply(last))
+            loop.quit();
+    });
+    QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return last;
 }
 
 PortTried tryPort(const SerialPortEntry& entry, int waitMs)
@@ -43,12 +52,13 @@ PortTried tryPort(const SerialPortEntry& entry, int waitMs)
         return {entry, false, port.heldElsewhere() ? QStringLiteral("busy, held by another program") : port.closedReason()};
     for (uint8_t byte : BuildRequest(ProcessRequestCode))
         port.putChar(byte);
-    const QByteArray reply = awaitFrame(port, waitMs);
+    int received = 0;
+    const QByteArray reply = awaitProcessReply(port, waitMs, &received);
     if (isProcessReply(reply))
         return {entry, true, QStringLiteral("answered with a process reply")};
-    if (reply.isEmpty())
+    if (received == 0)
         return {entry, false, QStringLiteral("no answer within %1 s").arg(waitMs / 1000.0)};
-    return {entry, false, QStringLiteral("%1 bytes, no process reply").arg(reply.size())};
+    return {entry, false, QStringLiteral("%1 bytes, no process reply").arg(received)};
 }
 
 } // namespace

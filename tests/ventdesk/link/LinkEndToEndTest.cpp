@@ -298,6 +298,23 @@ private slots:
         QCOMPARE(sim.output().count("<- "), 1);
     }
 
+    // The tail of a reply to the link's own last request waits unread in a simulator's
+    // terminal when Find opens it; the answer to Find's request comes after it.
+    void find_takesTheReplyAfterWhatAnEarlierRequestLeftUnread()
+    {
+        PseudoTerminal device;
+        QString error;
+        QVERIFY2(device.open(&error), qPrintable(error));
+        const Frame reply = BuildFrame(ProcessReply, FrameValues{});
+        QCOMPARE(device.write(reply.data() + 150, FrameLength - 150), FrameLength - 150);
+        QTimer::singleShot(100, [&] { device.write(reply.data(), FrameLength); });
+
+        const QList<PortTried> tried = FindController({{device.hostPath(), "device", {}, {}, {}, {}, {}}});
+
+        QCOMPARE(tried.size(), 1);
+        QVERIFY2(tried[0].answered, qPrintable(tried[0].outcome));
+    }
+
     // ventflash uploading through a port holds its device: Find must not send a request
     // into the boot loader, by whatever name the list reaches the device.
     void find_skipsADeviceThatAnotherProgramHolds()
