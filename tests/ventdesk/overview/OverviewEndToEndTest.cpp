@@ -59,10 +59,11 @@ private slots:
         QVERIFY(!damperLit());
 
         session.bringControllerBack();
+        // The restarted unit opens its dampers once its fans run: a reply or two later.
+        QTRY_VERIFY_WITH_TIMEOUT(damperLit(), 5000);
         Form1->Timer1->stop();
         for (const char* name : {"LabelT1", "LabelToeM3_3", "LabelPExhaust_1", "LabelToePerc_6"})
             QCOMPARE(labelColour(name), QColor(0x00, 0x80, 0x80));
-        QVERIFY(damperLit());
     }
 
 private:
