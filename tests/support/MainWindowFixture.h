@@ -23,9 +23,9 @@
 #include <cstring>
 #include <iterator>
 
-// The four windows as the program starts them, the main window shown, its timer
-// stopped so that only the test drives the device link, a zero value store and an
-// empty recorder.
+// The four windows as the program starts them, the main window shown, its timers
+// stopped so that only the test drives the device link and reopens the port, a zero
+// value store and an empty recorder.
 inline void startWindows()
 {
     ResetValueStore();
@@ -35,6 +35,7 @@ inline void startWindows()
     Form1->show();
     QApplication::setActiveWindow(Form1); // so that fields take the focus as by a click
     Form1->Timer1->stop();
+    Form1->TimerReopen->stop();
 }
 
 inline void stopWindows()
