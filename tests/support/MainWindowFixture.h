@@ -9,6 +9,7 @@
 #include "PageControl.h"
 #include "ParamTable.h"
 #include "ParameterPages.h"
+#include "PortController.h"
 #include "RxBuffer.h"
 #include "TextColourButton.h"
 #include "ValueStore.h"
@@ -23,9 +24,9 @@
 #include <cstring>
 #include <iterator>
 
-// The four windows as the program starts them, the main window shown, its timer
-// stopped so that only the test drives the device link, a zero value store and an
-// empty recorder.
+// The four windows as the program starts them, the main window shown, its timers
+// stopped so that only the test drives the device link and reopens the port, a zero
+// value store and an empty recorder.
 inline void startWindows()
 {
     ResetValueStore();
@@ -35,6 +36,7 @@ inline void startWindows()
     Form1->show();
     QApplication::setActiveWindow(Form1); // so that fields take the focus as by a click
     Form1->Timer1->stop();
+    Form1->PortControl->findChild<QTimer*>(QStringLiteral("TimerReopen"))->stop();
 }
 
 inline void stopWindows()
