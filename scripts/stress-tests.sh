@@ -6,14 +6,26 @@
 #   GMT+12, UTC, GMT-14   three time zones spread over the day
 #   comma     a locale with a decimal comma, when one is installed
 # Builds once, as scripts/test.sh does. Opt-in: the test command and CI do not run it.
-#   bash scripts/stress-tests.sh [N]
+#   bash scripts/stress-tests.sh [N [CONDITION...]]
+# Names after N pick conditions (idle loaded GMT+12 UTC GMT-14 comma); none means all of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs="${1:-20}"
-if ! [[ "$runs" =~ ^[1-9][0-9]*$ ]]; then
-  echo "usage: bash scripts/stress-tests.sh [N]   (N: how often each test runs, default 20)" >&2
+usage() {
+  echo "usage: bash scripts/stress-tests.sh [N [CONDITION...]]" >&2
+  echo "  N: how often each test runs, default 20" >&2
+  echo "  CONDITION: idle loaded GMT+12 UTC GMT-14 comma; all of them when none is named" >&2
   exit 2
-fi
+}
+runs="${1:-20}"
+[[ "$runs" =~ ^[1-9][0-9]*$ ]] || usage
+shift || true
+all_conditions=(idle loaded GMT+12 UTC GMT-14 comma)
+chosen=("$@")
+[ ${#chosen[@]} -gt 0 ] || chosen=("${all_conditions[@]}")
+for c in "${chosen[@]}"; do
+  [[ " ${all_conditions[*]} " == *" $c "* ]] || usage
+done
+wanted() { [[ " ${chosen[*]} " == *" $1 "* ]]; }
 
 bash scripts/install-deps.sh
 cmake --preset test
@@ -76,13 +88,18 @@ run_condition() {
   fi
 }
 
-run_condition idle
-start_load
-run_condition loaded
-stop_load
+if wanted idle; then
+  run_condition idle
+fi
+if wanted loaded; then
+  start_load
+  run_condition loaded
+  stop_load
+fi
 
 for zone in "Etc/GMT+12:-1200" "UTC:+0000" "Etc/GMT-14:+1400"; do
   name="${zone%%:*}" offset="${zone##*:}"
+  wanted "${name#Etc/}" || continue
   if [ "$(zone_offset "$name")" != "$offset" ]; then
     echo "The time zone $name is not installed (package tzdata)." >&2
     exit 1
@@ -90,11 +107,13 @@ for zone in "Etc/GMT+12:-1200" "UTC:+0000" "Etc/GMT-14:+1400"; do
   run_condition "${name#Etc/}" TZ="$name"
 done
 
-comma=$(comma_locale)
-if [ -n "$comma" ]; then
-  run_condition comma LC_ALL="$comma" LANG="$comma"
-else
-  summary+=("comma    no locale with a decimal comma is installed: not run")
+if wanted comma; then
+  comma=$(comma_locale)
+  if [ -n "$comma" ]; then
+    run_condition comma LC_ALL="$comma" LANG="$comma"
+  else
+    summary+=("comma    no locale with a decimal comma is installed: not run")
+  fi
 fi
 
 echo
