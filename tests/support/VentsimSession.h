@@ -20,7 +20,7 @@ public:
     {
         if (!startSimulator())
             return false;
-        startWindows();
+        startWindows(WindowsLine::ComPort);
         return true;
     }
     void stop()

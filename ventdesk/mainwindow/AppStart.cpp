@@ -6,9 +6,9 @@
 #include "OverviewWindow.h"
 #include "TextColourButton.h"
 
-void CreateForms()
+void CreateForms(SerialLine* port)
 {
-    Form1 = new TForm1;
+    Form1 = new TForm1(port);
     Form2 = new TForm2;
     Form3 = new TForm3;
     Form4 = new TForm4;

@@ -71,12 +71,15 @@ private:
 
 } // namespace
 
-void TForm1::createDeviceLink()
+void TForm1::createDeviceLink(SerialLine* port)
 {
-    ApdComPort1 = new ComPort(this);
+    ApdComPort1 = port ? port : new ComPort;
+    ApdComPort1->setParent(this);
     ApdComPort1->setBaudRate(9600);
+    // The tick looks at what arrived: the line holds it until then.
+    ApdComPort1->setHolding(true);
     m_linkView = std::make_unique<MainWindowLinkView>(*this);
-    connect(ApdComPort1, &SerialLine::dataAvailable, this, &TForm1::ApdComPort1TriggerAvail);
+    connect(ApdComPort1, &SerialLine::dataReceived, this, &TForm1::ApdComPort1TriggerAvail);
     connect(EditComNr, &QLineEdit::textChanged, this, &TForm1::EditComNrChange);
     connect(ButtonPorts, &QToolButton::clicked, this, &TForm1::ButtonPortsClick);
     connect(ButtonFind, &QToolButton::clicked, this, &TForm1::ButtonFindClick);
@@ -100,11 +103,12 @@ void TForm1::EditComNrChange()
 // Bytes come in small pieces, a few a millisecond from a paced line. The receive bar
 // follows at the next tick (every 100 ms): a progress bar repaints itself at once on
 // every new position, and doing that for each piece cost more than the rest of a poll.
-void TForm1::ApdComPort1TriggerAvail(int count) { ReceiveBytes(*ApdComPort1, count); }
+void TForm1::ApdComPort1TriggerAvail(const QByteArray& bytes) { ReceiveBytes(bytes); }
 
 // A controls reply or a confirming echo may have made the control block known again.
 void TForm1::Timer1Timer()
 {
+    ApdComPort1->deliverHeld();
     DeviceLink(*ApdComPort1, *m_linkView);
     RefreshReadAgain();
 }

@@ -172,9 +172,8 @@ void VentsimTest::pauseInFrame_holdsTheSecondHalfBack()
     QElapsedTimer clock;
     QByteArray reply;
     qint64 firstHalfMs = -1;
-    auto connection = connect(port.get(), &SerialLine::dataAvailable, this, [&](int count) {
-        for (int i = 0; i < count; ++i)
-            reply.append(static_cast<char>(port->getChar()));
+    auto connection = connect(port.get(), &SerialLine::dataReceived, this, [&](const QByteArray& bytes) {
+        reply.append(bytes);
         if (firstHalfMs < 0)
             firstHalfMs = clock.elapsed();
     });

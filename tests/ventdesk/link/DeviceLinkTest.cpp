@@ -49,7 +49,7 @@ void DeviceLinkTest::init()
     ValuesStale = 1;
     ResetDeviceLink();
     view = RecordingView();
-    connect(&line, &SerialLine::dataAvailable, this, [this](int count) { ReceiveBytes(line, count); });
+    connect(&line, &SerialLine::dataReceived, this, [](const QByteArray& bytes) { ReceiveBytes(bytes); });
     line.setPortNumber(1);
     line.open();
 }
