@@ -50,23 +50,26 @@ inline void stopWindows()
 // The scripted line of windows started with WindowsLine::Fake.
 inline FakeSerialLine& windowsLine() { return *qobject_cast<FakeSerialLine*>(Form1->ApdComPort1); }
 
-// A process reply carrying the process values that the store holds now, as the
-// controller sends it: the main window ticks until its next request goes out, the reply
-// comes back in pieces, and the ticks go on until the window has examined it.
-inline void receiveProcessReply()
+// A reply of type `code` carrying the values that the store holds now in its block, as
+// the controller sends it: the main window ticks until its next request goes out, the
+// reply comes back in pieces, and the ticks go on until the window has examined it.
+inline void receiveReply(FrameCode code)
 {
     FakeSerialLine& line = windowsLine();
     line.takeWritten();
     for (int tick = 0; tick <= PollPeriodTicks && line.takeWritten().isEmpty(); ++tick)
         Form1->Timer1Timer();
+    const int first = code == ProcessReply ? ProcessBlockStart : 0;
     FrameValues values{};
     for (int k = 0; k < ValuesPerBlock; ++k)
-        values[k] = ParamValues[ProcessBlockStart + k];
-    const Frame frame = BuildFrame(ProcessReply, values);
+        values[k] = ParamValues[first + k];
+    const Frame frame = BuildFrame(code, values);
     line.injectInPieces(QByteArray(reinterpret_cast<const char*>(frame.data()), FrameLength), 32);
     Form1->Timer1Timer(); // takes the bytes that came since the tick before
     Form1->Timer1Timer(); // a whole tick without bytes: the frame is examined
 }
+
+inline void receiveProcessReply() { receiveReply(ProcessReply); }
 
 // Ticks the main window by hand until it shows the link lost (at most 60 ticks, 6 s of
 // link time): for a controller that was stopped or fell silent, without waiting for the clock.
