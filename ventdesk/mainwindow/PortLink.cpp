@@ -62,7 +62,6 @@ void TForm1::createDeviceLink(SerialLine* port)
     ApdComPort1->setParent(this);
     ApdComPort1->setBaudRate(9600);
     ApdComPort1->setHolding(true); // the tick takes what arrived
-
     m_linkView = std::make_unique<MainWindowLinkView>(*this);
     connect(ApdComPort1, &SerialLine::dataReceived, this, &TForm1::ApdComPort1TriggerAvail);
     connect(EditComNr, &QLineEdit::textChanged, this, &TForm1::EditComNrChange);
