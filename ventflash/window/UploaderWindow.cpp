@@ -279,6 +279,7 @@ void TForm1::step()
 {
     CheckPortChoice(*ApdComPort1, static_cast<int16_t>(UpDownComNr->value()), ComboBoxBaud->currentData().toInt());
     StepBootExchange(*ApdComPort1, m_actionLog, m_nowMs());
+    observeUpload(); // every phase and block counts, shown or not
 }
 
 void TForm1::showDisplay(bool now)

@@ -62,6 +62,7 @@ inline WindowUpload uploadThroughWindow(int port, const QString& hexPath, const 
     while (!ended() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     [&] { QVERIFY2(ended(), "the upload did not end in time"); }();
+    QTest::qWait(100); // the display follows the exchange within 50 ms
     auto* bar = window.findChild<QProgressBar*>(QStringLiteral("ProgressBarUpload"));
     result.log = memo->toPlainText().split(QLatin1Char('\n'));
     result.progressText = window.findChild<QLabel*>(QStringLiteral("LabelProgress"))->text();
