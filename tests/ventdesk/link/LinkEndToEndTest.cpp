@@ -38,6 +38,12 @@ void step(const char* name, const QString& caption)
     stepButton(caption)->click();
 }
 
+// The window's line holds what arrives until its next tick takes it: what it holds now.
+int delivered()
+{
+    Form1->ApdComPort1->deliverHeld();
+    return RxCount;
+}
 
 } // namespace
 
@@ -54,7 +60,7 @@ private slots:
             QVERIFY(QFile::link("/nonexistent/ttyUSB0", ComPort::portsFolder() + port));
         }
         ResetDeviceLink();
-        startWindows();
+        startWindows(WindowsLine::ComPort);
     }
     void cleanup()
     {
@@ -132,7 +138,7 @@ private slots:
         QVERIFY(Form1->ApdComPort1->isOpen());
         QCOMPARE(Form1->ApdComPort1->portNumber(), 1);
         adapter.write(reinterpret_cast<const uint8_t*>("ab"), 2);
-        QTRY_COMPARE(RxCount, 2);
+        QTRY_COMPARE(delivered(), 2);
         Form1->TimerReopenTimer(); // an open port is not touched: nothing received is lost
         QVERIFY(Form1->ApdComPort1->isOpen());
         QCOMPARE(RxCount, 2);
@@ -163,7 +169,7 @@ private slots:
         QVERIFY(Form1->ApdComPort1->isOpen());
         QVERIFY(!Form1->ApdComPort1->namesAnotherDevice());
         restarted.write(reinterpret_cast<const uint8_t*>("abc"), 3);
-        QTRY_COMPARE(RxCount, 3);
+        QTRY_COMPARE(delivered(), 3);
 
         // The link pointed at an adapter not plugged in: the port lets go of the terminal,
         // so that the next turns look for that device.
@@ -181,12 +187,12 @@ private slots:
         Form1->UpDown1->upButton()->click();
         const QByteArray bytes(400, '\x5A');
         QCOMPARE(pty.write(reinterpret_cast<const uint8_t*>(bytes.constData()), 100), 100);
-        QTRY_COMPARE(RxCount, 100);
+        QTRY_COMPARE(delivered(), 100);
         QCOMPARE(Form1->ProgressBarRec->value(), 0);
         Form1->Timer1Timer(); // shows the count, then empties the buffer for its request
         QCOMPARE(Form1->ProgressBarRec->value(), 100);
         QCOMPARE(pty.write(reinterpret_cast<const uint8_t*>(bytes.constData()), 300), 300);
-        QTRY_COMPARE(RxCount, 300);
+        QTRY_COMPARE(delivered(), 300);
         Form1->Timer1Timer();
         QCOMPARE(Form1->ProgressBarRec->value(), 220);
     }

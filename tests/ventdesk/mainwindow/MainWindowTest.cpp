@@ -51,7 +51,7 @@ private slots:
                  Form1->palette().color(QPalette::WindowText));
         QVERIFY(!Form1->PanelEdit->isVisible());
         QCOMPARE(Form1->Timer1->interval(), 100);
-        const TForm1 another;
+        const TForm1 another(new FakeSerialLine);
         QVERIFY(another.Timer1->isActive()); // runs from creation
         QCOMPARE(ValuesStale, 1);
     }
