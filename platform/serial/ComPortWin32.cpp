@@ -34,6 +34,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 namespace {
 
 constexpr DWORD ReadChunk = 4096;
@@ -115,27 +117,6 @@ struct Request {
     bool pending = false;
 };
 
-enum class Outcome { Pending, Done, Failed };
-
-// The state of a request that was started: Done with its byte count once it has ended.
-// An ended request's event is reset here, so that its notifier does not fire again.
-Outcome finished(HANDLE handle, Request& request, DWORD& count)
-{
-    count = 0;
-    if (!request.pending)
-        return Outcome::Pending;
-    if (!GetOverlappedResult(handle, &request.overlapped, &count, FALSE)) {
-        if (GetLastError() == ERROR_IO_INCOMPLETE)
-            return Outcome::Pending;
-        request.pending = false;
-        ResetEvent(request.event);
-        return Outcome::Failed;
-    }
-    request.pending = false;
-    ResetEvent(request.event);
-    return Outcome::Done;
-}
-
 } // namespace
 
 struct ComPort::Native {
@@ -213,22 +194,34 @@ struct ComPort::Native {
         return SetCommTimeouts(handle, &timeouts) != 0;
     }
 
+    // The byte count of a request that has ended; nothing while it runs (its notifier may
+    // fire late, for an earlier request), or when it failed, which closes the port as gone.
+    // An ended request's event is reset here, so that its notifier does not fire again.
+    std::optional<DWORD> ended(Request& request)
+    {
+        if (handle == INVALID_HANDLE_VALUE || !request.pending)
+            return {};
+        DWORD count = 0;
+        const bool done = GetOverlappedResult(handle, &request.overlapped, &count, FALSE);
+        if (!done && GetLastError() == ERROR_IO_INCOMPLETE)
+            return {};
+        request.pending = false;
+        ResetEvent(request.event);
+        if (!done) {
+            owner.deviceGone();
+            return {};
+        }
+        return count;
+    }
+
     // A read ended: its bytes are taken and the next read starts before anyone hears of them,
     // since a listener may close the port.
     void readEnded()
     {
-        if (handle == INVALID_HANDLE_VALUE)
+        const std::optional<DWORD> count = ended(*readRequest);
+        if (!count)
             return;
-        DWORD got = 0;
-        switch (finished(handle, *readRequest, got)) {
-        case Outcome::Pending:
-            return;
-        case Outcome::Failed:
-            owner.deviceGone();
-            return;
-        case Outcome::Done:
-            break;
-        }
+        const DWORD got = *count;
         if (got == 0) {
             // A removed adapter may end every read at once and empty: the driver then no
             // longer answers for it.
@@ -252,23 +245,14 @@ struct ComPort::Native {
 
     void writeEnded()
     {
-        if (handle == INVALID_HANDLE_VALUE)
+        const std::optional<DWORD> sent = ended(*writeRequest);
+        if (!sent)
             return;
-        DWORD sent = 0;
-        const qsizetype size = writeRequest->data.size();
-        switch (finished(handle, *writeRequest, sent)) {
-        case Outcome::Pending:
-            return;
-        case Outcome::Failed:
-            owner.deviceGone();
-            return;
-        case Outcome::Done:
-            break;
-        }
         writeDeadline.stop();
+        const qsizetype size = writeRequest->data.size();
         writeRequest->data.clear();
         // A write that ran out of time ends as done with fewer bytes (or fails, on Wine).
-        if (qsizetype(sent) < size) {
+        if (qsizetype(*sent) < size) {
             owner.deviceGone();
             return;
         }

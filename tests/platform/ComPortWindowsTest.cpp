@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
+#include <memory>
+
 #include <windows.h>
 
 namespace {
@@ -66,46 +68,53 @@ private slots:
         QCOMPARE(data.count(), 0);
         QVERIFY(!port.isOpen());
     }
+};
+
+// A port whose far end is open but never reads, opened afresh for each test.
+class ComPortStalledTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        if (stalledPort().isEmpty())
+            QSKIP("VENTROVA_TEST_STALLED_PORT names no port");
+        port = std::make_unique<ComPort>();
+        port->setDevicePath(stalledPort());
+        port->setBaudRate(115200);
+        QVERIFY2(port->open(), qPrintable(port->closedReason()));
+    }
+    void cleanup() { port.reset(); }
 
     // A notifier on a set event that nobody resets fires without end: a whole core.
     void idleOpenPort_waitsWithoutSpinning()
     {
-        if (stalledPort().isEmpty())
-            QSKIP("VENTROVA_TEST_STALLED_PORT names no port");
-        ComPort port;
-        port.setDevicePath(stalledPort());
-        port.setBaudRate(115200);
-        QVERIFY2(port.open(), qPrintable(port.closedReason()));
         const qint64 before = cpuMilliseconds();
         QElapsedTimer wall;
         wall.start();
         QTest::qWait(3000); // spans more than one of the idle read's time-outs
         const qint64 used = cpuMilliseconds() - before;
         QVERIFY2(used * 10 < wall.elapsed(), qPrintable(QStringLiteral("%1 ms of CPU in %2 ms").arg(used).arg(wall.elapsed())));
-        QVERIFY(port.isOpen());
+        QVERIFY(port->isOpen());
     }
 
     void writeThatIsNeverTaken_closesThePortAsGone()
     {
-        if (stalledPort().isEmpty())
-            QSKIP("VENTROVA_TEST_STALLED_PORT names no port");
-        ComPort port;
-        port.setDevicePath(stalledPort());
-        port.setBaudRate(115200);
-        QVERIFY2(port.open(), qPrintable(port.closedReason()));
-        // Far more than a pseudo-terminal holds (about 64 KiB) once nobody reads it.
+        // Far more than a pseudo-terminal holds once nobody reads it.
         for (int i = 0; i < 256 * 1024; ++i)
-            port.putChar(quint8(i));
+            port->putChar(quint8(i));
         QElapsedTimer wall;
         wall.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!port.isOpen(), 60000);
-        QCOMPARE(port.closedReason(), PortFailureText(PortFailure::Gone, stalledPort()));
+        QTRY_VERIFY_WITH_TIMEOUT(!port->isOpen(), 60000);
+        QCOMPARE(port->closedReason(), PortFailureText(PortFailure::Gone, stalledPort()));
         qInfo("the stalled write closed the port after %lld ms", wall.elapsed());
-        port.putChar(0x55); // harmless once closed
-        QCOMPARE(port.getChar(), -1);
+        port->putChar(0x55); // harmless once closed
+        QCOMPARE(port->getChar(), -1);
     }
+
+private:
+    std::unique_ptr<ComPort> port;
 };
 
-int main(int argc, char** argv) { return runTestClasses<ComPortWindowsTest>(argc, argv); }
+int main(int argc, char** argv) { return runTestClasses<ComPortWindowsTest, ComPortStalledTest>(argc, argv); }
 
 #include "ComPortWindowsTest.moc"
