@@ -11,8 +11,9 @@ bash scripts/install-deps.sh
 bash scripts/install-deps.sh --only dpkg-dev file
 # The version grows with every commit, so that apt takes a newer package as an upgrade.
 version="1.0.$(git rev-list --count HEAD 2>/dev/null || echo 0)"
+# CPack installs what the four targets built, without building the rest (benchmarks, svg2png).
 cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DVENTROVA_PACKAGE_VERSION="$version" >/dev/null
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DVENTROVA_PACKAGE_VERSION="$version" >/dev/null
 cmake --build build/package -j2 --target ventdesk ventflash ventsim bootsim
 rm -f dist/ventrova_*.deb
 (cd build/package && cpack -G DEB >/dev/null)
