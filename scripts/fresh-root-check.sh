@@ -85,7 +85,7 @@ unset DISPLAY WAYLAND_DISPLAY
 echo "== apt install ./$(basename ventrova_*.deb)"
 apt-get update -qq
 DEBIAN_FRONTEND=noninteractive apt install -y -q ./ventrova_*.deb >/root/apt.log 2>&1 || { tail -20 /root/apt.log; exit 1; }
-grep -E '^(Setting up ventrova|The following NEW)' /root/apt.log | sed 's/^/   /'
+grep -E '^(Setting up ventrova|[0-9]+ upgraded)' /root/apt.log | sed 's/^/   /'
 for f in /usr/bin/ventdesk /usr/bin/ventflash /usr/bin/ventsim /usr/bin/bootsim \
          /usr/share/applications/ventdesk.desktop /usr/share/applications/ventflash.desktop \
          /usr/share/icons/hicolor/scalable/apps/ventdesk.svg /usr/share/icons/hicolor/scalable/apps/ventflash.svg \
