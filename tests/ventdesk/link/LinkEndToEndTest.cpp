@@ -201,22 +201,27 @@ private:
     PseudoTerminal pty;
 };
 
-// Find against two pseudo-terminals: a silent one first, then ventsim.
+// Find against pseudo-terminals: a silent Bluetooth one listed first, a silent one, then
+// ventsim: Bluetooth comes last, so it is never reached.
 class FindControllerTest : public QObject {
     Q_OBJECT
 private slots:
-    void find_passesTheSilentPort_andStopsAtTheOneThatAnswers()
+    void find_passesTheSilentPort_andStopsAtTheOneThatAnswers_bluetoothLast()
     {
         PseudoTerminal silent;
+        PseudoTerminal bluetooth;
         QString error;
         QVERIFY2(silent.open(&error), qPrintable(error));
+        QVERIFY2(bluetooth.open(&error), qPrintable(error));
+        SerialPortEntry bluetoothEntry{bluetooth.hostPath(), "rfcomm0", {}, {}, {}, {}, {}};
+        bluetoothEntry.bluetooth = true;
         VentsimProcess sim({"--port", "4", "--byte-time", "100", "--verbose"});
         QVERIFY(sim.waitReady());
         const QString simDevice = QFileInfo(ComPort::portsFolder() + "/COM4").canonicalFilePath();
         const SerialPortEntry unused{"/dev/never-reached", "never", {}, {}, {}, {}, {}};
 
         const QList<PortTried> tried = FindController(
-            {{silent.hostPath(), "silent", {}, {}, {}, {}, {}}, {simDevice, "sim", {}, {}, {}, {}, {}}, unused});
+            {bluetoothEntry, {silent.hostPath(), "silent", {}, {}, {}, {}, {}}, {simDevice, "sim", {}, {}, {}, {}, {}}, unused});
 
         QCOMPARE(tried.size(), 2);
         QCOMPARE(tried[0].outcome, QStringLiteral("no answer within 1 s"));
@@ -231,6 +236,7 @@ private slots:
                  QByteArray(reinterpret_cast<const char*>(request.data()), RequestLength));
         QVERIFY(sim.waitForOutput("<- ProcessRequest"));
         QCOMPARE(sim.output().count("<- "), 1);
+        QCOMPARE(bluetooth.read(sent, sizeof sent), 0);
     }
 };
 
