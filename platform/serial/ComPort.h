@@ -65,6 +65,9 @@ private:
     QString m_devicePath;
 };
 
+// The highest number Windows gives a COM port: USB adapters often get COM17 and above.
+constexpr int HighestWindowsPortNumber = 256;
+
 // Why a port could not be opened, as the windows say it.
 enum class PortFailure { NoNumber, NoDevice, NoPermission, Busy, SettingsRefused, Gone, Other };
 // `device` names the device node (or COMn on Windows); `detail` is the system's own

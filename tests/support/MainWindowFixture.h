@@ -27,9 +27,9 @@
 // controller's bytes), or the PC's serial port (end-to-end tests, against ventsim).
 enum class WindowsLine { Fake, ComPort };
 
-// The four windows as the program starts them, the main window shown, its timer
-// stopped so that only the test drives the device link, a zero value store and an
-// empty recorder.
+// The four windows as the program starts them, the main window shown, its timers
+// stopped so that only the test drives the device link and reopens the port, a zero
+// value store and an empty recorder.
 inline void startWindows(WindowsLine line = WindowsLine::Fake)
 {
     ResetValueStore();
@@ -39,6 +39,7 @@ inline void startWindows(WindowsLine line = WindowsLine::Fake)
     Form1->show();
     QApplication::setActiveWindow(Form1); // so that fields take the focus as by a click
     Form1->Timer1->stop();
+    Form1->TimerReopen->stop();
 }
 
 inline void stopWindows()

@@ -8,6 +8,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // Collects what the port sends until a whole frame or the deadline.
@@ -52,8 +54,10 @@ PortTried tryPort(const SerialPortEntry& entry, int waitMs)
 
 QList<PortTried> FindController(const QList<SerialPortEntry>& ports, int waitMs)
 {
+    QList<SerialPortEntry> order = ports;
+    std::stable_partition(order.begin(), order.end(), [](const SerialPortEntry& port) { return !port.bluetooth; });
     QList<PortTried> tried;
-    for (const SerialPortEntry& port : ports) {
+    for (const SerialPortEntry& port : order) {
         tried.append(tryPort(port, waitMs));
         if (tried.last().answered)
             break;

@@ -7,7 +7,8 @@
 // Finding the controller: each port in turn is opened as the link opens its own, gets
 // one process request and nothing else, and counts as the controller's when a whole
 // process reply with a good checksum comes back within the wait. The first that
-// answers ends the search.
+// answers ends the search. Bluetooth ports come last, in their order: opening one can
+// take seconds while the system looks for the far device.
 struct PortTried {
     SerialPortEntry port;
     bool answered = false;

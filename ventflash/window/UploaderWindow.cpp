@@ -8,6 +8,7 @@
 #include "PortChoice.h"
 #include "PortPicker.h"
 #include "PortStateLabel.h"
+#include "SettingsLocation.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -21,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
@@ -35,7 +37,11 @@ constexpr int TimerIntervalMs = 10;
 // on every change, and doing that for each ACK held the next command back.
 constexpr qint64 DisplayPeriodMs = 50;
 constexpr int ReopenPeriodMs = 2000; // often enough to find a plugged-in adapter, rare enough to cost nothing
+#ifdef Q_OS_WIN
+constexpr int MaxPortNumber = HighestWindowsPortNumber;
+#else
 constexpr int MaxPortNumber = 100;
+#endif
 constexpr int ProgressSteps = 1000; // fine enough to show the erase's small share
 
 QFont boldFont(int pointSize)
@@ -98,7 +104,9 @@ void MemoLog::show()
 TForm1::TForm1(SerialLine* port, QWidget* parent)
     : QWidget(parent),
       ApdComPort1(port ? port : new ComPort),
-      m_settingsPath(QCoreApplication::applicationDirPath() + QStringLiteral("/default.ini"))
+      m_settingsPath(SettingsFilePath(QCoreApplication::applicationDirPath(),
+                                      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                                          + QStringLiteral("/ventrova/ventflash")))
 {
     ApdComPort1->setParent(this);
     m_clock.start();

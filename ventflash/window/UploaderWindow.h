@@ -44,7 +44,8 @@ private:
 // The uploader's only window: port, rate and file choice, upload (with or without the
 // read-back that verifies it) and STOP, the progress of an upload (a bar, its text and
 // the percentage in the title), the action log (Memo1) and the receive log (Memo2).
-// Port number, rate, verify and file name are kept in "default.ini" beside the program.
+// Port number, rate, verify and file name are kept in "default.ini" beside the program (on
+// Linux in the user's configuration folder where the program's cannot be written).
 // A closed port is tried again every 2 s while no upload runs.
 class TForm1 final : public QWidget {
     Q_OBJECT

@@ -1,6 +1,7 @@
 // The device link in the real main window, over real pseudo-terminals: the port
 // selector and receive bar against a bare pseudo-terminal, then a whole session
 // with ventsim: polling, "Get", "Send" of stepped settings, and the controller stopping.
+#include "ClockMinutes.h"
 #include "ComPort.h"
 #include "ControllerFinder.h"
 #include "DeviceLink.h"
@@ -53,9 +54,11 @@ private slots:
     {
         QString error;
         QVERIFY2(pty.open(&error) && pty.linkAsPort(2, &error), qPrintable(error));
-        // Ports 1 and 3 name missing devices (without links they would be /dev/ttyS0 and S2).
-        for (const char* port : {"/COM1", "/COM3"})
+        // Ports 1 and 3 name missing devices.
+        for (const char* port : {"/COM1", "/COM3"}) {
+            QFile::remove(ComPort::portsFolder() + port);
             QVERIFY(QFile::link("/nonexistent/ttyUSB0", ComPort::portsFolder() + port));
+        }
         ResetDeviceLink();
         startWindows(WindowsLine::ComPort);
     }
@@ -65,6 +68,7 @@ private slots:
         pty.close();
         for (const char* port : {"/COM1", "/COM2", "/COM3"})
             QFile::remove(ComPort::portsFolder() + port);
+        pointFreePortsAtNothing();
     }
 
     // Why port 1 stays closed stands on "Closed", and nothing pops up; the list beside the
@@ -116,8 +120,12 @@ private slots:
 
     void closedPort_isRetriedEvery2s_andAnOpenOneLeftAlone()
     {
+        stopWindows(); // as the program starts them, with their timers running
+        CreateForms();
         QCOMPARE(Form1->TimerReopen->interval(), 2000);
         QVERIFY(Form1->TimerReopen->isActive());
+        Form1->TimerReopen->stop(); // its turns are taken by hand below
+        Form1->Timer1->stop();
         Form1->TimerReopenTimer();
         QVERIFY(!Form1->ApdComPort1->isOpen()); // port 1 names a missing adapter
 
@@ -193,22 +201,27 @@ private:
     PseudoTerminal pty;
 };
 
-// Find against two pseudo-terminals: a silent one first, then ventsim.
+// Find against pseudo-terminals: a silent Bluetooth one listed first, a silent one, then
+// ventsim: Bluetooth comes last, so it is never reached.
 class FindControllerTest : public QObject {
     Q_OBJECT
 private slots:
-    void find_passesTheSilentPort_andStopsAtTheOneThatAnswers()
+    void find_passesTheSilentPort_andStopsAtTheOneThatAnswers_bluetoothLast()
     {
         PseudoTerminal silent;
+        PseudoTerminal bluetooth;
         QString error;
         QVERIFY2(silent.open(&error), qPrintable(error));
+        QVERIFY2(bluetooth.open(&error), qPrintable(error));
+        SerialPortEntry bluetoothEntry{bluetooth.hostPath(), "rfcomm0", {}, {}, {}, {}, {}};
+        bluetoothEntry.bluetooth = true;
         VentsimProcess sim({"--port", "4", "--byte-time", "100", "--verbose"});
         QVERIFY(sim.waitReady());
         const QString simDevice = QFileInfo(ComPort::portsFolder() + "/COM4").canonicalFilePath();
         const SerialPortEntry unused{"/dev/never-reached", "never", {}, {}, {}, {}, {}};
 
         const QList<PortTried> tried = FindController(
-            {{silent.hostPath(), "silent", {}, {}, {}, {}, {}}, {simDevice, "sim", {}, {}, {}, {}, {}}, unused});
+            {bluetoothEntry, {silent.hostPath(), "silent", {}, {}, {}, {}, {}}, {simDevice, "sim", {}, {}, {}, {}, {}}, unused});
 
         QCOMPARE(tried.size(), 2);
         QCOMPARE(tried[0].outcome, QStringLiteral("no answer within 1 s"));
@@ -223,28 +236,25 @@ private slots:
                  QByteArray(reinterpret_cast<const char*>(request.data()), RequestLength));
         QVERIFY(sim.waitForOutput("<- ProcessRequest"));
         QCOMPARE(sim.output().count("<- "), 1);
+        QCOMPARE(bluetooth.read(sent, sizeof sent), 0);
     }
 };
 
-// One session, in order: each step goes on from where the one before left the link.
+// A session with ventsim in each test: polling, "Get", "Send" of stepped settings, and
+// the controller stopping and coming back.
 class LinkEndToEndTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        ResetDeviceLink();
-        QVERIFY(session.start());
-        Form1->Timer1->start();
-    }
-    void cleanupTestCase() { session.stop(); }
+    void init() { QVERIFY(session.start()); }
+    void cleanup() { session.stop(); }
 
     void polling_fillsTheStoreWithLiveValuesInStaleColours()
     {
+        Form1->Timer1->start();
         QTRY_COMPARE(Form1->LabelComOpen->text(), QStringLiteral("Open"));
         QTRY_VERIFY_WITH_TIMEOUT(ParamValues[ParamId::ActualSupplyAir] > 0, 5000); // the running fan
         QVERIFY(session.sim->output().contains("<- ProcessRequest"));
-        const QTime now = QTime::currentTime();
-        QVERIFY(qAbs(ParamValues[ParamId::RealTime] - (now.hour() * 60 + now.minute())) <= 1);
+        QVERIFY(minutesApart(ParamValues[ParamId::RealTime], minuteOfDay(QTime::currentTime())) <= 1);
         QCOMPARE(DeviceValues[ParamId::ActualSupplyAir], ParamValues[ParamId::ActualSupplyAir]);
         QVERIFY(Form1->BitBtnHaal->isEnabled() && Form1->BitBtnZend->isEnabled());
         QCOMPARE(ValuesStale, 1);
@@ -253,6 +263,8 @@ private slots:
 
     void get_fillsTheControlsAndClearsTheStaleColours()
     {
+        session.pollUntilLive();
+        QTRY_VERIFY(Form1->BitBtnHaal->isEnabled());
         Form1->BitBtnHaal->click();
         QVERIFY(!Form1->BitBtnHaal->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(ValuesStale, 0, 5000);
@@ -264,8 +276,12 @@ private slots:
         QTRY_VERIFY(Form1->BitBtnHaal->isEnabled());
     }
 
+    // The question before "Send" lists exactly what then goes on the wire.
     void send_writesSteppedSettingsAndTheControllerConfirmsThem()
     {
+        session.readSettings();
+        Form1->Timer1->stop(); // no poll moves the controller's clock while the question is put
+        const QString clockBefore = fieldNamed("Real time")->text();
         step("Supply air 1", "+");
         QCOMPARE(ParamValues[ParamId::SupplyAirSetpoints[0]], 5010);
         QCOMPARE(textColour(fieldNamed("Supply air 1")), QColor(Qt::red));
@@ -278,19 +294,28 @@ private slots:
         ScriptedDialogs script;
         script.answers = {true};
         Form1->BitBtnZend->click();
+        QCOMPARE(script.questions.size(), 1);
+        QCOMPARE(script.questions[0].split('\n').mid(2),
+                 (QStringList{QStringLiteral("M02.01 Supply air 1: 5000 m3/h \u2192 5010 m3/h"),
+                              QStringLiteral("M60.01 Real time: %1 \u2192 %2").arg(clockBefore, fieldNamed("Real time")->text())}));
         QCOMPARE(LinkState, int32_t(SendControls));
-        QVERIFY(session.sim->waitForOutput("<- ControlsWrite: 1: 5000 -> 5010\n"));
-        QVERIFY(session.sim->waitForOutput(QStringLiteral("<- ControlsWrite2: 366=%1; 199 unchanged (9F45)").arg(time)));
+        Form1->Timer1->start();
+        QVERIFY(session.sim->waitForOutput("<- ControlsWrite2: "));
+        const QStringList writes = session.sim->output().split('\n').filter(QStringLiteral("<- ControlsWrite"));
+        QCOMPARE(writes, (QStringList{QStringLiteral("<- ControlsWrite: 1: 5000 -> 5010"),
+                                      QStringLiteral("<- ControlsWrite2: 366=%1; 199 unchanged (9F45)").arg(time)}));
         QTRY_COMPARE(DeviceValues[ParamId::SupplyAirSetpoints[0]], 5010); // confirmed by the echo
         QCOMPARE(ValuesStale, 0);
         QTRY_VERIFY(Form1->BitBtnZend->isEnabled()); // polling again
         QTRY_COMPARE(textColour(fieldNamed("Supply air 1")), QColor(Qt::black));
         QCOMPARE(ChangedFlags[ParamId::RealTime], 0);
-        QTRY_VERIFY(qAbs(DeviceValues[ParamId::RealTime] - time) <= 1); // the controller's clock was set
+        QTRY_VERIFY(minutesApart(DeviceValues[ParamId::RealTime], time) <= 1); // the controller's clock was set
     }
 
     void stoppingTheController_closesThePortThenShowsTheLossInStaleColours()
     {
+        session.readSettings();
+        QCOMPARE(ControlBlockKnown, 1);
         session.loseController();
         QCOMPARE(statusColour(), QColor(Qt::red));
         QVERIFY(!Form1->BitBtnHaal->isEnabled() && !Form1->BitBtnZend->isEnabled());
@@ -302,10 +327,12 @@ private slots:
 
     void controllerBack_onTheSamePort_isFoundWithoutTouchingTheSelector()
     {
+        session.readSettings();
+        session.loseController();
         session.bringControllerBack();
         QCOMPARE(Form1->EditComNr->text(), QStringLiteral("1"));
         QCOMPARE(Form1->LabelComOpen->text(), QStringLiteral("Open"));
-        QVERIFY(Form1->BitBtnHaal->isEnabled());
+        QTRY_VERIFY(Form1->BitBtnHaal->isEnabled());
         QVERIFY(Form1->LabelReadAgain->isVisible());
     }
 
@@ -313,8 +340,17 @@ private slots:
     // copy must not overwrite them, however little the engineer changed.
     void sendAfterTheLoss_isRefusedUntilGetReadsTheControllerAgain()
     {
-        step("Supply air 2", "+");
+        session.readSettings();
+        step("Supply air 1", "+");
         ScriptedDialogs script;
+        script.answers = {true};
+        Form1->BitBtnZend->click();
+        QTRY_COMPARE_WITH_TIMEOUT(DeviceValues[ParamId::SupplyAirSetpoints[0]], 5010, 5000);
+        QTRY_VERIFY(Form1->BitBtnZend->isEnabled()); // polling again
+        session.loseController();
+        session.bringControllerBack();
+
+        step("Supply air 2", "+");
         script.answers = {true};
         QTRY_VERIFY(Form1->BitBtnZend->isEnabled());
         Form1->BitBtnZend->click();

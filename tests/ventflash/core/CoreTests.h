@@ -58,6 +58,8 @@ private slots:
     void setValue_keepsOtherSectionsAndKeys();
     void missingOrUnwritableFile_isReported();
     void fullDisk_failsTheSave_andKeepsTheOldFileWhole();
+    void settingsFile_besideTheProgramWhereWritable_elseInTheConfigFolder_data();
+    void settingsFile_besideTheProgramWhereWritable_elseInTheConfigFolder();
 
 private:
     QTemporaryDir m_dir;

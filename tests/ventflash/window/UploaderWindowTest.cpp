@@ -137,7 +137,8 @@ void UploaderWindowTest::cleanup()
     m_dialogs.reset();
 }
 
-// A window as at program start; its timer is stopped so that the test runs every step.
+// A window as at program start; its timers are stopped so that the test runs every step
+// and every reopen.
 void UploaderWindowTest::newWindow()
 {
     ActivePort = 0;
@@ -147,6 +148,9 @@ void UploaderWindowTest::newWindow()
     m_window->setClock([this] { return m_nowMs; });
     m_window->setSettingsPath(m_dir->filePath(QStringLiteral("default.ini")));
     child<QTimer>("Timer1")->stop();
+    QCOMPARE(child<QTimer>("TimerReopen")->interval(), 2000);
+    QVERIFY(child<QTimer>("TimerReopen")->isActive()); // the window retries a closed port by itself
+    child<QTimer>("TimerReopen")->stop();
 }
 
 QString UploaderWindowTest::writeHex(const QString& name, const QByteArray& text)
@@ -247,11 +251,7 @@ void UploaderWindowTest::failedPort_isNotRetriedByTheStep_butByThe2sRetry()
 void UploaderWindowTest::portState_showsOpenOrClosed_retriedEvery2s_neverDuringAnUpload()
 {
     auto* state = child<QLabel>("LabelComState");
-    auto* retry = child<QTimer>("TimerReopen");
-    QCOMPARE(retry->interval(), 2000);
-    QVERIFY(retry->isActive());
-    retry->stop(); // driven by hand below
-    m_window->show();
+    m_window->show(); // the 2 s retry is driven by hand (newWindow saw it run)
     QCOMPARE(state->text(), QStringLiteral("Closed"));
     QCOMPARE(state->palette().color(QPalette::WindowText), QColor(0x00, 0x80, 0x80));
     m_window->TimerReopenTimer(); // port 0 is never tried
