@@ -6,8 +6,11 @@
 # runs scripts/test.sh. Needs root and debootstrap. Mounts live in a private namespace, so
 # nothing stays mounted when the script ends.
 #   bash scripts/fresh-root-check.sh [--root DIR] [--reuse] [--skip-test | --test-only] [-- test.sh arguments]
+#   bash scripts/fresh-root-check.sh [--root DIR] [--reuse] --deb PACKAGE
 # --reuse keeps a root from an earlier run (quicker, but no longer fresh). --test-only leaves
-# out run.sh, so that the test command's time includes installing the packages.
+# out run.sh, so that the test command's time includes installing the packages. --deb tries
+# the Debian package (scripts/package.sh) as a new user would instead: `apt install ./…deb`,
+# then ventdesk (on Qt's offscreen platform: the root has no display) against ventsim.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,8 +18,10 @@ root=/var/tmp/ventrova-fresh-root
 reuse=0
 skip_test=0
 skip_run=0
+deb=""
 while [ $# -gt 0 ]; do
   case "$1" in
+    --deb) deb=$(realpath "$2"); shift 2 ;;
     --root) root="$2"; shift 2 ;;
     --reuse) reuse=1; shift ;;
     --skip-test) skip_test=1; shift ;;
@@ -69,6 +74,43 @@ if [ "$reuse" -eq 0 ] || [ ! -f "$mark" ]; then
 fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
+if [ -n "$deb" ]; then
+  rm -f "$root"/root/ventrova_*.deb
+  cp "$deb" "$root/root/"
+  cat >"$root/root/fresh-check-inside.sh" <<'INSIDE'
+set -euo pipefail
+cd /root
+export HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+unset DISPLAY WAYLAND_DISPLAY
+echo "== apt install ./$(basename ventrova_*.deb)"
+apt-get update -qq
+DEBIAN_FRONTEND=noninteractive apt install -y -q ./ventrova_*.deb >/root/apt.log 2>&1 || { tail -20 /root/apt.log; exit 1; }
+grep -E '^(Setting up ventrova|[0-9]+ upgraded)' /root/apt.log | sed 's/^/   /'
+for f in /usr/bin/ventdesk /usr/bin/ventflash /usr/bin/ventsim /usr/bin/bootsim \
+         /usr/share/applications/ventdesk.desktop /usr/share/applications/ventflash.desktop \
+         /usr/share/icons/hicolor/scalable/apps/ventdesk.svg /usr/share/icons/hicolor/scalable/apps/ventflash.svg \
+         /usr/share/doc/ventrova/README.md; do
+  [ -e "$f" ] || { echo "the package did not install $f" >&2; exit 1; }
+done
+echo "   programs, menu entries, icons and README in place"
+echo "== ventdesk against ventsim on COM1"
+ventsim --port 1 --verbose >/root/ventsim.log 2>&1 &
+sim=$!
+until grep -q "COM1" /root/ventsim.log; do kill -0 "$sim" || { cat /root/ventsim.log; exit 1; }; sleep 0.2; done
+QT_QPA_PLATFORM=offscreen ventdesk >/root/ventdesk.log 2>&1 &
+desk=$!
+for _ in $(seq 1 100); do
+  [ "$(grep -c -- '-> ProcessReply' /root/ventsim.log || true)" -ge 5 ] && break
+  kill -0 "$desk" || { cat /root/ventdesk.log; echo "ventdesk ended" >&2; exit 1; }
+  sleep 0.2
+done
+replies=$(grep -c -- '-> ProcessReply' /root/ventsim.log || true)
+kill -0 "$desk" || { cat /root/ventdesk.log; echo "ventdesk ended" >&2; exit 1; }
+[ "$replies" -ge 5 ] || { cat /root/ventdesk.log /root/ventsim.log | tail -20; echo "ventdesk polled too little" >&2; exit 1; }
+echo "   ventdesk (pid $desk) polls: ventsim sent $replies process replies"
+kill "$desk" "$sim"
+INSIDE
+else
 # A clean clone: only what is committed, as a new user gets it.
 rm -rf "$root/root/ventrova"
 git clone -q --no-local --no-hardlinks "$PWD" "$root/root/ventrova"
@@ -110,6 +152,7 @@ start=$SECONDS
 bash scripts/test.sh "$@"
 echo "   $((SECONDS - start)) s"
 INSIDE
+fi
 
 # /proc, /dev, /dev/pts (pseudo-terminals), /dev/shm and /tmp as on a real machine, in a
 # mount and process namespace of their own: everything started inside ends with it.

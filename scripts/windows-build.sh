@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds ventdesk.exe, ventflash.exe and the test programs that run on Windows with
 # MinGW-w64 into build/windows, and writes dist/ventrova-windows-x64.zip. Installs what it
-# needs with apt-get (as root, or through sudo) and builds Qt for Windows once per machine
-# (about 30 minutes of two cores; kept in the user's cache folder, see windows/build-qt.sh).
+# needs with apt-get (as root, or through sudo: run it as the user who builds) and builds Qt
+# for Windows once per machine and user (about 30 minutes of two idle cores; kept in the
+# user's cache folder, see windows/build-qt.sh).
 #   bash scripts/windows-build.sh            Qt if not yet cached, then the programs and the zip
 #   bash scripts/windows-build.sh --project  the programs and the zip only: Qt must be cached
 set -euo pipefail
@@ -14,8 +15,6 @@ case "${1:-}" in
   *) echo "windows-build.sh: unknown option $1" >&2; exit 2 ;;
 esac
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
 started=$(date +%s)
 mark=$started
 timings=()
@@ -39,7 +38,7 @@ if [ "$project_only" -eq 1 ]; then
   fi
   qt=$(bash scripts/windows/build-qt.sh --prefix)
 else
-  qt=$($sudo bash scripts/windows/build-qt.sh | tail -n 1)
+  qt=$(bash scripts/windows/build-qt.sh | tail -n 1)
 fi
 took qt
 

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Proves the Windows build under Wine on this Linux machine:
-#  1. every Windows test program (unit and gui) passes on Qt's offscreen platform;
+#  0. both programs are Windows GUI programs (the subsystem in their PE headers): no console;
+#  1. every Windows test program (unit and gui) passes on Qt's offscreen platform; the serial
+#     port's test program again on a COM port mapped to a pseudo-terminal that nobody reads:
+#     an idle open port costs no CPU, a write that is never taken closes the port as gone;
 #  2. on a virtual X display, ventdesk.exe from the zip talks to the Linux controller simulator
 #     (ventsim) through a COM port of the Wine prefix that points at ventsim's pseudo-terminal:
 #     live values arrive, "Get" reads the settings, a setting stepped with "+" and sent with
 #     "Send" reaches the simulator;
+#     and ventdesk.exe's CPU (with Wine's server) over 60 s of polling, against the same
+#     program with the earlier 5 ms timer design of the Windows port (built from git history
+#     into build/windows-timer): at most half;
 #  3. ventflash.exe from the zip uploads the demo firmware to the boot loader simulator (bootsim)
 #     the same way, and bootsim's flash then holds the firmware byte for byte.
 # Builds the Windows programs first (scripts/windows-build.sh --project: Qt for Windows must be
@@ -21,7 +27,7 @@ case "${1:-}" in
   *) echo "windows-check.sh: unknown option $1" >&2; exit 2 ;;
 esac
 
-needed=(wine wine64 xvfb xdotool binutils unzip)
+needed=(wine wine64 xvfb xdotool binutils unzip python3)
 [ -z "$shots" ] || needed+=(imagemagick)
 bash scripts/install-deps.sh --only "${needed[@]}"
 
@@ -32,6 +38,24 @@ if [ ! -x "$sims/ventsim/ventsim" ] || [ ! -x "$sims/bootsim/bootsim" ]; then
   cmake --preset release >/dev/null
 fi
 cmake --build --preset release -j2 --target ventsim bootsim >/dev/null
+
+# ventdesk.exe with the Windows port as it was before its reads became event-driven (a 5 ms
+# timer looked at them), for the CPU comparison: built from git history, once per Qt.
+timer_commit=bdf9f71
+timer=build/windows-timer
+if [ ! -f "$timer/build/ventdesk/ventdesk.exe" ] || [ "$(cat "$timer/qt" 2>/dev/null)" != "$qt" ]; then
+  echo "== ventdesk.exe with the timer design (commit $timer_commit), for the CPU comparison"
+  rm -rf "$timer"
+  mkdir -p "$timer/src"
+  git archive "$timer_commit" | tar -x -C "$timer/src"
+  launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S "$timer/src" -B "$timer/build" -G Ninja "${launcher[@]}" \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/$timer/src/cmake/mingw-w64-x86_64.cmake" \
+    -DVENTROVA_WINDOWS_QT="$qt" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$timer/build" -j2 --target ventdesk >/dev/null
+  echo "$qt" > "$timer/qt"
+fi
 
 work=$(mktemp -d /tmp/ventrova-windows-check.XXXXXX)
 pids=()
@@ -61,6 +85,14 @@ wait_until() {
 }
 windows_path() { echo "Z:${1//\//\\}"; }
 
+# 0. GUI programs: Windows opens no console beside them, and no console can end them.
+echo "== PE subsystem"
+for exe in ventdesk ventflash; do
+  subsystem=$(x86_64-w64-mingw32-objdump -p "build/windows/$exe/$exe.exe" | sed -n 's/^Subsystem[[:space:]]*//p')
+  echo "   $exe.exe: $subsystem"
+  [[ "$subsystem" == *"(Windows GUI)"* ]] || fail "$exe.exe is not a Windows GUI program"
+done
+
 # One virtual display for everything: Wine wants one even for offscreen programs.
 exec {display_fd}<> <(:)
 Xvfb -displayfd "$display_fd" -screen 0 1920x1200x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
@@ -78,7 +110,8 @@ timeout 120 wineserver -w || true
 echo "== Windows test programs (offscreen)"
 fonts=$(windows_path /usr/share/fonts/truetype/liberation2)
 gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
-export WINEPATH="$(windows_path "$qt/bin");$(windows_path "$gcc_dir");$(windows_path /usr/x86_64-w64-mingw32/lib)"
+dll_path="$(windows_path "$qt/bin");$(windows_path "$gcc_dir");$(windows_path /usr/x86_64-w64-mingw32/lib)"
+export WINEPATH="$dll_path"
 mapfile -t tests < <(cd build/windows && ctest -N | sed -n 's/^ *Test *#[0-9]*: *//p' |
   while read -r name; do find "$PWD" -name "$name.exe" -print -quit; done)
 passed=0
@@ -122,6 +155,7 @@ start_simulator() {
 # window NAME: the id of the visible window with exactly this title.
 window() { xdotool search --onlyvisible --name "^$1\$" | head -n 1; }
 has_window() { [ -n "$(window "$1")" ]; }
+no_window() { [ -z "$(window "$1")" ]; }
 # click TITLE X Y: a left click at X,Y in the window's client area.
 click() {
   local id
@@ -143,8 +177,62 @@ shot() { [ -z "$shots" ] || import -window "$(window "$1")" "$shots/$2"; }
 start_simulator ventsim 1 --verbose
 start_simulator bootsim 2 --save "$work/flash.bin"
 bootsim_pid=${pids[-1]}
+# COM3: a pseudo-terminal whose far end is held open and never read, for the port's tests.
+python3 -c 'import os, pty, time
+host, device = pty.openpty()
+print(os.ttyname(device), flush=True)
+time.sleep(3600)' > "$work/stalled.txt" &
+started
+wait_until 10 "the unread pseudo-terminal" test -s "$work/stalled.txt"
+stalled=$(cat "$work/stalled.txt")
+timeout 60 wine reg add 'HKLM\Software\Wine\Ports' /v COM3 /d "$stalled" /f >/dev/null
+ln -sfn "$stalled" "$WINEPREFIX/dosdevices/com3"
 timeout 60 wineserver -k || true
 timeout 60 wineserver -w || true
+
+# 1, continued: the serial port's test program on COM3. Wine hands a variable on to Windows
+# programs under its name without the WINE prefix.
+echo "== the serial port's tests on COM3, whose far end never reads"
+port_test=$(find "$PWD/build/windows" -name test_comport_windows.exe -print -quit)
+if (cd "$(dirname "$port_test")" && WINEPATH="$dll_path" WINEVENTROVA_TEST_STALLED_PORT=COM3 \
+      VENTROVA_TEST_STALLED_PORT=COM3 WINEQT_QPA_PLATFORM=offscreen WINEQT_FORCE_STDERR_LOGGING=1 \
+      timeout 300 wine "$port_test" > "$work/port-test.log" 2>&1) &&
+   ! grep -q "names no port" "$work/port-test.log"; then
+  echo "   $(grep -E '^Totals:' "$work/port-test.log" | tail -n 1)"
+  sed -n 's/^QINFO *: *[^ ]* *\(the stalled write.*\)/   \1/p' "$work/port-test.log"
+else
+  failed+=("test_comport_windows on COM3")
+  echo "   test_comport_windows on COM3: FAILED"
+  grep -E '^(FAIL!|SKIP|   Loc:|Totals:)' "$work/port-test.log" | head -n 20 | sed 's/^/      /'
+fi
+
+# The process whose name matches the pattern NAME in this check's Wine prefix (a Windows
+# program's name is its file name; Wine's server is wineserver64 on 64-bit Debian).
+prefix_process() {
+  local p
+  for p in /proc/[0-9]*; do
+    grep -qxE "$1" "$p/comm" 2>/dev/null || continue
+    tr '\0' '\n' < "$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
+    echo "${p#/proc/}"
+    return 0
+  done
+  return 1
+}
+# The CPU time of processes, in clock ticks.
+cpu_ticks() {
+  local pid sum=0
+  for pid in "$@"; do sum=$((sum + $(awk '{ print $14 + $15 }' "/proc/$pid/stat"))); done
+  echo "$sum"
+}
+# cpu_share SECONDS NAME: percent of one core that NAME and Wine's server take meanwhile.
+cpu_share() {
+  local pids before after
+  pids=("$(prefix_process "$2")" "$(prefix_process 'wineserver(64)?')")
+  before=$(cpu_ticks "${pids[@]}")
+  sleep "$1"
+  after=$(cpu_ticks "${pids[@]}")
+  awk -v t="$((after - before))" -v hz="$(getconf CLK_TCK)" -v s="$1" 'BEGIN { printf "%.1f", 100 * t / hz / s }'
+}
 
 # 2. ventdesk against ventsim on COM1 (ventdesk opens port 1 at start).
 echo "== ventdesk.exe against ventsim on COM1"
@@ -181,6 +269,27 @@ if grep -E "bad checksum|unfinished|stray" "$work/ventsim.log"; then
   fail "ventsim saw broken frames"
 fi
 shot "$desk" ventdesk-sent.png
+
+# 2, continued: what polling costs, with this design and with the timer design before it.
+echo "== ventdesk.exe's CPU over 60 s of polling, its own and Wine's server's"
+polls_before=$(count ventsim '<- ProcessRequest')
+event_cpu=$(cpu_share 60 'ventdesk\.exe')
+echo "   event-driven port: $event_cpu % of a core ($(($(count ventsim '<- ProcessRequest') - polls_before)) polls)"
+kill -KILL "$(prefix_process 'ventdesk\.exe')"
+wait_until 20 "ventdesk's end" no_window "$desk"
+cp -r "$app" "$work/app-timer"
+cp "$timer/build/ventdesk/ventdesk.exe" "$work/app-timer/ventdesk.exe"
+(cd "$work/app-timer" && exec wine ventdesk.exe > "$work/ventdesk-timer.log" 2>&1) &
+started
+wait_until 60 "ventdesk window (timer design)" has_window "$desk"
+polls_before=$(count ventsim '<- ProcessRequest')
+wait_until 30 "polls of the timer design" more_than ventsim '<- ProcessRequest' $((polls_before + 4))
+polls_before=$(count ventsim '<- ProcessRequest')
+timer_cpu=$(cpu_share 60 'ventdesk\.exe')
+echo "   timer design:       $timer_cpu % of a core ($(($(count ventsim '<- ProcessRequest') - polls_before)) polls)"
+kill -KILL "$(prefix_process 'ventdesk\.exe')"
+awk -v e="$event_cpu" -v t="$timer_cpu" 'BEGIN { exit !(2 * e <= t) }' ||
+  fail "the event-driven port takes more than half the timer design's CPU"
 
 # 3. ventflash uploads the demo firmware to bootsim on COM2.
 echo "== ventflash.exe uploads the demo firmware to bootsim on COM2"

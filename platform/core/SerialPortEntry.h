@@ -12,4 +12,5 @@ struct SerialPortEntry {
     QString serialNumber;
     std::optional<quint16> vendorId;  // USB ids, where the port has them
     std::optional<quint16> productId;
+    bool bluetooth = false; // a serial port over Bluetooth, whose opening can take seconds
 };

@@ -44,12 +44,15 @@ public:
     bool heldElsewhere() const;
 
     void putChar(quint8 byte) override;
-    int getChar() override;
+    void deliverHeld() override;
 
     // The folder that holds the COMn links.
     static QString portsFolder();
     // The device that port `number` names; empty for numbers below 1.
     static QString devicePath(int number);
+
+protected:
+    void holdingChanged() override;
 
 private:
     // The system's side of the port, in its backend's file: ComPortQt.cpp (Qt Serial Port)
@@ -68,6 +71,9 @@ private:
     QString m_closedReason;
     QString m_devicePath;
 };
+
+// The highest number Windows gives a COM port: USB adapters often get COM17 and above.
+constexpr int HighestWindowsPortNumber = 256;
 
 // Why a port could not be opened, as the windows say it.
 enum class PortFailure { NoNumber, NoDevice, NoPermission, Busy, SettingsRefused, Gone, Other };

@@ -1,25 +1,55 @@
 // ComPort on the Win32 communications functions: the Windows backend.
 //
-// The handle is overlapped, and one read and one write at most are in flight. A timer looks
-// at them every 5 ms: it takes a finished read's bytes and starts the next read, and hands
-// the bytes put since to the driver once the last write is done. Under Windows a read returns
-// at once with what has arrived (ReadIntervalTimeout MAXDWORD, the other read timeouts 0);
-// under Wine the same read stays pending until bytes arrive, so nothing may ever wait for a
-// read to finish. The timer serves both alike, where an overlapped WaitCommEvent would add a
-// third request in flight and Wine's own emulation of it; a read that fails is how a pulled
-// adapter, or the ended program behind a Wine port, makes itself known. 5 ms is far below
-// every answer time the protocols allow. Bytes put in one turn of the event loop go out as
-// one write at its end, so a frame is never split.
+// The handle is overlapped, with one read always in flight and one write at most, each with
+// a manual-reset event of its own that a QWinEventNotifier watches: the program wakes when
+// bytes arrive or a write ends, and otherwise once a second, when an idle read ends empty.
+// On Windows the read time-outs (MAXDWORD, MAXDWORD, ReadWaitMilliseconds) make a read return
+// at once with what the driver holds, or with the first byte to arrive, or empty after that
+// wait. A notifier fires again for as long as its event stays set, so every completion
+// handled resets the event (or starts the next request, which resets it) before it returns.
+//
+// Wine (8.0) takes those read time-outs as one total time-out, MAXDWORD times the buffer's
+// length, and its read then waits to fill the whole buffer. Its read with the time-outs
+// (MAXDWORD, 0, 0), which Windows ends at once and empty, stays pending until bytes arrive
+// and then returns them at once: the same wake-ups, without the idle ones. So under Wine the
+// port sets those. A pending read there fails (EIO from the pseudo-terminal) when the program
+// behind a port mapped to one ends, as on Windows when an adapter is pulled.
+//
+// A write carries a time-out (COMMTIMEOUTS, which Wine honours too) of twice its bytes' time
+// on the line plus a second; a deadline of the program's own, a second later still, serves
+// drivers that ignore it. A write that runs out counts as the device gone: a pulled adapter,
+// or a far end that stopped taking data while frames queued up behind it. Bytes put in one
+// turn of the event loop go out as one write at its end, so a frame is never split (up to
+// WriteChunk bytes).
+//
+// close() cancels what is in flight and waits for it a bounded time: a driver that never
+// finishes a cancelled request (an adapter pulled mid-transfer) then keeps that request's
+// buffer and event, which are left to it rather than freed under it.
 #include "ComPort.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTimer>
+#include <QWinEventNotifier>
 
 #include <windows.h>
 
+#include <optional>
+#include <utility>
+
 namespace {
 
-constexpr int PollMilliseconds = 5;
 constexpr DWORD ReadChunk = 4096;
+constexpr qsizetype WriteChunk = 4096;
+constexpr DWORD ReadWaitMilliseconds = 1000;
+// An empty read sooner than this means the driver ignores the read wait: the next read
+// then starts after it, not at once, so that such a driver cannot spin the program.
+constexpr int EarlyEmptyReadMilliseconds = 100;
+constexpr DWORD WriteSlackMilliseconds = 1000;
+constexpr int CloseWaitMilliseconds = 500;
+// The driver's queues: far more than any frame, so that nothing overruns while the
+// program is busy for a moment.
+constexpr DWORD DriverQueueBytes = 64 * 1024;
 
 // The system's own words for a Win32 error code.
 QString systemMessage(DWORD code)
@@ -56,132 +86,227 @@ BYTE parityByte(SerialLine::Parity parity)
     return NOPARITY;
 }
 
-// An overlapped request with an event of its own, so that waiting for the read never
-// returns on the write's completion.
-class Request {
-public:
-    Request() : m_event(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-    ~Request() { CloseHandle(m_event); }
+// Milliseconds per byte that a write may take: twice a byte's time on the line, start, 8
+// data bits, parity and stop bit, rounded up.
+DWORD writeMillisecondsPerByte(int baud) { return DWORD((2 * 11 * 1000 + baud - 1) / baud); }
+
+// Wine's ntdll has an export of its own that Windows' lacks.
+bool runsOnWine()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// One overlapped request with its buffer and its manual-reset event. Heap-allocated, so that
+// close() can leave it to a request that the driver never finishes.
+struct Request {
+    Request() : event(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~Request() { CloseHandle(event); }
     Request(const Request&) = delete;
     Request& operator=(const Request&) = delete;
 
     OVERLAPPED* fresh()
     {
-        m_overlapped = OVERLAPPED{};
-        m_overlapped.hEvent = m_event;
-        return &m_overlapped;
+        overlapped = OVERLAPPED{};
+        overlapped.hEvent = event;
+        return &overlapped;
     }
-    OVERLAPPED* get() { return &m_overlapped; }
 
-private:
-    HANDLE m_event;
-    OVERLAPPED m_overlapped{};
+    HANDLE event;
+    OVERLAPPED overlapped{};
+    QByteArray data; // the read's buffer, or the bytes of the write in flight
+    bool pending = false;
 };
 
 } // namespace
 
 struct ComPort::Native {
+    explicit Native(ComPort& port) : owner(port) {}
+
+    ComPort& owner;
     HANDLE handle = INVALID_HANDLE_VALUE;
-    QTimer poll;
-    QByteArray received; // read from the driver, not yet taken by getChar
-    qsizetype taken = 0;
+    std::unique_ptr<Request> readRequest;
+    std::unique_ptr<Request> writeRequest;
+    QWinEventNotifier readNotifier;
+    QWinEventNotifier writeNotifier;
+    QTimer readRetry;     // the next read after an early empty one
+    QTimer writeDeadline; // a write still pending at its end: the device is gone
+    QElapsedTimer readStarted;
+    QByteArray received; // read from the driver, not yet delivered
     QByteArray queued;   // put, not yet handed to the driver
-    QByteArray writing;  // the write in flight
-    char readBuffer[ReadChunk];
-    bool readPending = false;
-    bool writePending = false;
     bool flushPosted = false;
-    Request readRequest;
-    Request writeRequest;
+    DWORD writeMsPerByte = 1;
 
-    qsizetype available() const { return received.size() - taken; }
 
-    // Takes the bytes of finished reads and leaves the next read in flight; false when the
-    // device is gone.
-    bool read()
+    // Starts the next read; false when the device is gone.
+    bool startRead()
     {
-        for (;;) {
-            if (!readPending) {
-                if (!ReadFile(handle, readBuffer, ReadChunk, nullptr, readRequest.fresh())
-                    && GetLastError() != ERROR_IO_PENDING)
-                    return false;
-                readPending = true;
-            }
-            DWORD got = 0;
-            if (!GetOverlappedResult(handle, readRequest.get(), &got, FALSE))
-                return GetLastError() == ERROR_IO_INCOMPLETE;
-            readPending = false;
-            if (got == 0)
-                return true; // nothing has arrived: the next tick asks again
-            received.append(readBuffer, qsizetype(got));
-        }
-    }
-
-    // Ends the write in flight once the driver has taken it; false when the device is gone.
-    // Without write timeouts a write ends only when all its bytes are taken. (Wine does not
-    // always count them in the result, so the count is not asked.)
-    bool finishWrite()
-    {
-        if (!writePending)
-            return true;
-        DWORD sent = 0;
-        if (!GetOverlappedResult(handle, writeRequest.get(), &sent, FALSE))
-            return GetLastError() == ERROR_IO_INCOMPLETE;
-        writePending = false;
-        writing.clear();
+        Request& request = *readRequest;
+        request.data.resize(ReadChunk);
+        readStarted.start();
+        if (!ReadFile(handle, request.data.data(), ReadChunk, nullptr, request.fresh())
+            && GetLastError() != ERROR_IO_PENDING)
+            return false;
+        request.pending = true; // done at once or not: the event tells
         return true;
     }
 
-    // Hands everything queued to the driver when no write is in flight; false when the
-    // device is gone.
-    bool write()
+    // Hands up to WriteChunk queued bytes to the driver when no write is in flight; false
+    // when the device is gone.
+    bool startWrite()
     {
-        if (!finishWrite())
-            return false;
-        if (writePending || queued.isEmpty())
+        Request& request = *writeRequest;
+        if (request.pending || queued.isEmpty())
             return true;
-        writing.swap(queued);
-        if (!WriteFile(handle, writing.constData(), DWORD(writing.size()), nullptr, writeRequest.fresh())
+        if (queued.size() <= WriteChunk) {
+            request.data.swap(queued);
+            queued.clear();
+        } else {
+            request.data = queued.left(WriteChunk);
+            queued.remove(0, WriteChunk);
+        }
+        if (!WriteFile(handle, request.data.constData(), DWORD(request.data.size()), nullptr, request.fresh())
             && GetLastError() != ERROR_IO_PENDING)
             return false;
-        writePending = true;
-        return finishWrite();
+        request.pending = true;
+        writeDeadline.start(int(writeMsPerByte * DWORD(request.data.size()) + 2 * WriteSlackMilliseconds));
+        return true;
+    }
+
+    // Whether the driver still answers for the device, and clears its error state.
+    bool deviceAnswers()
+    {
+        DWORD errors = 0;
+        COMSTAT status{};
+        return ClearCommError(handle, &errors, &status) != 0;
+    }
+
+    bool setTimeouts()
+    {
+        COMMTIMEOUTS timeouts{};
+        static const bool wine = runsOnWine();
+        timeouts.ReadIntervalTimeout = MAXDWORD;
+        timeouts.ReadTotalTimeoutMultiplier = wine ? 0 : MAXDWORD;
+        timeouts.ReadTotalTimeoutConstant = wine ? 0 : ReadWaitMilliseconds;
+        timeouts.WriteTotalTimeoutMultiplier = writeMsPerByte;
+        timeouts.WriteTotalTimeoutConstant = WriteSlackMilliseconds;
+        return SetCommTimeouts(handle, &timeouts) != 0;
+    }
+
+    // The byte count of a request that has ended; nothing while it runs (its notifier may
+    // fire late, for an earlier request), or when it failed, which closes the port as gone.
+    // An ended request's event is reset here, so that its notifier does not fire again.
+    std::optional<DWORD> ended(Request& request)
+    {
+        if (handle == INVALID_HANDLE_VALUE || !request.pending)
+            return {};
+        DWORD count = 0;
+        const bool done = GetOverlappedResult(handle, &request.overlapped, &count, FALSE);
+        if (!done && GetLastError() == ERROR_IO_INCOMPLETE)
+            return {};
+        request.pending = false;
+        ResetEvent(request.event);
+        if (!done) {
+            owner.deviceGone();
+            return {};
+        }
+        return count;
+    }
+
+    // A read ended: its bytes are taken and the next read starts before anyone hears of them,
+    // since a listener may close the port.
+    void readEnded()
+    {
+        const std::optional<DWORD> count = ended(*readRequest);
+        if (!count)
+            return;
+        const DWORD got = *count;
+        if (got == 0) {
+            // A removed adapter may end every read at once and empty: the driver then no
+            // longer answers for it.
+            if (!deviceAnswers()) {
+                owner.deviceGone();
+                return;
+            }
+            if (readStarted.elapsed() < EarlyEmptyReadMilliseconds) {
+                readRetry.start();
+                return;
+            }
+        }
+        received.append(readRequest->data.constData(), qsizetype(got));
+        if (!startRead()) {
+            owner.deviceGone();
+            return;
+        }
+        if (!received.isEmpty() && !owner.holding())
+            emit owner.dataReceived(std::exchange(received, QByteArray()));
+    }
+
+    void writeEnded()
+    {
+        const std::optional<DWORD> sent = ended(*writeRequest);
+        if (!sent)
+            return;
+        writeDeadline.stop();
+        const qsizetype size = writeRequest->data.size();
+        writeRequest->data.clear();
+        // A write that ran out of time ends as done with fewer bytes (or fails, on Wine).
+        if (qsizetype(*sent) < size) {
+            owner.deviceGone();
+            return;
+        }
+        if (!startWrite())
+            owner.deviceGone();
     }
 
     void close()
     {
-        poll.stop();
-        // The buffers must outlive the requests: cancel both and wait for their end.
-        CancelIo(handle);
-        DWORD count = 0;
-        if (readPending)
-            GetOverlappedResult(handle, readRequest.get(), &count, TRUE);
-        if (writePending)
-            GetOverlappedResult(handle, writeRequest.get(), &count, TRUE);
+        readNotifier.setEnabled(false);
+        writeNotifier.setEnabled(false);
+        readRetry.stop();
+        writeDeadline.stop();
+        Request* requests[] = {readRequest.get(), writeRequest.get()};
+        bool anyPending = false;
+        for (Request* request : requests)
+            anyPending = anyPending || (request && request->pending);
+        if (anyPending)
+            CancelIoEx(handle, nullptr);
+        const QDeadlineTimer deadline(CloseWaitMilliseconds);
+        for (Request* request : requests) {
+            if (!request || !request->pending)
+                continue;
+            if (WaitForSingleObject(request->event, DWORD(deadline.remainingTime())) == WAIT_OBJECT_0)
+                request->pending = false;
+        }
         CloseHandle(handle);
         handle = INVALID_HANDLE_VALUE;
-        readPending = false;
-        writePending = false;
+        // A request that has not ended owns its buffer and event until it does, which may be
+        // never: both are left to it.
+        for (std::unique_ptr<Request>* request : {&readRequest, &writeRequest}) {
+            if (*request && (*request)->pending)
+                (void)request->release();
+            request->reset();
+        }
         received.clear();
-        taken = 0;
         queued.clear();
-        writing.clear();
     }
 };
 
-ComPort::ComPort(QObject* parent) : SerialLine(parent), m_native(std::make_unique<Native>())
+ComPort::ComPort(QObject* parent) : SerialLine(parent), m_native(std::make_unique<Native>(*this))
 {
-    m_native->poll.setInterval(PollMilliseconds);
-    m_native->poll.setTimerType(Qt::PreciseTimer); // coarse ones are Windows' own, of about 15.6 ms
-    connect(&m_native->poll, &QTimer::timeout, this, [this] {
-        Native& native = *m_native;
-        const qsizetype before = native.available();
-        if (!native.write() || !native.read()) {
+    Native& native = *m_native;
+    native.readRetry.setSingleShot(true);
+    native.readRetry.setInterval(EarlyEmptyReadMilliseconds);
+    native.writeDeadline.setSingleShot(true);
+    connect(&native.readNotifier, &QWinEventNotifier::activated, this, [this] { m_native->readEnded(); });
+    connect(&native.writeNotifier, &QWinEventNotifier::activated, this, [this] { m_native->writeEnded(); });
+    connect(&native.readRetry, &QTimer::timeout, this, [this] {
+        if (isOpen() && !m_native->startRead())
             deviceGone();
-            return;
-        }
-        if (native.available() > before)
-            emit dataAvailable(int(native.available()));
+    });
+    connect(&native.writeDeadline, &QTimer::timeout, this, [this] {
+        if (isOpen() && m_native->writeRequest->pending)
+            deviceGone();
     });
 }
 
@@ -197,22 +322,35 @@ bool ComPort::openDevice(const QString& path)
         m_closedReason = openFailure(GetLastError(), path);
         return false;
     }
-    m_native->handle = handle;
-    COMMTIMEOUTS timeouts{};
-    timeouts.ReadIntervalTimeout = MAXDWORD; // with the others 0: a read takes what has arrived
-    if (!SetCommTimeouts(handle, &timeouts) || !applyLineSettings()) {
+    Native& native = *m_native;
+    native.handle = handle;
+    native.readRequest = std::make_unique<Request>();
+    native.writeRequest = std::make_unique<Request>();
+    // A driver may refuse the queue sizes and keep its own: that is no failure. What an
+    // earlier user of the port left in the queues and error state goes.
+    SetupComm(handle, DriverQueueBytes, DriverQueueBytes);
+    PurgeComm(handle, PURGE_RXCLEAR | PURGE_TXCLEAR);
+    if (!applyLineSettings() || !native.deviceAnswers()) {
         close();
         m_closedReason = PortFailureText(PortFailure::SettingsRefused, path);
         return false;
     }
+    native.readNotifier.setHandle(native.readRequest->event);
+    native.writeNotifier.setHandle(native.writeRequest->event);
+    native.readNotifier.setEnabled(true);
+    native.writeNotifier.setEnabled(true);
+    if (!native.startRead()) {
+        close();
+        m_closedReason = PortFailureText(PortFailure::Gone, path);
+        return false;
+    }
     m_closedReason.clear();
-    m_native->poll.start();
     return true;
 }
 
 // 8 data bits, 1 stop bit, no flow control, and DTR and RTS on: some drivers leave both
 // low at open, and adapters that draw their power or drive the boot pins from them need
-// them. The driver's other settings stay as they were.
+// them. The driver's other settings stay as they were. The write time-out follows the baud.
 bool ComPort::applyLineSettings()
 {
     if (m_baud <= 0)
@@ -237,7 +375,10 @@ bool ComPort::applyLineSettings()
     dcb.fErrorChar = FALSE;
     dcb.fNull = FALSE;
     dcb.fAbortOnError = FALSE; // a parity error must not stop every later read
-    return SetCommState(m_native->handle, &dcb);
+    if (!SetCommState(m_native->handle, &dcb))
+        return false;
+    m_native->writeMsPerByte = writeMillisecondsPerByte(m_baud);
+    return m_native->setTimeouts();
 }
 
 void ComPort::close()
@@ -261,20 +402,16 @@ void ComPort::putChar(quint8 byte)
     m_native->flushPosted = true;
     QTimer::singleShot(0, this, [this] {
         m_native->flushPosted = false;
-        if (isOpen() && !m_native->write())
+        if (isOpen() && !m_native->startWrite())
             deviceGone();
     });
 }
 
-int ComPort::getChar()
+// Held bytes wait in `received`; the read in flight goes on all the same.
+void ComPort::holdingChanged() {}
+
+void ComPort::deliverHeld()
 {
-    Native& native = *m_native;
-    if (native.available() == 0)
-        return -1;
-    const auto byte = static_cast<unsigned char>(native.received[native.taken++]);
-    if (native.available() == 0) {
-        native.received.clear();
-        native.taken = 0;
-    }
-    return byte;
+    if (!m_native->received.isEmpty())
+        emit dataReceived(std::exchange(m_native->received, QByteArray()));
 }

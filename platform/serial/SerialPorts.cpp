@@ -53,6 +53,28 @@ QList<SerialPortEntry> KnownSerialPorts()
     return ports;
 }
 
+DeviceIdFacts ReadDeviceInstanceId(const QString& instanceId)
+{
+    DeviceIdFacts facts;
+    const QString id = instanceId.toUpper();
+    facts.bluetooth = id.startsWith(QLatin1String("BTHENUM\\")) || id.startsWith(QLatin1String("BTHMODEM\\"));
+    static const QRegularExpression usbIds(QStringLiteral("VID_([0-9A-F]{4})[&+]PID_([0-9A-F]{4})"));
+    const QRegularExpressionMatch ids = usbIds.match(id);
+    if (!ids.hasMatch())
+        return facts;
+    facts.vendorId = quint16(ids.captured(1).toUInt(nullptr, 16));
+    facts.productId = quint16(ids.captured(2).toUInt(nullptr, 16));
+    const QStringList parts = instanceId.split(QLatin1Char('\\'));
+    if (id.startsWith(QLatin1String("USB\\")) && parts.size() == 3 && !parts[2].contains(QLatin1Char('&')))
+        facts.serialNumber = parts[2];
+    // FTDI's own bus: "FTDIBUS\VID_0403+PID_6001+A10K3XYZA\0000", the serial number with
+    // the adapter's channel letter after it.
+    const QStringList fields = parts.value(1).split(QLatin1Char('+'));
+    if (id.startsWith(QLatin1String("FTDIBUS\\")) && fields.size() == 3 && fields[2].size() > 1)
+        facts.serialNumber = fields[2].chopped(1);
+    return facts;
+}
+
 QString PortLinkPath(int number) { return ComPort::portsFolder() + QStringLiteral("/COM%1").arg(number); }
 
 int EntryNamedBy(int number, const QList<SerialPortEntry>& ports)

@@ -10,6 +10,17 @@
 // (the simulators' pseudo-terminals), described by their links.
 QList<SerialPortEntry> KnownSerialPorts();
 
+// What a Windows device instance id tells of a port: its USB ids, the serial number that
+// the id carries ("USB\VID_0403&PID_6001\A10K3XYZ"; none where Windows made the last part
+// up, as in "5&1A2B3C4D&0&2"), and whether the port is a Bluetooth one ("BTHENUM\…").
+struct DeviceIdFacts {
+    std::optional<quint16> vendorId;
+    std::optional<quint16> productId;
+    QString serialNumber;
+    bool bluetooth = false;
+};
+DeviceIdFacts ReadDeviceInstanceId(const QString& instanceId);
+
 // Where the link COMn of port `number` stands in the ports folder.
 QString PortLinkPath(int number);
 

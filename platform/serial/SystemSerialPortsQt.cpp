@@ -14,6 +14,7 @@ QList<SerialPortEntry> SystemSerialPorts()
             entry.vendorId = info.vendorIdentifier();
         if (info.hasProductIdentifier())
             entry.productId = info.productIdentifier();
+        entry.bluetooth = info.portName().startsWith(QLatin1String("rfcomm"));
         ports.append(entry);
     }
     std::sort(ports.begin(), ports.end(),

@@ -156,6 +156,37 @@ private slots:
         QVERIFY(!QFileInfo(PortLinkPath(6)).isSymLink());
     }
 
+    void deviceInstanceId_givesUsbIdsSerialAndBluetooth_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<int>("vendor"); // -1: none
+        QTest::addColumn<int>("product");
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<bool>("bluetooth");
+        QTest::newRow("USB with serial") << "USB\\VID_0403&PID_6001\\A10K3XYZ" << 0x0403 << 0x6001 << "A10K3XYZ" << false;
+        QTest::newRow("USB, serial made up") << "USB\\VID_067B&PID_2303\\5&1A2B3C4D&0&2" << 0x067b << 0x2303 << "" << false;
+        QTest::newRow("FTDI bus, channel A") << "FTDIBUS\\VID_0403+PID_6015+DK0AB1CDA\\0000" << 0x0403 << 0x6015 << "DK0AB1CD" << false;
+        QTest::newRow("composite interface") << "USB\\VID_2341&PID_0043&MI_00\\6&2F1B7A&0&0000" << 0x2341 << 0x0043 << "" << false;
+        QTest::newRow("lower case") << "usb\\vid_10c4&pid_ea60\\0001" << 0x10c4 << 0xea60 << "0001" << false;
+        QTest::newRow("Bluetooth") << "BTHENUM\\{00001101-0000-1000-8000-00805F9B34FB}_LOCALMFG&0002\\7&1C2D&0&0"
+                                   << -1 << -1 << "" << true;
+        QTest::newRow("on the board") << "ACPI\\PNP0501\\1" << -1 << -1 << "" << false;
+        QTest::newRow("empty") << "" << -1 << -1 << "" << false;
+    }
+    void deviceInstanceId_givesUsbIdsSerialAndBluetooth()
+    {
+        QFETCH(QString, id);
+        QFETCH(int, vendor);
+        QFETCH(int, product);
+        QFETCH(QString, serial);
+        QFETCH(bool, bluetooth);
+        const DeviceIdFacts facts = ReadDeviceInstanceId(id);
+        QCOMPARE(facts.vendorId ? int(*facts.vendorId) : -1, vendor);
+        QCOMPARE(facts.productId ? int(*facts.productId) : -1, product);
+        QCOMPARE(facts.serialNumber, serial);
+        QCOMPARE(facts.bluetooth, bluetooth);
+    }
+
     void dialog_showsEveryPortWithItsIds_andStartsOnTheMarkedOne()
     {
         const QList<SerialPortEntry> ports{

@@ -24,7 +24,7 @@ public:
     {
         if (!startSimulator())
             return false;
-        startWindows();
+        startWindows(WindowsLine::ComPort);
         return true;
     }
     void stop()

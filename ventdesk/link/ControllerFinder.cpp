@@ -8,6 +8,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 bool isProcessReply(const QByteArray& bytes)
@@ -26,13 +28,11 @@ QByteArray awaitProcessReply(ComPort& port, int waitMs, int* received)
     QByteArray last;
     *received = 0;
     QEventLoop loop;
-    QObject::connect(&port, &SerialLine::dataAvailable, &loop, [&] {
-        for (int byte; (byte = port.getChar()) >= 0;) {
-            ++*received;
-            last.append(static_cast<char>(byte));
-            if (last.size() > FrameLength)
-                last.remove(0, 1);
-        }
+    QObject::connect(&port, &SerialLine::dataReceived, &loop, [&](const QByteArray& bytes) {
+        *received += bytes.size();
+        last.append(bytes);
+        if (last.size() > FrameLength)
+            last.remove(0, last.size() - FrameLength);
         if (isProcessReply(last))
             loop.quit();
     });
@@ -65,8 +65,10 @@ PortTried tryPort(const SerialPortEntry& entry, int waitMs)
 
 QList<PortTried> FindController(const QList<SerialPortEntry>& ports, int waitMs)
 {
+    QList<SerialPortEntry> order = ports;
+    std::stable_partition(order.begin(), order.end(), [](const SerialPortEntry& port) { return !port.bluetooth; });
     QList<PortTried> tried;
-    for (const SerialPortEntry& port : ports) {
+    for (const SerialPortEntry& port : order) {
         tried.append(tryPort(port, waitMs));
         if (tried.last().answered)
             break;

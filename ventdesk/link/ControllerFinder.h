@@ -8,6 +8,8 @@
 // one process request and nothing else, and counts as the controller's when a whole
 // process reply with a good checksum comes back within the wait. The first that
 // answers ends the search. A port whose device another program holds is skipped.
+// Bluetooth ports come last, in their order: opening one can take seconds while the
+// system looks for the far device.
 struct PortTried {
     SerialPortEntry port;
     bool answered = false;

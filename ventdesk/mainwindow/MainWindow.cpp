@@ -31,6 +31,11 @@ TForm1* Form1 = nullptr;
 namespace {
 
 constexpr int TimerPeriodMs = 100; // one device link tick
+#ifdef Q_OS_WIN
+constexpr int HighestPortNumber = HighestWindowsPortNumber;
+#else
+constexpr int HighestPortNumber = 16;
+#endif
 constexpr int LabelInfoTop = 8;              // in the status panel, centred
 constexpr int LabelInfoTopWithReadAgain = 0; // above LabelReadAgain
 
@@ -73,7 +78,7 @@ QPushButton* stepButton(QWidget* panel, const char* name, const QString& caption
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent)
+TForm1::TForm1(SerialLine* port, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
@@ -93,7 +98,7 @@ TForm1::TForm1(QWidget* parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(TimerPeriodMs);
-    createDeviceLink();
+    createDeviceLink(port);
     Timer1->start();
 }
 
@@ -113,7 +118,7 @@ void TForm1::createPortGroup()
     EditComNr->setReadOnly(true);
     EditComNr->setAccessibleName(QStringLiteral("Port number"));
     EditComNr->setGeometry(8, 18, 33, 23);
-    UpDown1 = new UpDown(EditComNr, 1, 16, 1, GroupBox1);
+    UpDown1 = new UpDown(EditComNr, 1, HighestPortNumber, 1, GroupBox1);
     UpDown1->setObjectName(QStringLiteral("UpDown1"));
     UpDown1->setGeometry(41, 18, 16, 23);
     ButtonPorts = NewPortListButton(GroupBox1);

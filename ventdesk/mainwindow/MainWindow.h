@@ -28,7 +28,8 @@ class UpDown;
 class TForm1 final : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // Uses `port` (taking ownership) in place of the PC's serial port when given.
+    explicit TForm1(SerialLine* port = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // What closing would lose elsewhere (a recorded log): FormCloseQuery closes only
@@ -56,7 +57,7 @@ public:
     // "Find": tries each serial port for the controller and ties the number to the first
     // that answers; says what it tried.
     void ButtonFindClick();
-    void ApdComPort1TriggerAvail(int count);
+    void ApdComPort1TriggerAvail(const QByteArray& bytes);
     void Timer1Timer();
     // The control block is no longer known (ControlBlockKnown is 0): LabelReadAgain says
     // why until ControlBlockStored.
@@ -122,7 +123,7 @@ private:
     void createPages();
     void createEditPanel();
     void connectCommands();
-    void createDeviceLink();
+    void createDeviceLink(SerialLine* port);
 
     bool m_shown = false;
     std::unique_ptr<LinkView> m_linkView;

@@ -51,12 +51,13 @@ private:
 
 } // namespace
 
-void TForm1::createDeviceLink()
+void TForm1::createDeviceLink(SerialLine* port)
 {
-    PortControl = new PortController(nullptr, LabelComOpen, ButtonPorts, UpDown1->maximum(), this);
+    PortControl = new PortController(port, LabelComOpen, ButtonPorts, UpDown1->maximum(), this);
     ApdComPort1 = &PortControl->line();
+    ApdComPort1->setHolding(true); // the tick takes what arrived
     m_linkView = std::make_unique<MainWindowLinkView>(*this);
-    connect(ApdComPort1, &SerialLine::dataAvailable, this, &TForm1::ApdComPort1TriggerAvail);
+    connect(ApdComPort1, &SerialLine::dataReceived, this, &TForm1::ApdComPort1TriggerAvail);
     connect(EditComNr, &QLineEdit::textChanged, this, &TForm1::EditComNrChange);
     connect(PortControl, &PortController::numberPicked, UpDown1, &UpDown::setPosition); // chooses it through EditComNrChange
     connect(ButtonFind, &QToolButton::clicked, this, &TForm1::ButtonFindClick);
@@ -69,12 +70,18 @@ void TForm1::createDeviceLink()
 // Never raises anything: a port that cannot be opened stays closed and shows as "Closed".
 void TForm1::EditComNrChange() { PortControl->choose(UpDown1->position()); }
 
-// Bytes come in small pieces, a few a millisecond from a paced line. The receive bar
-// follows at the next tick (every 100 ms): a progress bar repaints itself at once on
-// every new position, and doing that for each piece cost more than the rest of a poll.
-void TForm1::ApdComPort1TriggerAvail(int count) { ReceiveBytes(*ApdComPort1, count); }
+// The receive bar follows in the tick: a progress bar repaints itself at once on every
+// new position.
+void TForm1::ApdComPort1TriggerAvail(const QByteArray& bytes) { ReceiveBytes(bytes); }
 
-void TForm1::Timer1Timer() { DeviceLink(*ApdComPort1, *m_linkView); }
+// What came since the last tick arrives first, in one piece: to the link it is as if it
+// had come between the ticks, and a paced line's bursts of a few bytes each (about a
+// hundred a frame) wake nothing.
+void TForm1::Timer1Timer()
+{
+    ApdComPort1->deliverHeld();
+    DeviceLink(*ApdComPort1, *m_linkView);
+}
 
 void TForm1::ButtonFindClick()
 {

@@ -203,9 +203,8 @@ void VentsimTest::pauseInFrame_holdsTheSecondHalfBack()
     QByteArray reply;
     qsizetype firstPiece = -1;
     qint64 firstPieceMs = -1;
-    auto connection = connect(port.get(), &SerialLine::dataAvailable, this, [&](int count) {
-        for (int i = 0; i < count; ++i)
-            reply.append(static_cast<char>(port->getChar()));
+    auto connection = connect(port.get(), &SerialLine::dataReceived, this, [&](const QByteArray& bytes) {
+        reply.append(bytes);
         if (firstPiece < 0) {
             firstPiece = reply.size();
             firstPieceMs = clock.elapsed();

@@ -56,7 +56,7 @@ void DeviceLinkTest::init()
     connect(news, &ValueNews::valuesTurnedStale, this, [this] { view.events << QStringLiteral("stale"); });
     connect(news, &ValueNews::controlBlockForgotten, this,
             [this] { view.events << QStringLiteral("controls forgotten"); });
-    connect(&line, &SerialLine::dataAvailable, this, [this](int count) { ReceiveBytes(line, count); });
+    connect(&line, &SerialLine::dataReceived, this, [](const QByteArray& bytes) { ReceiveBytes(bytes); });
     line.setPortNumber(1);
     line.open();
 }

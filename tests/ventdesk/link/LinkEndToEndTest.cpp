@@ -42,6 +42,12 @@ void step(const char* name, const QString& caption)
     stepButton(caption)->click();
 }
 
+// The window's line holds what arrives until its next tick takes it: what it holds now.
+int delivered()
+{
+    Form1->ApdComPort1->deliverHeld();
+    return RxCount;
+}
 
 } // namespace
 
@@ -58,7 +64,7 @@ private slots:
             QVERIFY(QFile::link("/nonexistent/ttyUSB0", ComPort::portsFolder() + port));
         }
         ResetDeviceLink();
-        startWindows();
+        startWindows(WindowsLine::ComPort);
     }
     void cleanup()
     {
@@ -137,7 +143,7 @@ private slots:
         QVERIFY(Form1->ApdComPort1->isOpen());
         QCOMPARE(Form1->ApdComPort1->portNumber(), 1);
         adapter.write(reinterpret_cast<const uint8_t*>("ab"), 2);
-        QTRY_COMPARE(RxCount, 2);
+        QTRY_COMPARE(delivered(), 2);
         Form1->PortControl->reopenIfLost(); // an open port is not touched: nothing received is lost
         QVERIFY(Form1->ApdComPort1->isOpen());
         QCOMPARE(RxCount, 2);
@@ -168,7 +174,7 @@ private slots:
         QVERIFY(Form1->ApdComPort1->isOpen());
         QVERIFY(!Form1->ApdComPort1->namesAnotherDevice());
         restarted.write(reinterpret_cast<const uint8_t*>("abc"), 3);
-        QTRY_COMPARE(RxCount, 3);
+        QTRY_COMPARE(delivered(), 3);
 
         // The link pointed at an adapter not plugged in: the port lets go of the terminal,
         // so that the next turns look for that device.
@@ -260,12 +266,12 @@ private slots:
         Form1->UpDown1->upButton()->click();
         const QByteArray bytes(400, '\x5A');
         QCOMPARE(pty.write(reinterpret_cast<const uint8_t*>(bytes.constData()), 100), 100);
-        QTRY_COMPARE(RxCount, 100);
+        QTRY_COMPARE(delivered(), 100);
         QCOMPARE(Form1->ProgressBarRec->value(), 0);
         Form1->Timer1Timer(); // shows the count, then empties the buffer for its request
         QCOMPARE(Form1->ProgressBarRec->value(), 100);
         QCOMPARE(pty.write(reinterpret_cast<const uint8_t*>(bytes.constData()), 300), 300);
-        QTRY_COMPARE(RxCount, 300);
+        QTRY_COMPARE(delivered(), 300);
         Form1->Timer1Timer();
         QCOMPARE(Form1->ProgressBarRec->value(), 220);
     }
@@ -274,22 +280,27 @@ private:
     PseudoTerminal pty;
 };
 
-// Find against two pseudo-terminals: a silent one first, then ventsim.
+// Find against pseudo-terminals: a silent Bluetooth one listed first, a silent one, then
+// ventsim: Bluetooth comes last, so it is never reached.
 class FindControllerTest : public QObject {
     Q_OBJECT
 private slots:
-    void find_passesTheSilentPort_andStopsAtTheOneThatAnswers()
+    void find_passesTheSilentPort_andStopsAtTheOneThatAnswers_bluetoothLast()
     {
         PseudoTerminal silent;
+        PseudoTerminal bluetooth;
         QString error;
         QVERIFY2(silent.open(&error), qPrintable(error));
+        QVERIFY2(bluetooth.open(&error), qPrintable(error));
+        SerialPortEntry bluetoothEntry{bluetooth.hostPath(), "rfcomm0", {}, {}, {}, {}, {}};
+        bluetoothEntry.bluetooth = true;
         VentsimProcess sim({"--port", "4", "--byte-time", "100", "--verbose"});
         QVERIFY(sim.waitReady());
         const QString simDevice = QFileInfo(ComPort::portsFolder() + "/COM4").canonicalFilePath();
         const SerialPortEntry unused{"/dev/never-reached", "never", {}, {}, {}, {}, {}};
 
         const QList<PortTried> tried = FindController(
-            {{silent.hostPath(), "silent", {}, {}, {}, {}, {}}, {simDevice, "sim", {}, {}, {}, {}, {}}, unused});
+            {bluetoothEntry, {silent.hostPath(), "silent", {}, {}, {}, {}, {}}, {simDevice, "sim", {}, {}, {}, {}, {}}, unused});
 
         QCOMPARE(tried.size(), 2);
         QCOMPARE(tried[0].outcome, QStringLiteral("no answer within 1 s"));
@@ -304,6 +315,7 @@ private slots:
                  QByteArray(reinterpret_cast<const char*>(request.data()), RequestLength));
         QVERIFY(sim.waitForOutput("<- ProcessRequest"));
         QCOMPARE(sim.output().count("<- "), 1);
+        QCOMPARE(bluetooth.read(sent, sizeof sent), 0);
     }
 
     // The tail of a reply to the link's own last request waits unread in a simulator's

@@ -29,6 +29,8 @@ private slots:
     void waitingLines_showOnlyWhileTheAckIsOutstanding();
     void nack_isWaitedOut_untilTheBudgetEnds_data();
     void nack_isWaitedOut_untilTheBudgetEnds();
+    void timeOut_isATime_howeverTheBytesArrive_data();
+    void timeOut_isATime_howeverTheBytesArrive();
     void silentDevice_timesOutAtStep41_havingSentOnlyTheSyncByte();
     void twoBytesInOneEvent_hideTheAck();
     void stopThenStart_sendsTheSyncByteFirst();
@@ -56,6 +58,8 @@ private slots:
     void setValue_keepsOtherSectionsAndKeys();
     void missingOrUnwritableFile_isReported();
     void fullDisk_failsTheSave_andKeepsTheOldFileWhole();
+    void settingsFile_besideTheProgramWhereWritable_elseInTheConfigFolder_data();
+    void settingsFile_besideTheProgramWhereWritable_elseInTheConfigFolder();
 
 private:
     QTemporaryDir m_dir;

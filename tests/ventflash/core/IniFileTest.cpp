@@ -1,8 +1,14 @@
 #include "CoreTests.h"
 #include "IniFile.h"
+#include "SettingsLocation.h"
 #include "TestFiles.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
+
+#include <unistd.h>
 
 void IniFileTest::init() { QVERIFY(m_dir.isValid()); }
 
@@ -56,4 +62,45 @@ void IniFileTest::fullDisk_failsTheSave_andKeepsTheOldFileWhole()
         QVERIFY(!ini.save(path));
     }
     QCOMPARE(readAll(path), old);
+}
+
+void IniFileTest::settingsFile_besideTheProgramWhereWritable_elseInTheConfigFolder_data()
+{
+    QTest::addColumn<QString>("folder");   // the program's, made as the case says
+    QTest::addColumn<bool>("fileThere");   // a default.ini beside the program
+    QTest::addColumn<bool>("readOnly");    // the file, else the folder, cannot be written
+    QTest::addColumn<bool>("beside");
+    QTest::newRow("writable folder, no file yet") << "bin" << false << false << true;
+    QTest::newRow("writable file there") << "bin" << true << false << true;
+    QTest::newRow("read-only file there") << "bin" << true << true << false;
+    QTest::newRow("read-only folder, as installed") << "bin" << false << true << false;
+    QTest::newRow("no such folder") << "" << false << false << false;
+}
+
+void IniFileTest::settingsFile_besideTheProgramWhereWritable_elseInTheConfigFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, fileThere);
+    QFETCH(bool, readOnly);
+    QFETCH(bool, beside);
+    if (readOnly && geteuid() == 0)
+        QSKIP("root writes to read-only files and folders");
+    const QString program = m_dir.filePath(folder.isEmpty() ? QStringLiteral("missing") : folder);
+    const QString config = m_dir.filePath(QStringLiteral("config/ventrova/ventflash"));
+    if (!folder.isEmpty())
+        QVERIFY(QDir().mkpath(program));
+    if (fileThere)
+        writeAll(program + "/default.ini", "[Standard]\r\nComport=3\r\n");
+    const QString readOnlyPath = fileThere ? program + "/default.ini" : program;
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(readOnlyPath, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+    const QString path = SettingsFilePath(program, config);
+
+    if (readOnly)
+        QFile::setPermissions(readOnlyPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(path, beside ? program + "/default.ini" : config + "/default.ini");
+    QVERIFY(QFileInfo(path).dir().exists()); // the configuration folder is made when needed
+    QDir(m_dir.filePath(QStringLiteral("config"))).removeRecursively();
+    QDir(program).removeRecursively();
 }

@@ -73,6 +73,7 @@ inline WindowUpload uploadThroughWindow(int port, const QString& hexPath, const 
         }
     }
     [&] { QVERIFY2(ended(), qPrintable(QStringLiteral("the upload made no progress for %1 s").arg(stallMs / 1000))); }();
+    QTest::qWait(100); // the display follows the exchange within 50 ms
     result.log = memo->toPlainText().split(QLatin1Char('\n'));
     result.progressText = text->text();
     result.progressValue = bar->value();

@@ -1,0 +1,10 @@
+#pragma once
+#include <QString>
+
+// Where ventflash keeps "default.ini": beside the program, where a default.ini there can be
+// written or, with none there yet, the program's folder lets one be made. On Linux an
+// installed program's folder (/usr/bin) cannot be written by the engineer: the file then
+// lives in `configFolder` (the user's ~/.config/ventrova/ventflash), which is made when
+// missing. Windows keeps it beside the program always, as its zip is unpacked where the
+// engineer can write.
+QString SettingsFilePath(const QString& programFolder, const QString& configFolder);
