@@ -43,14 +43,9 @@ inline void stopWindows()
     DestroyForms();
 }
 
-// A reply of type `code` carrying the values that the store holds now in its block,
-// examined at the main window's next tick as one that came from the controller.
-inline void receiveReply(FrameCode code)
+// A frame from the controller, examined at the main window's next tick.
+inline void receiveFrame(FrameCode code, const FrameValues& values)
 {
-    const int first = code == ProcessReply ? ProcessBlockStart : 0;
-    FrameValues values{};
-    for (int k = 0; k < ValuesPerBlock; ++k)
-        values[k] = ParamValues[first + k];
     const Frame frame = BuildFrame(code, values);
     std::copy(frame.begin(), frame.end(), RxBuffer);
     RxCount = FrameLength;
@@ -59,6 +54,19 @@ inline void receiveReply(FrameCode code)
     LinkTimeout = LinkTimeoutTicks;
     Form1->Timer1Timer();
 }
+
+// The values that the store holds now in the block that a frame of type `code` carries.
+inline FrameValues storedValues(FrameCode code)
+{
+    const int first = code == ProcessReply ? ProcessBlockStart : 0;
+    FrameValues values{};
+    for (int k = 0; k < ValuesPerBlock; ++k)
+        values[k] = ParamValues[first + k];
+    return values;
+}
+
+// A reply of type `code` carrying the values that the store holds now.
+inline void receiveReply(FrameCode code) { receiveFrame(code, storedValues(code)); }
 
 inline void receiveProcessReply() { receiveReply(ProcessReply); }
 

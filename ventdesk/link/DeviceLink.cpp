@@ -144,12 +144,14 @@ void storeControlsReply(LinkView& view)
     StoreControlBlock(ControlsSource::ReadFromController);
 }
 
-// Confirms the written values up to the first one the controller does not echo.
+// Confirms the written values up to the first one the controller does not echo. From
+// there on nobody knows what the controller holds: the block must be read again.
 void checkWriteEcho(LinkView& view)
 {
     for (int k = 0; k < ValuesPerBlock; ++k) {
         if (FrameValue(RxBuffer, k) != ParamValues[k]) {
             view.showStatus(WrongDataText, StatusRed);
+            ForgetControlBlock(ForgetReason::WrongEcho);
             return;
         }
         DeviceValues[k] = ParamValues[k];

@@ -166,6 +166,7 @@ void TForm1::ControlBlockForgotten(ForgetReason reason)
 {
     switch (reason) {
     case ForgetReason::LinkLost: LabelReadAgain->setText(QLatin1String(ReadAgainText)); break;
+    case ForgetReason::WrongEcho: LabelReadAgain->setText(QLatin1String(WrongEchoReadAgainText)); break;
     }
     LabelReadAgain->show();
     LabelInfo->move(LabelInfo->x(), LabelInfoTopWithReadAgain);

@@ -143,3 +143,5 @@ inline constexpr char SaveBeforeGetText[] = "Read the settings with Get before s
 inline constexpr char ExportBeforeGetText[] = "Read the settings with Get before exporting.";
 // The status line's second line while the settings are forgotten, for each reason.
 inline constexpr char ReadAgainText[] = "Link was lost: read the settings again with Get before sending.";
+inline constexpr char WrongEchoReadAgainText[] =
+    "Ventrova XL confirmed other values than sent: read them again with Get.";

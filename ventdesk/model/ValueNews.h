@@ -11,6 +11,7 @@ enum class ControlsSource {
 // Why the control block stopped counting as known.
 enum class ForgetReason {
     LinkLost,  // the controller found after the loss may be another unit, or restarted
+    WrongEcho, // the controller confirmed other values than were sent
 };
 
 // The one notifier for news of the value store: the device link and the file commands

@@ -332,9 +332,56 @@ private:
     VentsimSession session{{"--verbose", "--byte-time", "100"}};
 };
 
+// A controller that takes "Supply air 1" one higher than it is sent, and says so in its echo.
+class WrongEchoEndToEndTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        ResetDeviceLink();
+        QVERIFY(session.start());
+        Form1->Timer1->start();
+        QTRY_VERIFY_WITH_TIMEOUT(Form1->BitBtnHaal->isEnabled(), 5000);
+        Form1->BitBtnHaal->click();
+        QTRY_COMPARE_WITH_TIMEOUT(ControlBlockKnown, 1, 5000);
+    }
+    void cleanupTestCase() { session.stop(); }
+
+    void wrongEcho_forgetsTheSettings_sendRefusesUntilGetReadsWhatTheControllerHolds()
+    {
+        step("Supply air 1", "+");
+        ScriptedDialogs script;
+        script.answers = {true};
+        QTRY_VERIFY(Form1->BitBtnZend->isEnabled());
+        Form1->BitBtnZend->click();
+        QVERIFY(session.sim->waitForOutput("<- ControlsWrite: 1: 5000 -> 5011\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(Form1->LabelReadAgain->isVisible(), 5000);
+        QCOMPARE(ControlBlockKnown, 0);
+        QCOMPARE(Form1->LabelReadAgain->text(), QString(WrongEchoReadAgainText));
+        // Polling goes on and writes its own texts; the red line stays.
+        QTRY_COMPARE_WITH_TIMEOUT(Form1->LabelInfo->text(), QString(ProcessReceivedText), 5000);
+        QVERIFY(Form1->LabelReadAgain->isVisible());
+
+        QTRY_VERIFY(Form1->BitBtnZend->isEnabled());
+        Form1->BitBtnZend->click();
+        QCOMPARE(script.errors, QStringList{QStringLiteral("Warning: ") + SendBeforeGetText});
+        QCOMPARE(LinkState, int32_t(Poll));
+
+        Form1->BitBtnHaal->click();
+        QTRY_COMPARE_WITH_TIMEOUT(ControlBlockKnown, 1, 5000);
+        QCOMPARE(ParamValues[ParamId::SupplyAirSetpoints[0]], 5011);
+        QCOMPARE(fieldNamed("Supply air 1")->text(), QStringLiteral("5011 m3/h"));
+        QCOMPARE(textColour(fieldNamed("Supply air 1")), QColor(Qt::black));
+        QVERIFY(!Form1->LabelReadAgain->isVisible());
+    }
+
+private:
+    VentsimSession session{{"--verbose", "--byte-time", "100", "--wrong-echo", "1"}};
+};
+
 int main(int argc, char** argv)
 {
-    return runTestClasses<PortSelectorTest, FindControllerTest, LinkEndToEndTest>(argc, argv);
+    return runTestClasses<PortSelectorTest, FindControllerTest, LinkEndToEndTest, WrongEchoEndToEndTest>(argc, argv);
 }
 
 #include "LinkEndToEndTest.moc"
