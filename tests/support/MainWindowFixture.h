@@ -70,6 +70,13 @@ inline void receiveReply(FrameCode code) { receiveFrame(code, storedValues(code)
 
 inline void receiveProcessReply() { receiveReply(ProcessReply); }
 
+// One second of the Log window while the controller answers: a process reply, then the tick.
+inline void tickAfterReply()
+{
+    receiveProcessReply();
+    Form3->Timer1Timer();
+}
+
 // The main window's tick that finds the link lost, 5.7 s after the last good frame.
 inline void loseLink()
 {

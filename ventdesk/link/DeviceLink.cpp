@@ -12,6 +12,8 @@ int32_t LinkTimeout = 0;
 int32_t LinkAlive = 0;
 int32_t DiscardControlsReply = 0;
 
+static_assert(LiveReplyAgeMs == 2 * PollPeriodTicks * LinkTickMs, "values live for two poll periods");
+
 namespace {
 
 void send(SerialLine& port, const uint8_t* bytes, int count)
@@ -195,6 +197,12 @@ void ResetDeviceLink()
     RxCount = 0;
     RxQuiet = 0;
     DiscardControlsReply = 0;
+}
+
+void RestDeviceLink()
+{
+    ValuesStale = 1;
+    emit News().valuesTurnedStale();
 }
 
 void CancelPendingGet()

@@ -30,7 +30,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-constexpr int TimerPeriodMs = 100; // one device link tick
 constexpr int LabelInfoTop = 8;              // in the status panel, centred
 constexpr int LabelInfoTopWithReadAgain = 0; // above LabelReadAgain
 
@@ -92,7 +91,7 @@ TForm1::TForm1(QWidget* parent)
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(TimerPeriodMs);
+    Timer1->setInterval(LinkTickMs);
     createDeviceLink();
     Timer1->start();
 }

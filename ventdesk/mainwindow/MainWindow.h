@@ -1,5 +1,6 @@
 #pragma once
 #include "PortStateLabel.h"
+#include "SerialPorts.h"
 #include "ValueNews.h"
 
 #include <QWidget>
@@ -109,6 +110,8 @@ public:
     QTimer* Timer1;
     QTimer* TimerReopen;
     ComPort* ApdComPort1; // 9600 baud, 8N1
+    // The ports that "Find" tries, in order: the system's (tests give their own).
+    std::function<QList<SerialPortEntry>()> findPorts = KnownSerialPorts;
 
 protected:
     void showEvent(QShowEvent* event) override;
