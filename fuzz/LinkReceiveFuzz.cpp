@@ -43,8 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ChangedFlags[ParamId::RealTime] = (data[0] >> 3) & 1;
 
     FakeSerialLine line;
+    line.setPortNumber(1);
     line.open();
-    QObject::connect(&line, &SerialLine::dataAvailable, [&line](int count) { ReceiveBytes(line, count); });
+    QObject::connect(&line, &SerialLine::dataReceived, [](const QByteArray& bytes) { ReceiveBytes(bytes); });
     SilentView view;
     size_t at = 1;
     while (at < size) {

@@ -31,9 +31,9 @@ void connectNews()
 
 } // namespace
 
-void CreateForms()
+void CreateForms(SerialLine* port)
 {
-    Form1 = new TForm1;
+    Form1 = new TForm1(port);
     Form2 = new TForm2;
     Form3 = new TForm3;
     Form4 = new TForm4;

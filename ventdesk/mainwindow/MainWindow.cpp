@@ -72,7 +72,7 @@ QPushButton* stepButton(QWidget* panel, const char* name, const QString& caption
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent)
+TForm1::TForm1(SerialLine* port, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
@@ -92,7 +92,7 @@ TForm1::TForm1(QWidget* parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(LinkTickMs);
-    createDeviceLink();
+    createDeviceLink(port);
     Timer1->start();
 }
 

@@ -19,7 +19,7 @@ class QTimer;
 class QToolButton;
 class TextColourButton;
 class LinkView;
-class ComPort;
+class SerialLine;
 class UpDown;
 
 // The main window of ventdesk: port group, status line, the eight large buttons
@@ -28,7 +28,8 @@ class UpDown;
 class TForm1 final : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // Uses `port` (taking ownership) in place of the PC's serial port when given.
+    explicit TForm1(SerialLine* port = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // What closing would lose elsewhere (a recorded log): FormCloseQuery closes only
@@ -58,7 +59,7 @@ public:
     // "Find": tries each serial port for the controller and ties the number to the first
     // that answers; says what it tried.
     void ButtonFindClick();
-    void ApdComPort1TriggerAvail(int count);
+    void ApdComPort1TriggerAvail(const QByteArray& bytes);
     void Timer1Timer();
     // Every 2 s: opens the chosen port again while it is closed (a USB adapter plugged
     // back in, a controller started later); leaves an open port alone.
@@ -109,7 +110,7 @@ public:
     QLabel* LabelEditAtLimit;   // after a step that ends at a limit, until the next step
     QTimer* Timer1;
     QTimer* TimerReopen;
-    ComPort* ApdComPort1; // 9600 baud, 8N1
+    SerialLine* ApdComPort1; // 9600 baud, 8N1
     // The ports that "Find" tries, in order: the system's (tests give their own).
     std::function<QList<SerialPortEntry>()> findPorts = KnownSerialPorts;
 
@@ -128,7 +129,7 @@ private:
     void createPages();
     void createEditPanel();
     void connectCommands();
-    void createDeviceLink();
+    void createDeviceLink(SerialLine* port);
 
     bool m_shown = false;
     std::unique_ptr<LinkView> m_linkView;

@@ -56,12 +56,14 @@ private:
 
 } // namespace
 
-void TForm1::createDeviceLink()
+void TForm1::createDeviceLink(SerialLine* port)
 {
-    ApdComPort1 = new ComPort(this);
+    ApdComPort1 = port ? port : new ComPort;
+    ApdComPort1->setParent(this);
     ApdComPort1->setBaudRate(9600);
+    ApdComPort1->setHolding(true); // the tick takes what arrived
     m_linkView = std::make_unique<MainWindowLinkView>(*this);
-    connect(ApdComPort1, &SerialLine::dataAvailable, this, &TForm1::ApdComPort1TriggerAvail);
+    connect(ApdComPort1, &SerialLine::dataReceived, this, &TForm1::ApdComPort1TriggerAvail);
     connect(EditComNr, &QLineEdit::textChanged, this, &TForm1::EditComNrChange);
     connect(ButtonPorts, &QToolButton::clicked, this, &TForm1::ButtonPortsClick);
     connect(ButtonFind, &QToolButton::clicked, this, &TForm1::ButtonFindClick);
@@ -82,12 +84,18 @@ void TForm1::EditComNrChange()
     ApdComPort1->open();
 }
 
-// Bytes come in small pieces, a few a millisecond from a paced line. The receive bar
-// follows at the next tick (every 100 ms): a progress bar repaints itself at once on
-// every new position, and doing that for each piece cost more than the rest of a poll.
-void TForm1::ApdComPort1TriggerAvail(int count) { ReceiveBytes(*ApdComPort1, count); }
+// The receive bar follows in the tick: a progress bar repaints itself at once on every
+// new position.
+void TForm1::ApdComPort1TriggerAvail(const QByteArray& bytes) { ReceiveBytes(bytes); }
 
-void TForm1::Timer1Timer() { DeviceLink(*ApdComPort1, *m_linkView); }
+// What came since the last tick arrives first, in one piece: to the link it is as if it
+// had come between the ticks, and a paced line's bursts of a few bytes each (about a
+// hundred a frame) wake nothing.
+void TForm1::Timer1Timer()
+{
+    ApdComPort1->deliverHeld();
+    DeviceLink(*ApdComPort1, *m_linkView);
+}
 
 // The link's next tick shows "Open" and polls as after a port change. A port left
 // open on a device its number no longer names (the simulator's link gone and /dev/ttyS0

@@ -58,7 +58,7 @@ void DeviceLinkTest::init()
         view.events << QStringLiteral("controls forgotten");
         view.forgetReasons << reason;
     });
-    connect(&line, &SerialLine::dataAvailable, this, [this](int count) { ReceiveBytes(line, count); });
+    connect(&line, &SerialLine::dataReceived, this, [](const QByteArray& bytes) { ReceiveBytes(bytes); });
     line.setPortNumber(1);
     line.open();
 }

@@ -17,7 +17,8 @@ private slots:
     void values_travelAsLow16BitsHighByteFirst_data();
     void values_travelAsLow16BitsHighByteFirst();
     void checksum_holdsForBuiltFramesAndFailsOnAnyChangedByte();
-    void receive_gathersPiecesInOrderAndStopsWhenThePortRunsDry();
+    void receive_appendsEachPieceWhole_inOrder_upToTheLimit_data();
+    void receive_appendsEachPieceWhole_inOrder_upToTheLimit();
 };
 
 // Records what DeviceLink shows, so that a tick can be checked without a window, and

@@ -14,22 +14,28 @@ const QByteArray Ack(1, char(0x79));
 const QByteArray Nack(1, char(0x1F));
 const QString TimeOut = QStringLiteral("!! Time out, no respons. !!");
 
-// The exchange as the window runs it: every batch of received bytes is read and
-// followed by one step.
+// The exchange as the window runs it, on a clock of its own: a step at every 10 ms
+// tick, and one after every piece of received bytes, which takes no time.
 struct Exchange {
     Exchange()
     {
         line.setPortNumber(1);
         line.open();
-        QObject::connect(&line, &SerialLine::dataAvailable, [this](int count) {
-            ReceiveBootBytes(line, count, received);
-            step();
+        QObject::connect(&line, &SerialLine::dataReceived, [this](const QByteArray& bytes) {
+            ReceiveBootBytes(bytes, received);
+            serve();
         });
     }
 
+    // A tick of the window's timer.
     void step()
     {
-        StepBootExchange(line, action);
+        nowMs += 10;
+        serve();
+    }
+    void serve()
+    {
+        StepBootExchange(line, action, nowMs);
         ++steps;
     }
 
@@ -64,6 +70,7 @@ struct Exchange {
     RecordedLog received;
     QByteArray wire;
     int steps = 0;
+    int64_t nowMs = 1000;
 };
 
 void setImage(int32_t end)
@@ -107,7 +114,7 @@ void BootProtocolTest::upload_sendsExactBytes_andLogsEachBlock()
     setImage(imageEnd);
     const uint32_t done = DoneCount;
     Exchange exchange;
-    StartUpload();
+    StartUpload(exchange.nowMs);
     exchange.runToEnd();
 
     QByteArray expected = QByteArray::fromHex("7F44BB") + pageList;
@@ -128,7 +135,7 @@ void BootProtocolTest::imageOver256Pages_usesBothBytesOfPageNumbers()
 {
     setImage(300 * 2048 - 1); // 301 pages: N = 300 goes out as 01 2C
     Exchange exchange;
-    StartUpload();
+    StartUpload(exchange.nowMs);
     exchange.answer(2);
     exchange.wire += exchange.line.takeWritten();
     const QByteArray list = exchange.wire.mid(3);
@@ -141,7 +148,7 @@ void BootProtocolTest::imageOver256Pages_usesBothBytesOfPageNumbers()
 void BootProtocolTest::waitingLines_showOnlyWhileTheAckIsOutstanding()
 {
     Exchange exchange;
-    StartUpload();
+    StartUpload(exchange.nowMs);
     exchange.step();
     QCOMPARE(exchange.action.lines.last(), QStringLiteral("Sending baud command..."));
     exchange.answer(2); // sync, erase command
@@ -154,41 +161,40 @@ void BootProtocolTest::waitingLines_showOnlyWhileTheAckIsOutstanding()
 
 void BootProtocolTest::nack_isWaitedOut_untilTheBudgetEnds_data()
 {
-    // Steps from the one that handles the NACK to the one that reports the time-out,
-    // both included; the budget was set by the step that took the previous ACK (or
-    // sent the page list), which also sent the command that the NACK answers.
-    // The erase waits 2 s and 40 ms more for every page.
+    // The budget runs from the step that took the last ACK (or from the start), which
+    // also sent the command that the NACK answers; the time-out comes at the first tick
+    // after it. The erase waits 2 s and 40 ms more for every page.
     QTest::addColumn<int>("imageEnd");
     QTest::addColumn<int>("acksFirst");
-    QTest::addColumn<int>("steps");
+    QTest::addColumn<int>("budgetMs");
     QTest::addColumn<QString>("waitingLine");
     const QString erasing = QStringLiteral("Erase commando, waiting on ack..");
-    QTest::newRow("sync byte") << 0x300 << 0 << 40 << "Sending baud command...";
-    QTest::newRow("erase command") << 0x300 << 1 << 101 << "Baud command OK!";
-    QTest::newRow("page list of 1 page") << 0x300 << 2 << 200 + 4 * 1 + 1 << erasing;
-    QTest::newRow("page list of 128 pages (256 KiB)") << 0x40000 - 2 << 2 << 200 + 4 * 128 + 1 << erasing;
-    QTest::newRow("page list of 993 pages, the largest image") << 0x1F00FF << 2 << 200 + 4 * 993 + 1 << erasing;
-    QTest::newRow("first write command") << 0x300 << 3 << 101 << "Erase done ack.";
-    QTest::newRow("first address") << 0x300 << 4 << 100 << "Write adres, waiting on ack: 0";
-    QTest::newRow("first data block") << 0x300 << 5 << 99 << "Write data, waiting on ack..";
-    QTest::newRow("second write command") << 0x300 << 6 << 41 << "Write done adres:256";
+    QTest::newRow("sync byte") << 0x300 << 0 << 400 << "Sending baud command...";
+    QTest::newRow("erase command") << 0x300 << 1 << 1000 << "Baud command OK!";
+    QTest::newRow("page list of 1 page") << 0x300 << 2 << 2000 + 40 * 1 << erasing;
+    QTest::newRow("page list of 128 pages (256 KiB)") << 0x40000 - 2 << 2 << 2000 + 40 * 128 << erasing;
+    QTest::newRow("page list of 993 pages, the largest image") << 0x1F00FF << 2 << 2000 + 40 * 993 << erasing;
+    QTest::newRow("first write command") << 0x300 << 3 << 1000 << "Erase done ack.";
+    QTest::newRow("first address") << 0x300 << 4 << 1000 << "Write adres, waiting on ack: 0";
+    QTest::newRow("first data block") << 0x300 << 5 << 1000 << "Write data, waiting on ack..";
+    QTest::newRow("second write command") << 0x300 << 6 << 400 << "Write done adres:256";
 }
 
 void BootProtocolTest::nack_isWaitedOut_untilTheBudgetEnds()
 {
     QFETCH(int, imageEnd);
     QFETCH(int, acksFirst);
-    QFETCH(int, steps);
+    QFETCH(int, budgetMs);
     QFETCH(QString, waitingLine);
     setImage(imageEnd);
     Exchange exchange;
-    StartUpload();
+    StartUpload(exchange.nowMs);
     exchange.answer(acksFirst);
+    const int64_t armedAt = exchange.nowMs;
     exchange.answer(1, Nack);
-    exchange.steps = 1;
-    while (!exchange.action.lines.contains(TimeOut) && exchange.steps < 10000)
+    while (!exchange.action.lines.contains(TimeOut) && exchange.nowMs < armedAt + 100000)
         exchange.step();
-    QCOMPARE(exchange.steps, steps);
+    QCOMPARE(exchange.nowMs - armedAt, int64_t(budgetMs + 10));
     QVERIFY(exchange.idle());
     QCOMPARE(LastUploadEnd, UploadEnd::TimedOut);
     QCOMPARE(exchange.line.takeWritten(), QByteArray());
@@ -196,10 +202,47 @@ void BootProtocolTest::nack_isWaitedOut_untilTheBudgetEnds()
     QCOMPARE(exchange.received.lines.last(), QStringLiteral("kar = 31"));
 }
 
+void BootProtocolTest::timeOut_isATime_howeverTheBytesArrive_data()
+{
+    QTest::addColumn<int>("noiseBytes"); // bytes that are no ACK, during the wait for the sync ACK
+    QTest::addColumn<int>("pieceSize");
+    QTest::newRow("nothing arrives") << 0 << 1;
+    QTest::newRow("one NACK") << 1 << 1;
+    QTest::newRow("noise in 300 pieces of one byte") << 300 << 1;
+    QTest::newRow("noise in 30 pieces of ten bytes") << 300 << 10;
+    QTest::newRow("noise in one piece") << 300 << 300;
+}
+
+// Pieces of bytes take nothing from the budget: the sync ACK is waited for 400 ms
+// whether the line hands its bytes over whole or one at a time.
+void BootProtocolTest::timeOut_isATime_howeverTheBytesArrive()
+{
+    QFETCH(int, noiseBytes);
+    QFETCH(int, pieceSize);
+    Exchange exchange;
+    const int64_t start = exchange.nowMs;
+    StartUpload(start);
+    QByteArray noise(noiseBytes, char(0x1F));
+    for (int ms = 1; ms <= 400; ++ms) {
+        exchange.nowMs = start + ms;
+        if (!noise.isEmpty()) { // a piece every millisecond until the noise is over
+            exchange.line.inject(noise.left(pieceSize));
+            noise.remove(0, pieceSize);
+        }
+        if (ms % 10 == 0)
+            exchange.serve();
+    }
+    QVERIFY(!exchange.action.lines.contains(TimeOut));
+    QVERIFY(!exchange.idle());
+    exchange.step();
+    QCOMPARE(exchange.action.lines.last(), TimeOut);
+    QCOMPARE(exchange.line.takeWritten(), QByteArray("\x7F"));
+}
+
 void BootProtocolTest::silentDevice_timesOutAtStep41_havingSentOnlyTheSyncByte()
 {
     Exchange exchange;
-    StartUpload();
+    StartUpload(exchange.nowMs);
     for (int i = 0; i < 40; ++i)
         exchange.step();
     QVERIFY(!exchange.action.lines.contains(TimeOut));
@@ -214,7 +257,7 @@ void BootProtocolTest::silentDevice_timesOutAtStep41_havingSentOnlyTheSyncByte()
 void BootProtocolTest::twoBytesInOneEvent_hideTheAck()
 {
     Exchange exchange;
-    StartUpload();
+    StartUpload(exchange.nowMs);
     exchange.step();
     exchange.line.inject(QByteArray::fromHex("7900"));
     QCOMPARE(SyncState, 2);
@@ -226,7 +269,7 @@ void BootProtocolTest::twoBytesInOneEvent_hideTheAck()
 void BootProtocolTest::stopThenStart_sendsTheSyncByteFirst()
 {
     Exchange exchange;
-    StartUpload();
+    StartUpload(exchange.nowMs);
     exchange.answer(4); // in the middle of the first block: its address has gone out
     exchange.line.takeWritten();
     StopUpload();
@@ -236,7 +279,7 @@ void BootProtocolTest::stopThenStart_sendsTheSyncByteFirst()
     QCOMPARE(exchange.line.takeWritten(), QByteArray());
     QVERIFY(!exchange.action.lines.contains(TimeOut));
 
-    StartUpload();
+    StartUpload(exchange.nowMs);
     exchange.step();
     QCOMPARE(exchange.line.takeWritten(), QByteArray("\x7F"));
 }
@@ -245,7 +288,7 @@ void BootProtocolTest::closedPort_sendsNothing_andTimesOut()
 {
     Exchange exchange;
     exchange.line.close();
-    StartUpload();
+    StartUpload(exchange.nowMs);
     for (int i = 0; i < 41; ++i)
         exchange.step();
     QCOMPARE(exchange.line.takeWritten(), QByteArray());
@@ -255,7 +298,7 @@ void BootProtocolTest::closedPort_sendsNothing_andTimesOut()
 void BootProtocolTest::ack_sendsWhatFollowsAtOnce_withoutWaitingForATick()
 {
     Exchange exchange;
-    StartUpload();
+    StartUpload(exchange.nowMs);
     exchange.step();
     QCOMPARE(exchange.line.takeWritten(), QByteArray("\x7F"));
     const int steps = exchange.steps;
@@ -303,7 +346,7 @@ void BootProtocolTest::verify_readsTheWrittenRangeBack()
     }
     const uint32_t done = DoneCount;
     Exchange exchange;
-    StartUpload();
+    StartUpload(exchange.nowMs);
     // ACK to everything; the length of a read is answered by ACK and the data it asks for.
     QByteArray reads_sent;
     quint32 readAddress = 0;
@@ -343,7 +386,7 @@ void BootProtocolTest::verify_nackToReadMemory_endsWithTheTimeOut()
     VerifyAfterWrite = true;
     setImage(0x80);
     Exchange exchange;
-    StartUpload();
+    StartUpload(exchange.nowMs);
     exchange.answer(6); // sync, erase command and erase, one block of three
     QCOMPARE(exchange.line.takeWritten(), QByteArray("\x11\xEE"));
     exchange.line.inject(Nack); // read protection

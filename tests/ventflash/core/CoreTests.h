@@ -29,6 +29,8 @@ private slots:
     void waitingLines_showOnlyWhileTheAckIsOutstanding();
     void nack_isWaitedOut_untilTheBudgetEnds_data();
     void nack_isWaitedOut_untilTheBudgetEnds();
+    void timeOut_isATime_howeverTheBytesArrive_data();
+    void timeOut_isATime_howeverTheBytesArrive();
     void silentDevice_timesOutAtStep41_havingSentOnlyTheSyncByte();
     void twoBytesInOneEvent_hideTheAck();
     void stopThenStart_sendsTheSyncByteFirst();
