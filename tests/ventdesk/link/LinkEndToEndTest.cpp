@@ -17,6 +17,7 @@
 #include "SerialLine.h"
 #include "SerialPorts.h"
 #include "TestMain.h"
+#include "TestShots.h"
 #include "UpDown.h"
 #include "VentsimSession.h"
 
@@ -43,6 +44,17 @@ int delivered()
 {
     Form1->ApdComPort1->deliverHeld();
     return RxCount;
+}
+
+// "Send" refuses settings that must be read again, and sends nothing; "Get" reads them.
+void sendRefused_thenGetReadsAgain(const ScriptedDialogs& script)
+{
+    QTRY_VERIFY(Form1->BitBtnZend->isEnabled());
+    Form1->BitBtnZend->click();
+    QCOMPARE(script.errors, QStringList{QStringLiteral("Warning: ") + SendBeforeGetText});
+    QCOMPARE(LinkState, int32_t(Poll));
+    Form1->BitBtnHaal->click();
+    QTRY_COMPARE_WITH_TIMEOUT(ControlBlockKnown, 1, 5000);
 }
 
 } // namespace
@@ -346,13 +358,7 @@ private slots:
 
         step("Supply air 2", "+");
         script.answers = {true};
-        QTRY_VERIFY(Form1->BitBtnZend->isEnabled());
-        Form1->BitBtnZend->click();
-        QCOMPARE(script.errors, QStringList{QStringLiteral("Warning: ") + SendBeforeGetText});
-        QCOMPARE(LinkState, int32_t(Poll));
-
-        Form1->BitBtnHaal->click();
-        QTRY_COMPARE_WITH_TIMEOUT(ControlBlockKnown, 1, 5000);
+        sendRefused_thenGetReadsAgain(script);
         QCOMPARE(ParamValues[ParamId::SupplyAirSetpoints[0]], 5000);
         QCOMPARE(ParamValues[ParamId::SupplyAirSetpoints[1]], 6000); // the step made on the old copy is given up
         QVERIFY(!Form1->LabelReadAgain->isVisible());
@@ -397,18 +403,14 @@ private slots:
         // Polling goes on and writes its own texts; the red line stays.
         QTRY_COMPARE_WITH_TIMEOUT(Form1->LabelInfo->text(), QString(ProcessReceivedText), 5000);
         QVERIFY(Form1->LabelReadAgain->isVisible());
+        saveShot(Form1, QStringLiteral("wrong-echo-read-again"));
 
-        QTRY_VERIFY(Form1->BitBtnZend->isEnabled());
-        Form1->BitBtnZend->click();
-        QCOMPARE(script.errors, QStringList{QStringLiteral("Warning: ") + SendBeforeGetText});
-        QCOMPARE(LinkState, int32_t(Poll));
-
-        Form1->BitBtnHaal->click();
-        QTRY_COMPARE_WITH_TIMEOUT(ControlBlockKnown, 1, 5000);
+        sendRefused_thenGetReadsAgain(script);
         QCOMPARE(ParamValues[ParamId::SupplyAirSetpoints[0]], 5011);
         QCOMPARE(fieldNamed("Supply air 1")->text(), QStringLiteral("5011 m3/h"));
         QCOMPARE(textColour(fieldNamed("Supply air 1")), QColor(Qt::black));
         QVERIFY(!Form1->LabelReadAgain->isVisible());
+        saveShot(Form1, QStringLiteral("wrong-echo-after-get"));
     }
 
 private:

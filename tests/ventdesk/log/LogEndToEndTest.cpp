@@ -8,6 +8,7 @@
 #include "PseudoTerminal.h"
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
+#include "TestShots.h"
 #include "ValueNews.h"
 #include "VentsimSession.h"
 
@@ -143,6 +144,7 @@ private slots:
         const double searchEnd = CurrentDateTimeSerial();
         QVERIFY((searchEnd - searchStart) * 86400 > 3);
         QVERIFY(script.errors.join(QString()).contains(QStringLiteral("Port 1 was left as it was.")));
+        saveShot(Form1, QStringLiteral("find-main-after-search"));
         for (double x : LogSeries[0].x)
             QVERIFY2(x < searchStart || x > searchEnd, "a sample was taken while the link rested");
 
@@ -151,6 +153,9 @@ private slots:
         QCOMPARE(LogSeries[0].breaks.size(), std::size_t{1});
         QVERIFY(LogSeries[0].breaks[0] > searchEnd);
         QVERIFY(LogSeries[0].x[before - 1] < searchStart);
+        QTRY_COMPARE_WITH_TIMEOUT(LogSeries[0].count(), before + 2, 6000);
+        saveShot(Form3, QStringLiteral("find-log-gap"));
+        saveShot(Form1, QStringLiteral("find-main-polling-again"));
         Form3->findChild<QPushButton*>(QStringLiteral("ButtonStop"))->click();
     }
 
