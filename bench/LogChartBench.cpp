@@ -158,6 +158,7 @@ int main(int argc, char** argv)
             LogPointCount = LogPointLimit - 1; // the next sample is no run's last
             LoggingActive = true;
             SampleCountdown = 0;
+            MarkSampleValuesLive(); // a process reply since the sample before: the tick samples
             fillValues(LogPointLimit);
         },
         [chart] {

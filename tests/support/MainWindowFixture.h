@@ -52,26 +52,42 @@ inline void stopWindows()
 // The scripted line of windows started with WindowsLine::Fake.
 inline FakeSerialLine& windowsLine() { return *qobject_cast<FakeSerialLine*>(Form1->ApdComPort1); }
 
-// A reply of type `code` carrying the values that the store holds now in its block, as
-// the controller sends it: the main window ticks until its next request goes out, the
-// reply comes back in pieces, and the ticks go on until the window has examined it.
-inline void receiveReply(FrameCode code)
+// A frame of type `code` carrying `values`, as the controller sends it: the main window
+// ticks until its next request goes out, the frame comes back in pieces, and the ticks go
+// on until the window has examined it.
+inline void receiveFrame(FrameCode code, const FrameValues& values)
 {
     FakeSerialLine& line = windowsLine();
     line.takeWritten();
     for (int tick = 0; tick <= PollPeriodTicks && line.takeWritten().isEmpty(); ++tick)
         Form1->Timer1Timer();
-    const int first = code == ProcessReply ? ProcessBlockStart : 0;
-    FrameValues values{};
-    for (int k = 0; k < ValuesPerBlock; ++k)
-        values[k] = ParamValues[first + k];
     const Frame frame = BuildFrame(code, values);
     line.injectInPieces(QByteArray(reinterpret_cast<const char*>(frame.data()), FrameLength), 32);
     Form1->Timer1Timer(); // takes the bytes that came since the tick before
     Form1->Timer1Timer(); // a whole tick without bytes: the frame is examined
 }
 
+// The values that the store holds now in the block that a frame of type `code` carries.
+inline FrameValues storedValues(FrameCode code)
+{
+    const int first = code == ProcessReply ? ProcessBlockStart : 0;
+    FrameValues values{};
+    for (int k = 0; k < ValuesPerBlock; ++k)
+        values[k] = ParamValues[first + k];
+    return values;
+}
+
+// A reply of type `code` carrying the values that the store holds now in its block.
+inline void receiveReply(FrameCode code) { receiveFrame(code, storedValues(code)); }
+
 inline void receiveProcessReply() { receiveReply(ProcessReply); }
+
+// One second of the Log window while the controller answers: a process reply, then the tick.
+inline void tickAfterReply()
+{
+    receiveProcessReply();
+    Form3->Timer1Timer();
+}
 
 // Ticks the main window by hand until it shows the link lost (at most 60 ticks, 6 s of
 // link time): for a controller that was stopped or fell silent, without waiting for the clock.

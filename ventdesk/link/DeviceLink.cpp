@@ -12,6 +12,8 @@ int32_t LinkTimeout = 0;
 int32_t LinkAlive = 0;
 int32_t DiscardControlsReply = 0;
 
+static_assert(LiveReplyAgeMs == 2 * PollPeriodTicks * LinkTickMs, "values live for two poll periods");
+
 namespace {
 
 void send(SerialLine& port, const uint8_t* bytes, int count)
@@ -144,12 +146,14 @@ void storeControlsReply(LinkView& view)
     StoreControlBlock(ControlsSource::ReadFromController);
 }
 
-// Confirms the written values up to the first one the controller does not echo.
+// Confirms the written values up to the first one the controller does not echo. From
+// there on nobody knows what the controller holds: the block must be read again.
 void checkWriteEcho(LinkView& view)
 {
     for (int k = 0; k < ValuesPerBlock; ++k) {
         if (FrameValue(RxBuffer, k) != ParamValues[k]) {
             view.showStatus(WrongDataText, StatusRed);
+            ForgetControlBlock(ForgetReason::WrongEcho);
             return;
         }
         DeviceValues[k] = ParamValues[k];
@@ -193,6 +197,12 @@ void ResetDeviceLink()
     RxCount = 0;
     RxQuiet = 0;
     DiscardControlsReply = 0;
+}
+
+void RestDeviceLink()
+{
+    ValuesStale = 1;
+    emit News().valuesTurnedStale();
 }
 
 void CancelPendingGet()

@@ -10,6 +10,7 @@ class SerialLine;
 // connection; News() hears of every change to the store. All state is module-level and
 // touched only on the GUI thread.
 
+constexpr int LinkTickMs = 100;        // one tick of the main window's timer
 constexpr int PollPeriodTicks = 15;    // 1.5 s between requests while nothing answers
 constexpr int LinkTimeoutTicks = 50;   // 5 s of life after every frame with a good checksum
 constexpr int RequestTimeoutTicks = 10; // least life left once a request is due: 1 s to answer
@@ -53,6 +54,10 @@ public:
 // Puts the link's state back as at start: nothing received, the first request due
 // at the next tick, the connection counted as lost, LinkState Poll.
 void ResetDeviceLink();
+
+// The link rests (Find uses the ports): nothing it received counts as live any more,
+// ValuesStale is 1 and News() hears so, until the next process reply after it resumes.
+void RestDeviceLink();
 
 // Gives up a "Get" that has not been answered yet: its request is not sent, or its
 // reply is dropped when it comes. For actions that replace the control block.

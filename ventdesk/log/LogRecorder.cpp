@@ -36,6 +36,8 @@ bool LogShownOnce = false;
 bool LogUnsaved = false;
 bool SampleValuesLive = false;
 bool SampleGapPending = false;
+bool ReplySinceSample = false;
+int32_t TicksSinceReply = std::numeric_limits<int32_t>::max();
 
 ChartSeries LogSeries[LogSeriesCount];
 
@@ -44,6 +46,8 @@ RecorderTickResult RecorderTick(int intervalSeconds)
     // Wraps from the odd maximum to the even 0, so the blinking keeps its rhythm.
     BlinkTick = BlinkTick == std::numeric_limits<int32_t>::max() ? 0 : BlinkTick + 1;
     const Blink blink = BlinkTick % 2 == 0 ? Blink::Off : LoggingActive ? Blink::On : Blink::Unchanged;
+    if (TicksSinceReply != std::numeric_limits<int32_t>::max())
+        ++TicksSinceReply;
     if (!LoggingActive)
         return {blink, false};
     if (SampleCountdown != 0) {
@@ -51,7 +55,14 @@ RecorderTickResult RecorderTick(int intervalSeconds)
         return {blink, false};
     }
     SampleCountdown = std::clamp(intervalSeconds, MinLogInterval, MaxLogInterval) - 1;
-    return {blink, SampleValuesLive};
+    // A reply in the last tick is at most one second old, one counted FreshReplyTicks ago at
+    // most FreshReplyTicks seconds.
+    const bool fresh = ReplySinceSample || TicksSinceReply <= FreshReplyTicks;
+    if (!SampleValuesLive || !fresh) {
+        SampleGapPending = true;
+        return {blink, false};
+    }
+    return {blink, true};
 }
 
 void MarkSampleValuesStale()
@@ -60,7 +71,12 @@ void MarkSampleValuesStale()
     SampleGapPending = true;
 }
 
-void MarkSampleValuesLive() { SampleValuesLive = true; }
+void MarkSampleValuesLive()
+{
+    SampleValuesLive = true;
+    ReplySinceSample = true;
+    TicksSinceReply = 0;
+}
 
 double SampleValue(int series, const int32_t* paramValues)
 {
@@ -77,6 +93,7 @@ bool TakeSample(double x, const int32_t* paramValues)
         LogSeries[k].addPoint(x, SampleValue(k, paramValues));
     }
     SampleGapPending = false;
+    ReplySinceSample = false;
     LogUnsaved = true;
     ++LogPointCount;
     return LogPointCount > LogPointLimit;
@@ -98,6 +115,8 @@ void ResetLogRecorder()
     LogShownOnce = false;
     SampleValuesLive = false;
     SampleGapPending = false;
+    ReplySinceSample = false;
+    TicksSinceReply = std::numeric_limits<int32_t>::max();
     ClearLogPoints();
     for (ChartSeries& series : LogSeries)
         series.shown = true;

@@ -1,5 +1,6 @@
 #pragma once
 #include "ChartSeries.h"
+#include "ValueStore.h"
 
 #include <QRgb>
 #include <cstdint>
@@ -11,6 +12,11 @@
 constexpr int LogSeriesCount = 14;
 // A run stops once it has taken more samples than this: 10001 samples a run.
 constexpr int32_t LogPointLimit = 10000;
+constexpr int RecorderTickMs = 1000;
+// A due sample takes the values only when a process reply came since the sample before
+// it, or within this many ticks: a controller fallen silent is not recorded as live for
+// the seconds the link takes to declare it lost.
+constexpr int32_t FreshReplyTicks = LiveReplyAgeMs / RecorderTickMs;
 constexpr int MinLogInterval = 2;  // seconds
 constexpr int MaxLogInterval = 60; // seconds
 
@@ -47,8 +53,13 @@ extern bool LogUnsaved;
 // The process values are live: not from start, nor from a loss of the link until the next
 // process reply. While they are stale no sample is taken, and the line breaks across the time.
 extern bool SampleValuesLive;
-// The values were stale since the last sample: the next sample starts a new piece of line.
+// The values were stale since the last sample, or a due sample was not taken: the next
+// sample starts a new piece of line.
 extern bool SampleGapPending;
+// A process reply came since the last sample; cleared by a sample and by Start.
+extern bool ReplySinceSample;
+// Ticks since the last process reply, up to the largest int32_t (none yet).
+extern int32_t TicksSinceReply;
 
 // The recorded log: Series1..Series14. The Log window gives each its swatch colour.
 extern ChartSeries LogSeries[LogSeriesCount];
@@ -58,13 +69,14 @@ struct RecorderTickResult {
     Blink blink;     // On: show "Logging" in red; Off: hide it, normal colour
     bool sampleDue;
 };
-// One second of the recorder: counts the blink tick and, while a run is active, the
-// wait for the next sample. When a sample falls due the next wait is set from
-// `intervalSeconds` (kept within MinLogInterval..MaxLogInterval), read at that moment;
-// the sample is taken (sampleDue) only while the values are live.
+// One second of the recorder: counts the blink tick, the age of the last reply and, while
+// a run is active, the wait for the next sample. When a sample falls due the next wait is
+// set from `intervalSeconds` (kept within MinLogInterval..MaxLogInterval), read at that
+// moment; the sample is taken (sampleDue) only while the values are live and fresh (see
+// FreshReplyTicks), and otherwise the line breaks before the next one.
 RecorderTickResult RecorderTick(int intervalSeconds);
 
-// The link's events: lost (the values turn stale), and a process reply stored.
+// The link's news: the values turned stale, and a process reply stored.
 void MarkSampleValuesStale();
 void MarkSampleValuesLive();
 

@@ -22,7 +22,6 @@ TForm3* Form3 = nullptr;
 
 namespace {
 
-constexpr int TimerPeriodMs = 1000; // one recorder tick
 constexpr int DefaultLogInterval = 10; // seconds
 constexpr int SetupHeight = 60;
 constexpr int LegendWidth = 170;
@@ -73,7 +72,7 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, &TForm3::Timer1Timer);
-    Timer1->start(TimerPeriodMs);
+    Timer1->start(RecorderTickMs);
     CheckBoxClick();
 }
 
@@ -243,6 +242,7 @@ void TForm3::ButtonStartClick()
         ShowCannotWrite(this); // the run goes on, but would not survive a crash
     LoggingActive = true;
     LogPointCount = 0;
+    ReplySinceSample = false; // the first sample needs a reply within FreshReplyTicks
     ButtonStart->setEnabled(false);
     ButtonLoad->setEnabled(false);
     ButtonStop->setEnabled(true);

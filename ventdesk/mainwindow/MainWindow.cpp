@@ -30,7 +30,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-constexpr int TimerPeriodMs = 100; // one device link tick
 #ifdef Q_OS_WIN
 constexpr int HighestPortNumber = HighestWindowsPortNumber;
 #else
@@ -97,7 +96,7 @@ TForm1::TForm1(SerialLine* port, QWidget* parent)
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(TimerPeriodMs);
+    Timer1->setInterval(LinkTickMs);
     createDeviceLink(port);
     Timer1->start();
 }
@@ -172,6 +171,7 @@ void TForm1::ControlBlockForgotten(ForgetReason reason)
     switch (reason) {
     case ForgetReason::LinkLost: LabelReadAgain->setText(QLatin1String(ReadAgainText)); break;
     case ForgetReason::PortChanged: LabelReadAgain->setText(QLatin1String(PortChangedText)); break;
+    case ForgetReason::WrongEcho: LabelReadAgain->setText(QLatin1String(WrongEchoReadAgainText)); break;
     }
     LabelReadAgain->show();
     LabelInfo->move(LabelInfo->x(), LabelInfoTopWithReadAgain);

@@ -1,5 +1,6 @@
 #pragma once
 #include "PortStateLabel.h"
+#include "SerialPorts.h"
 #include "ValueNews.h"
 
 #include <QWidget>
@@ -107,6 +108,8 @@ public:
     // The port behind the number: its line, the "…" list, "Open"/"Closed", the 2 s retry.
     PortController* PortControl;
     SerialLine* ApdComPort1; // PortControl's line: 9600 baud, 8N1
+    // The ports that "Find" tries, in order: the system's (tests give their own).
+    std::function<QList<SerialPortEntry>()> findPorts = KnownSerialPorts;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -142,3 +145,5 @@ inline constexpr char ExportBeforeGetText[] = "Read the settings with Get before
 // The status line's second line while the settings are forgotten, for each reason.
 inline constexpr char ReadAgainText[] = "Link was lost: read the settings again with Get before sending.";
 inline constexpr char PortChangedText[] = "Port changed: read the settings again with Get before sending.";
+inline constexpr char WrongEchoReadAgainText[] =
+    "Ventrova XL confirmed other values than sent: read them again with Get.";

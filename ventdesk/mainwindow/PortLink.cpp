@@ -85,13 +85,15 @@ void TForm1::Timer1Timer()
 
 void TForm1::ButtonFindClick()
 {
-    // The port under test may be this window's own: the link rests while Find runs.
+    // The port under test may be this window's own: the link rests while Find runs, and
+    // what it last received is not live meanwhile (the Log records none of it).
     const bool polling = Timer1->isActive();
     Timer1->stop();
     PortControl->setHeld(true);
     ApdComPort1->close();
+    RestDeviceLink();
     setEnabled(false); // the search runs the event loop: no second Find, no Get meanwhile
-    const QList<PortTried> tried = FindController(KnownSerialPorts());
+    const QList<PortTried> tried = FindController(findPorts());
     setEnabled(true);
     QStringList report;
     for (const PortTried& port : tried)

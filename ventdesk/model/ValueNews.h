@@ -12,6 +12,7 @@ enum class ControlsSource {
 enum class ForgetReason {
     LinkLost,  // the controller found after the loss may be another unit, or restarted
     PortChanged, // the port may lead to another unit now: another number, a pick, Find, a reopen
+    WrongEcho, // the controller confirmed other values than were sent
 };
 
 // The one notifier for news of the value store: the device link and the file commands

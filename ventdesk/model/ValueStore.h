@@ -28,6 +28,10 @@ extern int32_t ValuesStale;
 // zeros are nobody's settings and must never be written to the controller.
 extern int32_t ControlBlockKnown;
 
+// A process value counts as live for this long after the reply that carried it: two of
+// the link's longest poll periods (while a reply is missing it asks again every 1.5 s).
+constexpr int LiveReplyAgeMs = 3000;
+
 // True when any of the ValuesPerBlock travelling ids from `firstId` on differs from
 // the device's copy.
 bool BlockDiffersFromDevice(int firstId);

@@ -54,8 +54,10 @@ void DeviceLinkTest::init()
     connect(news, &ValueNews::processBlockStored, this, [this] { view.events << QStringLiteral("process block"); });
     connect(news, &ValueNews::controlBlockStored, this, [this] { view.events << QStringLiteral("control block"); });
     connect(news, &ValueNews::valuesTurnedStale, this, [this] { view.events << QStringLiteral("stale"); });
-    connect(news, &ValueNews::controlBlockForgotten, this,
-            [this] { view.events << QStringLiteral("controls forgotten"); });
+    connect(news, &ValueNews::controlBlockForgotten, this, [this](ForgetReason reason) {
+        view.events << QStringLiteral("controls forgotten");
+        view.forgetReasons << reason;
+    });
     connect(&line, &SerialLine::dataReceived, this, [](const QByteArray& bytes) { ReceiveBytes(bytes); });
     line.setPortNumber(1);
     line.open();
@@ -282,8 +284,13 @@ void DeviceLinkTest::writeEcho_confirmsValuesUpToTheFirstDifference()
     QCOMPARE(view.status, status);
     QCOMPARE(view.colour, differingAt < 0 ? StatusFuchsia : StatusRed);
     QCOMPARE(ValuesStale, stale);
-    // A whole echo is news: the rows turn black at once.
-    QCOMPARE(view.events.mid(eventsBefore), differingAt < 0 ? QStringList{"control block"} : QStringList{});
+    // A whole echo is news: the rows turn black at once. Any other leaves the controller
+    // holding values nobody knows, so the block is forgotten until it is read again.
+    QCOMPARE(view.events.mid(eventsBefore),
+             QStringList{differingAt < 0 ? QStringLiteral("control block") : QStringLiteral("controls forgotten")});
+    QCOMPARE(ControlBlockKnown, differingAt < 0 ? 1 : 0);
+    if (differingAt >= 0)
+        QCOMPARE(view.forgetReasons, QList<ForgetReason>{ForgetReason::WrongEcho});
     QVERIFY(!view.transferEnabled);            // the echo came in state SendControls2
 
     tick(); // no process-block setting differs: nothing, and no pause

@@ -18,6 +18,7 @@
 #include "SerialLine.h"
 #include "SerialPorts.h"
 #include "TestMain.h"
+#include "TestShots.h"
 #include "UpDown.h"
 #include "VentsimSession.h"
 
@@ -47,6 +48,17 @@ int delivered()
 {
     Form1->ApdComPort1->deliverHeld();
     return RxCount;
+}
+
+// "Send" refuses settings that must be read again, and sends nothing; "Get" reads them.
+void sendRefused_thenGetReadsAgain(const ScriptedDialogs& script)
+{
+    QTRY_VERIFY(Form1->BitBtnZend->isEnabled());
+    Form1->BitBtnZend->click();
+    QCOMPARE(script.errors, QStringList{QStringLiteral("Warning: ") + SendBeforeGetText});
+    QCOMPARE(LinkState, int32_t(Poll));
+    Form1->BitBtnHaal->click();
+    QTRY_COMPARE_WITH_TIMEOUT(ControlBlockKnown, 1, 5000);
 }
 
 } // namespace
@@ -470,13 +482,7 @@ private slots:
 
         step("Supply air 2", "+");
         script.answers = {true};
-        QTRY_VERIFY(Form1->BitBtnZend->isEnabled());
-        Form1->BitBtnZend->click();
-        QCOMPARE(script.errors, QStringList{QStringLiteral("Warning: ") + SendBeforeGetText});
-        QCOMPARE(LinkState, int32_t(Poll));
-
-        Form1->BitBtnHaal->click();
-        QTRY_COMPARE_WITH_TIMEOUT(ControlBlockKnown, 1, 5000);
+        sendRefused_thenGetReadsAgain(script);
         QCOMPARE(ParamValues[ParamId::SupplyAirSetpoints[0]], 5000);
         QCOMPARE(ParamValues[ParamId::SupplyAirSetpoints[1]], 6000); // the step made on the old copy is given up
         QVERIFY(!Form1->LabelReadAgain->isVisible());
@@ -492,9 +498,52 @@ private:
     VentsimSession session{{"--verbose", "--byte-time", "100"}};
 };
 
+// A controller that takes "Supply air 1" one higher than it is sent, and says so in its echo.
+class WrongEchoEndToEndTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        ResetDeviceLink();
+        QVERIFY(session.start());
+        Form1->Timer1->start();
+        QTRY_VERIFY_WITH_TIMEOUT(Form1->BitBtnHaal->isEnabled(), 5000);
+        Form1->BitBtnHaal->click();
+        QTRY_COMPARE_WITH_TIMEOUT(ControlBlockKnown, 1, 5000);
+    }
+    void cleanupTestCase() { session.stop(); }
+
+    void wrongEcho_forgetsTheSettings_sendRefusesUntilGetReadsWhatTheControllerHolds()
+    {
+        step("Supply air 1", "+");
+        ScriptedDialogs script;
+        script.answers = {true};
+        QTRY_VERIFY(Form1->BitBtnZend->isEnabled());
+        Form1->BitBtnZend->click();
+        QVERIFY(session.sim->waitForOutput("<- ControlsWrite: 1: 5000 -> 5011\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(Form1->LabelReadAgain->isVisible(), 5000);
+        QCOMPARE(ControlBlockKnown, 0);
+        QCOMPARE(Form1->LabelReadAgain->text(), QString(WrongEchoReadAgainText));
+        // Polling goes on and writes its own texts; the red line stays.
+        QTRY_COMPARE_WITH_TIMEOUT(Form1->LabelInfo->text(), QString(ProcessReceivedText), 5000);
+        QVERIFY(Form1->LabelReadAgain->isVisible());
+        saveShot(Form1, QStringLiteral("wrong-echo-read-again"));
+
+        sendRefused_thenGetReadsAgain(script);
+        QCOMPARE(ParamValues[ParamId::SupplyAirSetpoints[0]], 5011);
+        QCOMPARE(fieldNamed("Supply air 1")->text(), QStringLiteral("5011 m3/h"));
+        QCOMPARE(textColour(fieldNamed("Supply air 1")), QColor(Qt::black));
+        QVERIFY(!Form1->LabelReadAgain->isVisible());
+        saveShot(Form1, QStringLiteral("wrong-echo-after-get"));
+    }
+
+private:
+    VentsimSession session{{"--verbose", "--byte-time", "100", "--wrong-echo", "1"}};
+};
+
 int main(int argc, char** argv)
 {
-    return runTestClasses<PortSelectorTest, FindControllerTest, LinkEndToEndTest>(argc, argv);
+    return runTestClasses<PortSelectorTest, FindControllerTest, LinkEndToEndTest, WrongEchoEndToEndTest>(argc, argv);
 }
 
 #include "LinkEndToEndTest.moc"

@@ -2,6 +2,7 @@
 #include "DeviceLink.h"
 #include "FakeSerialLine.h"
 #include "FrameBytes.h"
+#include "ValueNews.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -36,6 +37,7 @@ public:
     QStringList statusCalls; // every text shown, in order
     bool transferEnabled = false;
     QStringList events; // the news told, in order
+    QList<ForgetReason> forgetReasons; // of every "controls forgotten"
 };
 
 class DeviceLinkTest : public QObject {

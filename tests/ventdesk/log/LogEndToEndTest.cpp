@@ -1,14 +1,22 @@
 // A short run against ventsim: the main window polls the simulator on its own timer, the
 // Log window's seconds are ticked by hand and it samples every 2 s what the polls brought.
+#include "ComPort.h"
+#include "DateTimeSerial.h"
 #include "LogFile.h"
 #include "LogTests.h"
 #include "ParamIds.h"
+#include "PseudoTerminal.h"
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
+#include "TestShots.h"
+#include "ValueNews.h"
 #include "VentsimSession.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -28,8 +36,9 @@ private slots:
         Form3->findChild<QTimer*>(QStringLiteral("Timer1"))->stop(); // its seconds are ticked by hand
         Form3->findChild<QSpinBox*>(QStringLiteral("UpDownLogInt"))->setValue(2);
         Form3->findChild<QPushButton*>(QStringLiteral("ButtonStart"))->click();
+        QSignalSpy replies(&News(), &ValueNews::processBlockStored);
         for (int second = 0; second < 5; ++second) { // samples at the 1st, 3rd and 5th
-            QTest::qWait(20); // the main window goes on polling meanwhile
+            QVERIFY(replies.wait(5000)); // the main window goes on polling meanwhile
             Form3->Timer1Timer();
         }
         QCOMPARE(LogSeries[0].count(), 3);
@@ -89,6 +98,72 @@ private:
     VentsimSession session;
 };
 
-int main(int argc, char** argv) { return runTestClasses<LogEndToEndTest>(argc, argv); }
+// Find while a run records: the link rests for the seconds the search takes, and the Log,
+// on its own timer, takes no sample of the values it last received.
+class FindDuringARunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QVERIFY(session.start());
+        Form1->Timer1->start();
+        QString error;
+        for (PseudoTerminal& port : silent)
+            QVERIFY2(port.open(&error), qPrintable(error));
+    }
+    void cleanup()
+    {
+        session.stop();
+        for (PseudoTerminal& port : silent)
+            port.close();
+    }
+
+    void find_takesNoSampleWhileTheLinkRests_andTheLineBreaksAcrossIt()
+    {
+        VentsimProcess other({"--port", "2", "--byte-time", "100"});
+        QVERIFY(other.waitReady());
+        const QString otherDevice = QFileInfo(ComPort::portsFolder() + "/COM2").canonicalFilePath();
+        // Three silent ports before the other controller: the search takes over 3 s.
+        Form1->findPorts = [&] {
+            QList<SerialPortEntry> ports;
+            for (PseudoTerminal& port : silent)
+                ports.push_back({port.hostPath(), "silent", {}, {}, {}, {}, {}});
+            ports.push_back({otherDevice, "other", {}, {}, {}, {}, {}});
+            return ports;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(Form1->LabelInfo->text(), QString(ProcessReceivedText), 5000);
+        Form1->BitBtnLog->click();
+        Form3->findChild<QSpinBox*>(QStringLiteral("UpDownLogInt"))->setValue(2);
+        Form3->findChild<QPushButton*>(QStringLiteral("ButtonStart"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(LogSeries[0].count(), 1, 3000);
+
+        ScriptedDialogs script;
+        script.answers = {false}; // port 1 keeps naming this controller
+        const double searchStart = CurrentDateTimeSerial();
+        Form1->ButtonFind->click(); // the Log's timer runs on while Find waits
+        const double searchEnd = CurrentDateTimeSerial();
+        QVERIFY((searchEnd - searchStart) * 86400 > 3);
+        QVERIFY(script.errors.join(QString()).contains(QStringLiteral("Port 1 was left as it was.")));
+        saveShot(Form1, QStringLiteral("find-main-after-search"));
+        for (double x : LogSeries[0].x)
+            QVERIFY2(x < searchStart || x > searchEnd, "a sample was taken while the link rested");
+
+        const int before = LogSeries[0].count();
+        QTRY_COMPARE_WITH_TIMEOUT(LogSeries[0].count(), before + 1, 6000); // polling again
+        QCOMPARE(LogSeries[0].breaks.size(), std::size_t{1});
+        QVERIFY(LogSeries[0].breaks[0] > searchEnd);
+        QVERIFY(LogSeries[0].x[before - 1] < searchStart);
+        QTRY_COMPARE_WITH_TIMEOUT(LogSeries[0].count(), before + 2, 6000);
+        saveShot(Form3, QStringLiteral("find-log-gap"));
+        saveShot(Form1, QStringLiteral("find-main-polling-again"));
+        Form3->findChild<QPushButton*>(QStringLiteral("ButtonStop"))->click();
+    }
+
+private:
+    VentsimSession session;
+    PseudoTerminal silent[3];
+};
+
+int main(int argc, char** argv) { return runTestClasses<LogEndToEndTest, FindDuringARunTest>(argc, argv); }
 
 #include "LogEndToEndTest.moc"

@@ -66,11 +66,11 @@ private slots:
         script.fileChoices = {early, late};
         button("ButtonStart")->click();
         for (int tick = 0; tick < 11; ++tick)
-            Form3->Timer1Timer();
+            tickAfterReply();
         button("ButtonSave")->click();
         ParamValues[ParamId::TempNtc1] = 321;
         for (int tick = 0; tick < 10; ++tick)
-            Form3->Timer1Timer();
+            tickAfterReply();
         button("ButtonSave")->click();
         QVERIFY(LoggingActive); // saving leaves the run alone
         const QByteArray first = readAll(early);
@@ -93,7 +93,7 @@ private slots:
         for (int tick = 0; tick < 40; ++tick) {
             for (int k = 0; k < LogSeriesCount; ++k)
                 ParamValues[LogItems[k].paramId] = tick * 37 - k * 101; // tenths and hundredths with no exact double
-            Form3->Timer1Timer();
+            tickAfterReply();
         }
         button("ButtonStop")->click();
         ChartSeries saved[LogSeriesCount];
@@ -204,8 +204,8 @@ private slots:
         button("ButtonStart")->click();
         for (const QString& step : steps.split(QLatin1Char(' '))) {
             if (step == QLatin1String("sample")) {
-                Form3->Timer1Timer();
-                Form3->Timer1Timer();
+                tickAfterReply();
+                tickAfterReply();
             } else {
                 script.fileChoices = {saved};
                 button("ButtonSave")->click();
@@ -287,9 +287,9 @@ private slots:
         button("ButtonStart")->click();
         for (int i = 0; i < 3; ++i) {
             ParamValues[ParamId::TempNtc1] = 100 * i;
-            Form3->Timer1Timer(); // a sample at each interval's first tick
+            tickAfterReply(); // a sample at each interval's first tick
             for (int tick = 1; tick < 10; ++tick)
-                Form3->Timer1Timer();
+                tickAfterReply();
         }
         QCOMPARE(LogSeries[0].count(), 3);
         const std::vector<double> times = LogSeries[0].x;

@@ -34,12 +34,12 @@ QSpinBox* interval() { return logChild<QSpinBox>(QStringLiteral("UpDownLogInt"))
 LogChart* chart() { return logChild<LogChart>(QStringLiteral("Chart1")); }
 QCheckBox* checkBox(int k) { return logChild<QCheckBox>(QStringLiteral("CheckBox%1").arg(k)); }
 
-// Runs `count` ticks and returns the series' point count after each.
+// Runs `count` ticks, each after a process reply, and returns the series' point count after each.
 QList<int> pointsAfterTicks(int count)
 {
     QList<int> points;
     for (int i = 0; i < count; ++i) {
-        Form3->Timer1Timer();
+        tickAfterReply();
         points << LogSeries[0].count();
     }
     return points;
@@ -197,23 +197,33 @@ private slots:
     }
 
     // A script of events, one letter each: t a tick of the Log window, l the link found lost,
-    // r a process reply. The samples are named by their tick, a bar where the line breaks.
+    // r a process reply, f the link resting while Find searches. The samples are named by their
+    // tick, a bar where the line breaks. The run starts a moment after a process reply.
     void staleValues_areNotSampled_andTheNextSampleBreaksTheLine_data()
     {
+        QTest::addColumn<int>("interval");
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("samples");
-        QTest::newRow("live throughout") << "tttttt" << "1 3 5";
-        QTest::newRow("replies alone change nothing") << "trtrt" << "1 3";
-        QTest::newRow("lost over two due samples") << "ttlttttrtt" << "1 | 7";
-        QTest::newRow("lost and back between two samples") << "tlrtt" << "1 | 3";
-        QTest::newRow("lost before the run's first sample") << "lttrtt" << "3";
-        QTest::newRow("never back") << "tltttttttt" << "1";
+        QTest::newRow("answering throughout") << 2 << "rtrtrtrtrt" << "1 3 5";
+        QTest::newRow("replies alone change nothing") << 2 << "trtrt" << "1 3";
+        QTest::newRow("lost over two due samples") << 2 << "ttlttttrtt" << "1 | 7";
+        QTest::newRow("lost and back between two samples") << 2 << "tlrtt" << "1 | 3";
+        QTest::newRow("lost before the run's first sample") << 2 << "lttrtt" << "3";
+        QTest::newRow("never back") << 2 << "tltttttttt" << "1";
+        // Silent but not yet found lost: a reply counts for 3 s, or until the next sample
+        // when the interval is longer.
+        QTest::newRow("silent: the reply 3 s old counts, 5 s old not") << 2 << "tttttt" << "1 3";
+        QTest::newRow("silent, then answering again") << 2 << "ttttttrt" << "1 3 | 7";
+        QTest::newRow("reply 5 s old but since the sample before") << 5 << "trtttttt" << "1 6";
+        QTest::newRow("no reply since the sample before") << 5 << "ttttttrttttt" << "1 | 11";
+        QTest::newRow("Find lets the link rest") << 2 << "tfttrtt" << "1 | 5";
     }
     void staleValues_areNotSampled_andTheNextSampleBreaksTheLine()
     {
+        QFETCH(int, interval);
         QFETCH(QString, script);
         QFETCH(QString, samples);
-        interval()->setValue(2);
+        ::interval()->setValue(interval);
         button("ButtonStart")->click();
         QStringList taken;
         int ticks = 0;
@@ -222,6 +232,8 @@ private slots:
                 loseLink();
             else if (event == QLatin1Char('r'))
                 receiveProcessReply();
+            else if (event == QLatin1Char('f'))
+                RestDeviceLink();
             if (event != QLatin1Char('t'))
                 continue;
             const int before = LogSeries[0].count();

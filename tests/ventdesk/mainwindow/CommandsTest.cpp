@@ -121,33 +121,52 @@ private slots:
         }
     }
 
-    void lostLink_forgetsTheSettings_andSaysSo_untilGetOrLoad_data()
+    void forgottenSettings_sayWhy_andStaySoUntilGetOrLoad_data()
     {
+        QTest::addColumn<bool>("wrongEcho");
         QTest::addColumn<bool>("load");
-        QTest::newRow("Get: the controls reply") << false;
-        QTest::newRow("Load") << true;
+        QTest::addColumn<QString>("why");
+        const QString lost = QStringLiteral("Link was lost: read the settings again with Get before sending.");
+        const QString echo = QStringLiteral("Ventrova XL confirmed other values than sent: read them again with Get.");
+        QTest::newRow("link lost, then Get: the controls reply") << false << false << lost;
+        QTest::newRow("link lost, then Load") << false << true << lost;
+        QTest::newRow("wrong echo, then Get: the controls reply") << true << false << echo;
+        QTest::newRow("wrong echo, then Load") << true << true << echo;
     }
 
-    void lostLink_forgetsTheSettings_andSaysSo_untilGetOrLoad()
+    void forgottenSettings_sayWhy_andStaySoUntilGetOrLoad()
     {
+        QFETCH(bool, wrongEcho);
         QFETCH(bool, load);
+        QFETCH(QString, why);
         ScriptedDialogs script;
         ControlBlockKnown = 1; // read with "Get" from the controller that answered until now
-        LinkAlive = 1;
-        Form1->Timer1Timer(); // the link is found lost
+        if (wrongEcho) {
+            // "Supply air 1" sent as 5010, and the controller says it took 5011.
+            ParamValues[ParamId::SupplyAirSetpoints[0]] = 5010;
+            FrameValues echo = storedValues(WriteEcho);
+            echo[ParamId::SupplyAirSetpoints[0]] = 5011;
+            receiveFrame(WriteEcho, echo);
+            QCOMPARE(Form1->LabelInfo->text(), QString(WrongDataText));
+        } else {
+            LinkAlive = 1;
+            Form1->Timer1Timer(); // the link is found lost
+        }
         QCOMPARE(ControlBlockKnown, 0);
         QLabel* readAgain = Form1->LabelReadAgain;
         QVERIFY(readAgain->isVisible());
-        QCOMPARE(readAgain->text(), QStringLiteral("Link was lost: read the settings again with Get before sending."));
+        QCOMPARE(readAgain->text(), why);
         QVERIFY(readAgain->sizeHint().width() <= readAgain->width()); // the whole sentence is seen
         QVERIFY(readAgain->sizeHint().height() <= readAgain->height());
         QVERIFY(!readAgain->geometry().intersects(Form1->LabelInfo->geometry()));
         QVERIFY(Form1->Panel1->contentsRect().contains(readAgain->geometry()));
 
+        receiveProcessReply(); // the next poll's text covers the status line, not the red line
+        QCOMPARE(Form1->LabelInfo->text(), QString(ProcessReceivedText));
         Form1->Timer1Timer();
-        QVERIFY(readAgain->isVisible()); // stays while the link is away...
-        Form1->BitBtnZend->setEnabled(true); // ...and when a good frame brings it back
-        // a setting stepped: "Send" would write the old copy of the rest
+        QVERIFY(readAgain->isVisible()); // stays while the link is away or answers...
+        Form1->BitBtnZend->setEnabled(true);
+        // ...and "Send" would write the old copy or a value the controller did not take
         ParamValues[ParamId::SupplyAirSetpoints[0]] = 5010;
         script.answers = {true};
         Form1->BitBtnZend->click();
