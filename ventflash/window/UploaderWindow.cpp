@@ -8,6 +8,7 @@
 #include "PortChoice.h"
 #include "PortPicker.h"
 #include "PortStateLabel.h"
+#include "ScreenFit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -76,7 +77,8 @@ TForm1::TForm1(SerialLine* port, QWidget* parent)
     setWindowTitle(WindowTitle);
     setFont(ClassicFont(8));
     // 443 x 588 outside, with the frame of a usual desktop.
-    setGeometry(245, 113, 427, 549);
+    move(245, 113);
+    resize(427, 549);
     createControls();
     m_actionLog = MemoLog(Memo1);
     m_receiveLog = MemoLog(Memo2);
@@ -102,6 +104,7 @@ TForm1::TForm1(SerialLine* port, QWidget* parent)
     TimerReopen->setInterval(ReopenPeriodMs);
     connect(TimerReopen, &QTimer::timeout, this, &TForm1::TimerReopenTimer);
     TimerReopen->start();
+    ScreenFit::install(this);
 }
 
 void TForm1::createControls()
