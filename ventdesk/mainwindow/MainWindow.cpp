@@ -173,17 +173,19 @@ void TForm1::createStatusLine()
 }
 
 // LabelInfo moves up to make room for the second line.
-void TForm1::RefreshReadAgain()
+void TForm1::ControlBlockForgotten(ForgetReason reason)
 {
-    m_controlsForgotten = m_controlsForgotten && !ControlBlockKnown;
-    LabelReadAgain->setVisible(m_controlsForgotten);
-    LabelInfo->move(LabelInfo->x(), m_controlsForgotten ? LabelInfoTopWithReadAgain : LabelInfoTop);
+    switch (reason) {
+    case ForgetReason::LinkLost: LabelReadAgain->setText(QLatin1String(ReadAgainText)); break;
+    }
+    LabelReadAgain->show();
+    LabelInfo->move(LabelInfo->x(), LabelInfoTopWithReadAgain);
 }
 
-void TForm1::ControlBlockForgotten()
+void TForm1::ControlBlockStored()
 {
-    m_controlsForgotten = true;
-    RefreshReadAgain();
+    LabelReadAgain->hide();
+    LabelInfo->move(LabelInfo->x(), LabelInfoTop);
 }
 
 void TForm1::createLargeButtons()
