@@ -1,11 +1,11 @@
 #include "AppStart.h"
 #include "CommandLine.h"
-#include "ComPort.h"
 #include "DeskSettings.h"
 #include "Dialogs.h"
 #include "LogRecovery.h"
 #include "LogWindow.h"
 #include "MainWindow.h"
+#include "SerialPorts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,12 +23,7 @@ QString helpText()
     QString files = QStringLiteral("  settings (window places, Log choices, file folders): %1\n"
                                    "  a recording's samples until it is saved: %2\n")
                         .arg(QDir::toNativeSeparators(DeskSettingsPath()), QDir::toNativeSeparators(LogRecoveryPath()));
-#ifdef Q_OS_WIN
-    files += QStringLiteral("  port n is COMn\n");
-#else
-    files += QStringLiteral("  port n is the device that COMn names in %1, else /dev/ttyS<n-1>\n")
-                 .arg(ComPort::portsFolder());
-#endif
+    files += QStringLiteral("  ") + PortNamingText() + QLatin1Char('\n');
     return HelpText(QStringLiteral("ventdesk"),
                     QLatin1String(MainWindowCaption)
                         + QStringLiteral(": the service program for the controller of a Ventrova XL air-handling unit.\n"

@@ -1,6 +1,6 @@
 #include "CommandLine.h"
-#include "ComPort.h"
 #include "Dialogs.h"
+#include "SerialPorts.h"
 #include "UploaderWindow.h"
 
 #include <QApplication>
@@ -20,12 +20,7 @@ QString helpText()
 {
     QString files = QStringLiteral("  the port number, file name, baud rate and Verify: %1\n")
                         .arg(QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/default.ini")));
-#ifdef Q_OS_WIN
-    files += QStringLiteral("  port n is COMn\n");
-#else
-    files += QStringLiteral("  port n is the device that COMn names in %1, else /dev/ttyS<n-1>\n")
-                 .arg(ComPort::portsFolder());
-#endif
+    files += QStringLiteral("  ") + PortNamingText() + QLatin1Char('\n');
     return HelpText(QStringLiteral("ventflash"),
                     WindowTitle
                         + QStringLiteral(": uploads an Intel HEX firmware file into the controller of a Ventrova XL "

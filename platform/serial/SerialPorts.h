@@ -10,6 +10,9 @@
 // (the simulators' pseudo-terminals), described by their links.
 QList<SerialPortEntry> KnownSerialPorts();
 
+// How a port number names a device on this system, one line for --help.
+QString PortNamingText();
+
 // Where the link COMn of port `number` stands in the ports folder.
 QString PortLinkPath(int number);
 
