@@ -1,22 +1,59 @@
 #include "AppStart.h"
+#include "CommandLine.h"
+#include "DeskSettings.h"
 #include "Dialogs.h"
+#include "LogRecovery.h"
 #include "LogWindow.h"
 #include "MainWindow.h"
+#include "SerialPorts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <exception>
+
+namespace {
+
+// ventdesk's options, one line each.
+constexpr ProgramOption Options[] = {
+    HelpOption,
+};
+
+QString helpText()
+{
+    QString files = QStringLiteral("  settings (window places, Log choices, file folders): %1\n"
+                                   "  a recording's samples until it is saved: %2\n")
+                        .arg(QDir::toNativeSeparators(DeskSettingsPath()), QDir::toNativeSeparators(LogRecoveryPath()));
+    files += QStringLiteral("  ") + PortNamingText() + QLatin1Char('\n');
+    return HelpText(QStringLiteral("ventdesk"),
+                    QLatin1String(MainWindowCaption)
+                        + QStringLiteral(": the service program for the controller of a Ventrova XL air-handling unit.\n"
+                                         "It reads the controller's values and settings over a serial port, changes and "
+                                         "sends settings, saves and loads them, and records values in a log."),
+                    Options, files);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    // Before the application object: --help and a wrong option need no display.
+    const CommandLine line = ReadCommandLine(ArgumentsOf(argc, argv), Options);
+    if (line.outcome != CommandLine::Run) {
+        const QCoreApplication core(argc, argv); // knows the program's folder
+        return AnswerCommandLine(line, QStringLiteral("ventdesk"), helpText());
+    }
+
     QApplication app(argc, argv);
     // Qt shows no task bar text apart from the window caption; the application
     // name is what the desktop groups and names the program by.
     QApplication::setApplicationName(QLatin1String(ApplicationTitle));
     try {
         CreateForms();
+        RestoreDeskSettings(DeskSettingsPath());
         Form1->show();
         Form3->OfferRecoveredLog(Form1);
         app.exec();
+        SaveDeskSettings(DeskSettingsPath());
     } catch (const std::exception& error) {
         dialogs().showError(nullptr, QLatin1String(ApplicationTitle), QString::fromLocal8Bit(error.what()));
     }

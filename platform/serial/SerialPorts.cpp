@@ -75,6 +75,15 @@ DeviceIdFacts ReadDeviceInstanceId(const QString& instanceId)
     return facts;
 }
 
+QString PortNamingText()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("port n is COMn");
+#else
+    return QStringLiteral("port n is the device that COMn names in %1, else /dev/ttyS<n-1>").arg(ComPort::portsFolder());
+#endif
+}
+
 QString PortLinkPath(int number) { return ComPort::portsFolder() + QStringLiteral("/COM%1").arg(number); }
 
 int EntryNamedBy(int number, const QList<SerialPortEntry>& ports)

@@ -21,6 +21,9 @@ struct DeviceIdFacts {
 };
 DeviceIdFacts ReadDeviceInstanceId(const QString& instanceId);
 
+// How a port number names a device on this system, one line for --help.
+QString PortNamingText();
+
 // Where the link COMn of port `number` stands in the ports folder.
 QString PortLinkPath(int number);
 

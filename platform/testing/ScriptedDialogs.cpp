@@ -1,7 +1,5 @@
 #include "ScriptedDialogs.h"
 
-#include <QFileInfo>
-
 ScriptedDialogs::ScriptedDialogs() { setDialogs(this); }
 
 ScriptedDialogs::~ScriptedDialogs() { setDialogs(nullptr); }
@@ -21,20 +19,24 @@ void ScriptedDialogs::showError(QWidget*, const QString& title, const QString& t
     errors << title + QStringLiteral(": ") + text;
 }
 
-QString ScriptedDialogs::chooseOpenFile(QWidget*, const FileDialogOptions& options) { return nextFile(options); }
+QString ScriptedDialogs::runOpenFileDialog(QWidget*, const FileDialogOptions& options, const QString& folder)
+{
+    return nextFile(options, folder);
+}
 
-QString ScriptedDialogs::chooseSaveFile(QWidget*, const FileDialogOptions& options) { return nextFile(options); }
+QString ScriptedDialogs::runSaveFileDialog(QWidget*, const FileDialogOptions& options, const QString& folder)
+{
+    return nextFile(options, folder);
+}
 
-QString ScriptedDialogs::nextFile(const FileDialogOptions& options)
+QString ScriptedDialogs::nextFile(const FileDialogOptions& options, const QString& folder)
 {
     fileDialogs.push_back(options);
+    fileDialogFolders << folder;
     if (fileChoices.empty())
         return {};
-    QString path = fileChoices.front();
+    const QString path = fileChoices.front();
     fileChoices.pop_front();
-    // As the real dialog does: the default extension goes onto a name without one.
-    if (!options.defaultSuffix.isEmpty() && QFileInfo(path).suffix().isEmpty())
-        path += QLatin1Char('.') + options.defaultSuffix;
     return path;
 }
 

@@ -8,7 +8,7 @@
 // test never waits on a modal dialog. Install it for the lifetime of a test:
 //   ScriptedDialogs script;              // installs itself, uninstalls when destroyed
 //   script.answers.push_back(false);     // the next question is answered Cancel
-//   script.fileChoices.push_back(path);  // the next file dialog picks `path`
+//   script.fileChoices.push_back(path);  // the next file dialog gives `path`, as typed
 //   script.portChoices.push_back(0);     // the next port list picks its first port
 // A question with no scripted answer is answered Cancel; a file dialog with no
 // scripted choice is cancelled.
@@ -19,8 +19,6 @@ public:
 
     bool askOkCancel(QWidget* parent, const QString& title, const QString& text) override;
     void showError(QWidget* parent, const QString& title, const QString& text) override;
-    QString chooseOpenFile(QWidget* parent, const FileDialogOptions& options) override;
-    QString chooseSaveFile(QWidget* parent, const FileDialogOptions& options) override;
     int choosePort(QWidget* parent, const QString& portName, const QList<SerialPortEntry>& ports, int marked) override;
 
     std::deque<bool> answers;
@@ -30,12 +28,17 @@ public:
     // "title: text" of every question and error, in order.
     QStringList questions;
     QStringList errors;
-    // The options of every file dialog run, in order.
+    // The options of every file dialog run, in order, and the folder it started in.
     std::deque<FileDialogOptions> fileDialogs;
+    QStringList fileDialogFolders;
     // Every port list shown, and which entry it marked.
     QList<QList<SerialPortEntry>> portLists;
     QList<int> markedPorts;
 
+protected:
+    QString runOpenFileDialog(QWidget* parent, const FileDialogOptions& options, const QString& folder) override;
+    QString runSaveFileDialog(QWidget* parent, const FileDialogOptions& options, const QString& folder) override;
+
 private:
-    QString nextFile(const FileDialogOptions& options);
+    QString nextFile(const FileDialogOptions& options, const QString& folder);
 };

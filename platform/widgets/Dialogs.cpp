@@ -2,7 +2,10 @@
 
 #include "PortListDialog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHash>
 #include <QMessageBox>
 
 namespace {
@@ -10,25 +13,37 @@ namespace {
 QtDialogs defaultDialogs;
 Dialogs* installed = &defaultDialogs;
 
-// "CSV Excel|*.CSV" becomes "CSV Excel (*.CSV)", the form QFileDialog reads.
-QString qtFilter(const QString& filter)
+QHash<QString, QString>& folders()
 {
-    if (filter.isEmpty())
-        return {};
-    const QStringList parts = filter.split('|');
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        filters << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(';', ' '));
-    return filters.join(QStringLiteral(";;"));
+    static QHash<QString, QString> byKind;
+    return byKind;
 }
 
-QString runFileDialog(QWidget* parent, const FileDialogOptions& options, QFileDialog::AcceptMode mode)
+// A type is what Windows and the engineer take for one: "CSV", "LOG", "ctl", "png".
+bool isFileType(const QString& suffix)
+{
+    constexpr int LongestType = 5;
+    if (suffix.isEmpty() || suffix.size() > LongestType)
+        return false;
+    bool letter = false;
+    for (QChar c : suffix) {
+        if (c.unicode() > 0x7F || !c.isLetterOrNumber())
+            return false;
+        letter = letter || c.isLetter();
+    }
+    return letter;
+}
+
+QString runFileDialog(QWidget* parent, const FileDialogOptions& options, const QString& folder,
+                      QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(parent, options.title);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setNameFilter(qtFilter(options.filter));
+    dialog.setNameFilters(NameFilters(options.filter));
     dialog.setDefaultSuffix(options.defaultSuffix);
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
     if (mode == QFileDialog::AcceptSave && !options.promptOverwrite)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -39,6 +54,74 @@ QString runFileDialog(QWidget* parent, const FileDialogOptions& options, QFileDi
 } // namespace
 
 Dialogs& dialogs() { return *installed; }
+
+QString FileDialogFolder(const QString& kind) { return kind.isEmpty() ? QString() : folders().value(kind); }
+
+void SetFileDialogFolder(const QString& kind, const QString& folder)
+{
+    if (!kind.isEmpty())
+        folders().insert(kind, folder);
+}
+
+QString WithFileType(const QString& path, const QString& suffix)
+{
+    const QString name = QFileInfo(path).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (suffix.isEmpty() || name.isEmpty() || (dot >= 0 && isFileType(name.mid(dot + 1))))
+        return path;
+    return path + QLatin1Char('.') + suffix;
+}
+
+// "CSV Excel|*.CSV" becomes "CSV Excel (*.CSV)", the form QFileDialog reads.
+QStringList NameFilters(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
+    filters << QStringLiteral("All files (*)");
+    return filters;
+}
+
+namespace {
+
+// The dialog opens where the last file of its kind lay, while that folder is still there.
+QString startFolder(const FileDialogOptions& options)
+{
+    const QString folder = FileDialogFolder(options.kind);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+}
+
+void rememberFolderOf(const QString& kind, const QString& path)
+{
+    SetFileDialogFolder(kind, QFileInfo(path).absolutePath());
+}
+
+} // namespace
+
+QString Dialogs::chooseOpenFile(QWidget* parent, const FileDialogOptions& options)
+{
+    const QString path = runOpenFileDialog(parent, options, startFolder(options));
+    if (!path.isEmpty())
+        rememberFolderOf(options.kind, path);
+    return path;
+}
+
+// Not every platform's dialog adds the default suffix (GTK's does not), and one that does
+// asks about replacing the name as typed: the suffix and its question are added here.
+QString Dialogs::chooseSaveFile(QWidget* parent, const FileDialogOptions& options)
+{
+    const QString chosen = runSaveFileDialog(parent, options, startFolder(options));
+    if (chosen.isEmpty())
+        return {};
+    const QString path = WithFileType(chosen, options.defaultSuffix);
+    if (path != chosen && options.promptOverwrite && QFileInfo::exists(path)
+        && !askOkCancel(parent, QStringLiteral("Warning"),
+                        QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(path))))
+        return {};
+    rememberFolderOf(options.kind, path);
+    return path;
+}
 
 void setDialogs(Dialogs* replacement) { installed = replacement ? replacement : &defaultDialogs; }
 
@@ -81,14 +164,14 @@ void QtDialogs::showError(QWidget* parent, const QString& title, const QString& 
     box.exec();
 }
 
-QString QtDialogs::chooseOpenFile(QWidget* parent, const FileDialogOptions& options)
+QString QtDialogs::runOpenFileDialog(QWidget* parent, const FileDialogOptions& options, const QString& folder)
 {
-    return runFileDialog(parent, options, QFileDialog::AcceptOpen);
+    return runFileDialog(parent, options, folder, QFileDialog::AcceptOpen);
 }
 
-QString QtDialogs::chooseSaveFile(QWidget* parent, const FileDialogOptions& options)
+QString QtDialogs::runSaveFileDialog(QWidget* parent, const FileDialogOptions& options, const QString& folder)
 {
-    return runFileDialog(parent, options, QFileDialog::AcceptSave);
+    return runFileDialog(parent, options, folder, QFileDialog::AcceptSave);
 }
 
 int QtDialogs::choosePort(QWidget* parent, const QString& portName, const QList<SerialPortEntry>& ports, int marked)

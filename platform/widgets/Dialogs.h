@@ -3,8 +3,8 @@
 #include "SerialPortEntry.h"
 
 #include <QList>
-
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -13,10 +13,21 @@ class QWidget;
 // scripted implementation so that no test ever waits on a modal box.
 struct FileDialogOptions {
     QString title;
-    QString filter;          // "Description|*.ext" pairs, e.g. "CSV Excel|*.CSV"; empty: all files
-    QString defaultSuffix;   // appended when the chosen name has no extension; empty: name as typed
+    QString filter;          // "Description|*.ext" pairs, e.g. "CSV Excel|*.CSV"; "All files" follows them
+    QString defaultSuffix;   // appended when the chosen name has no type; empty: name as typed
     bool promptOverwrite = false;
+    QString kind;            // the kind of file ("logs"): dialogs of one kind start in one folder
 };
+
+// The folder that the last file chosen of `kind` lay in; empty when none was chosen
+// (or `kind` is empty). A program may fill it from what it remembered of an earlier run.
+QString FileDialogFolder(const QString& kind);
+void SetFileDialogFolder(const QString& kind, const QString& folder);
+// `path` with ".suffix" added when its file name has no type: nothing after a last dot
+// that is one to five letters and digits with a letter among them ("visit 16.12" has none).
+QString WithFileType(const QString& path, const QString& suffix);
+// The dialog's filters as QFileDialog takes them: the given types, then "All files (*)".
+QStringList NameFilters(const QString& filter);
 
 class Dialogs {
 public:
@@ -25,12 +36,22 @@ public:
     virtual bool askOkCancel(QWidget* parent, const QString& title, const QString& text) = 0;
     // A box with an OK button and no icon.
     virtual void showError(QWidget* parent, const QString& title, const QString& text) = 0;
-    // The chosen path, or an empty string when the dialog was cancelled.
-    virtual QString chooseOpenFile(QWidget* parent, const FileDialogOptions& options) = 0;
-    virtual QString chooseSaveFile(QWidget* parent, const FileDialogOptions& options) = 0;
+    // The chosen path, or an empty string when the dialog was cancelled. The dialog starts
+    // in the folder of the last file of the same kind. A saved name typed without a type gets
+    // the default suffix, and when that names a file that exists and the options ask before
+    // replacing one, a question titled "Warning" asks (whatever the dialog itself asked
+    // about the name as typed); Cancel cancels.
+    QString chooseOpenFile(QWidget* parent, const FileDialogOptions& options);
+    QString chooseSaveFile(QWidget* parent, const FileDialogOptions& options);
     // The index of the port chosen from `ports`, or -1 when cancelled. `marked` (or -1)
     // is the one that `portName` ("COM3") names now.
     virtual int choosePort(QWidget* parent, const QString& portName, const QList<SerialPortEntry>& ports, int marked) = 0;
+
+protected:
+    // The file dialogs themselves, starting in `folder` (empty: where the platform starts
+    // them): the path as the dialog gives it, or empty when cancelled.
+    virtual QString runOpenFileDialog(QWidget* parent, const FileDialogOptions& options, const QString& folder) = 0;
+    virtual QString runSaveFileDialog(QWidget* parent, const FileDialogOptions& options, const QString& folder) = 0;
 };
 
 // The installed implementation; QtDialogs until setDialogs() installs another.
@@ -48,7 +69,9 @@ class QtDialogs final : public Dialogs {
 public:
     bool askOkCancel(QWidget* parent, const QString& title, const QString& text) override;
     void showError(QWidget* parent, const QString& title, const QString& text) override;
-    QString chooseOpenFile(QWidget* parent, const FileDialogOptions& options) override;
-    QString chooseSaveFile(QWidget* parent, const FileDialogOptions& options) override;
     int choosePort(QWidget* parent, const QString& portName, const QList<SerialPortEntry>& ports, int marked) override;
+
+protected:
+    QString runOpenFileDialog(QWidget* parent, const FileDialogOptions& options, const QString& folder) override;
+    QString runSaveFileDialog(QWidget* parent, const FileDialogOptions& options, const QString& folder) override;
 };

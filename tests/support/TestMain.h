@@ -46,6 +46,32 @@ inline void useOwnConfigFolder()
 #endif
 }
 
+// The offscreen platform's one screen: 1920 x 1080, or what VENTROVA_SCREEN says ("1366x768",
+// for the tests of windows on small screens; QT_SCALE_FACTOR scales it as usual).
+inline void useTestScreen()
+{
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
+        return;
+    static QTemporaryDir folder;
+    const QStringList size = qEnvironmentVariable("VENTROVA_SCREEN", QStringLiteral("1920x1080")).split(QLatin1Char('x'));
+    const QString path = folder.filePath(QStringLiteral("screen.json"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(QStringLiteral(R"({"screens": [{"name": "Screen", "x": 0, "y": 0, "width": %1, "height": %2,
+                                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                   .arg(size.value(0), size.value(1))
+                   .toUtf8());
+    file.close();
+    // The platform's options are separated by colons: a drive letter's would cut the path.
+#ifdef Q_OS_WIN
+    const QString named = QDir::current().relativeFilePath(path);
+#else
+    const QString named = path;
+#endif
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + named.toLocal8Bit());
+}
+
 template <typename Test>
 int runTestClass(int argc, char** argv)
 {
@@ -59,6 +85,7 @@ template <typename... Tests>
 int runTestClasses(int argc, char** argv)
 {
     useOwnConfigFolder();
+    useTestScreen();
     QApplication app(argc, argv);
     const int failed = (0 + ... + runTestClass<Tests>(argc, argv));
     return failed == 0 ? 0 : 1;
@@ -69,6 +96,7 @@ int runTestClasses(int argc, char** argv)
 inline int runTestObjects(int argc, char** argv, std::initializer_list<QObject* (*)()> factories)
 {
     useOwnConfigFolder();
+    useTestScreen();
     QApplication app(argc, argv);
     int failed = 0;
     for (auto factory : factories) {

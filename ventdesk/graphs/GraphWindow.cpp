@@ -1,5 +1,6 @@
 #include "GraphWindow.h"
 
+#include "ScreenFit.h"
 #include "ClassicFont.h"
 #include "Dialogs.h"
 #include "GraphCanvas.h"
@@ -86,6 +87,7 @@ TForm4::TForm4(QWidget* parent)
     Timer1->setInterval(RedrawPeriodMs);
     connect(Timer1, &QTimer::timeout, this, &TForm4::Timer1Timer);
     Timer1->start();
+    ScreenFit::install(this);
 }
 
 TForm4::~TForm4()
@@ -152,7 +154,8 @@ void TForm4::copyGraph() { QGuiApplication::clipboard()->setImage(m_bitmap); }
 void TForm4::saveGraph()
 {
     const QString path = dialogs().chooseSaveFile(
-        this, {QStringLiteral("Save graph as PNG"), QStringLiteral("PNG image|*.png"), QStringLiteral("png"), true});
+        this, {QStringLiteral("Save graph as PNG"), QStringLiteral("PNG image|*.png"), QStringLiteral("png"), true,
+               QStringLiteral("pictures")});
     if (path.isEmpty())
         return;
     QByteArray png;

@@ -6,6 +6,7 @@
 #include "LogChart.h"
 #include "LogFile.h"
 #include "LogSheet.h"
+#include "ScreenFit.h"
 #include "ValueStore.h"
 
 #include <QCheckBox>
@@ -24,7 +25,7 @@ namespace {
 
 constexpr int DefaultLogInterval = 10; // seconds
 constexpr int SetupHeight = 60;
-constexpr int LegendWidth = 170;
+constexpr int LegendWidth = 176; // room for "Exhaust control (%)" beside its swatch
 constexpr int LegendPitch = 24;     // one check box row
 constexpr int Margin = 8;
 
@@ -39,7 +40,7 @@ QPushButton* setupButton(QWidget* parent, const char* name, const QString& capti
 // Saving asks before it replaces a file, as every save of the program does.
 FileDialogOptions logFileDialog(bool save)
 {
-    return {{}, QStringLiteral("Log files|*.LOG"), QStringLiteral("LOG"), save};
+    return {{}, QStringLiteral("Log files|*.LOG"), QStringLiteral("LOG"), save, QStringLiteral("logs")};
 }
 
 } // namespace
@@ -51,6 +52,7 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window)
     setFont(ClassicFont(8));
     setMinimumSize(870, 640);
     resize(1000, 700);
+    move(0, 0);
     for (int k = 0; k < LogSeriesCount; ++k) {
         LogSeries[k].colour = QColor::fromRgb(LogItems[k].colour);
         LogSeries[k].name = QString::fromUtf8(LogItems[k].caption);
@@ -74,6 +76,7 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(Timer1, &QTimer::timeout, this, &TForm3::Timer1Timer);
     Timer1->start(RecorderTickMs);
     CheckBoxClick();
+    ScreenFit::install(this)->surface()->installEventFilter(this);
 }
 
 TForm3::~TForm3()
@@ -156,13 +159,38 @@ void TForm3::createLegendGroup()
     connect(CheckBoxLogP, &QCheckBox::clicked, this, &TForm3::CheckBoxClick);
 }
 
-void TForm3::resizeEvent(QResizeEvent*)
+LogChoices TForm3::choices() const
 {
-    GroupBox1->setGeometry(Margin, 4, width() - 2 * Margin, SetupHeight);
-    const int top = 4 + SetupHeight + Margin;
-    GroupBox2->setGeometry(Margin, top, LegendWidth, height() - top - Margin);
-    const int chartLeft = 2 * Margin + LegendWidth;
-    Chart1->setGeometry(chartLeft, top, width() - chartLeft - Margin, height() - top - Margin);
+    LogChoices choices;
+    for (int k = 0; k < LogSeriesCount; ++k)
+        choices.ticked[k] = CheckBoxes[k]->isChecked();
+    choices.logPoints = CheckBoxLogP->isChecked();
+    choices.interval = UpDownLogInt->value();
+    return choices;
+}
+
+void TForm3::setChoices(const LogChoices& choices)
+{
+    for (int k = 0; k < LogSeriesCount; ++k)
+        CheckBoxes[k]->setChecked(choices.ticked[k]);
+    CheckBoxLogP->setChecked(choices.logPoints);
+    UpDownLogInt->setValue(choices.interval);
+    CheckBoxClick();
+}
+
+// The controls follow the size of the surface they stand on, which follows the window's
+// down to the window's design minimum.
+bool TForm3::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        const QSize size = static_cast<QWidget*>(watched)->size();
+        GroupBox1->setGeometry(Margin, 4, size.width() - 2 * Margin, SetupHeight);
+        const int top = 4 + SetupHeight + Margin;
+        GroupBox2->setGeometry(Margin, top, LegendWidth, size.height() - top - Margin);
+        const int chartLeft = 2 * Margin + LegendWidth;
+        Chart1->setGeometry(chartLeft, top, size.width() - chartLeft - Margin, size.height() - top - Margin);
+    }
+    return false;
 }
 
 void TForm3::showEvent(QShowEvent* event)
@@ -331,7 +359,8 @@ void TForm3::ButtonSaveClick()
 // log file, so the log still counts as unsaved.
 void TForm3::ButtonExportClick()
 {
-    const QString path = dialogs().chooseSaveFile(this, {{}, QStringLiteral("CSV Excel|*.CSV"), QStringLiteral("CSV"), true});
+    const QString path = dialogs().chooseSaveFile(
+        this, {{}, QStringLiteral("CSV Excel|*.CSV"), QStringLiteral("CSV"), true, QStringLiteral("sheets")});
     if (!path.isEmpty() && !WriteLogSheet(path, LogSeries))
         ShowCannotWrite(this);
 }

@@ -13,6 +13,13 @@ class QPushButton;
 class QSpinBox;
 class QTimer;
 
+// What the engineer chose in the Log window, kept for the next run.
+struct LogChoices {
+    bool ticked[LogSeriesCount] = {}; // in the order of the series (T1 first), not the legend's
+    bool logPoints = false;           // "Logpoint visible"
+    int interval = 10;                // seconds, MinLogInterval to MaxLogInterval
+};
+
 // The Log window: fourteen process values sampled at a chosen interval, drawn over
 // time, saved to and loaded from log files. Created hidden at start; closing it only
 // hides it, and a run goes on while it is hidden. Tests find its controls by object
@@ -49,6 +56,11 @@ public:
     // Start.
     void OfferRecoveredLog(QWidget* asker);
 
+    LogChoices choices() const;
+    // Ticks the series and sets the interval as `choices` say; an interval outside 2 to 60
+    // is brought within.
+    void setChoices(const LogChoices& choices);
+
 signals:
     // The "Logging" blink, every other second while a run is active: whoever shows that
     // a run goes on (the main window's "Log" button) follows it.
@@ -56,7 +68,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createSetupGroup();

@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 #include "OverviewWindow.h"
 #include "ParameterPages.h"
+#include "ScreenFit.h"
 #include "TextColourButton.h"
 #include "ValueNews.h"
 
@@ -42,6 +43,9 @@ void CreateForms(SerialLine* port)
     QObject::connect(Form3, &TForm3::blinkChanged, Form1->BitBtnLog,
                      [](bool on) { Form1->BitBtnLog->setTextColour(on ? QColor(Qt::red) : QColor()); });
     Form1->setCloseCheck([](QWidget* asker) { return Form3->mayCloseProgram(asker); });
+    // A window that must be moved to fit the screen rather leaves the main window's buttons visible.
+    for (QWidget* window : {static_cast<QWidget*>(Form2), static_cast<QWidget*>(Form3), static_cast<QWidget*>(Form4)})
+        ScreenFit::of(window)->setKeepVisible([] { return Form1->isVisible() ? Form1->buttonsArea() : QRect(); });
 }
 
 void DestroyForms()

@@ -13,12 +13,23 @@
 #include <algorithm>
 #include <iterator>
 
+namespace {
+
+// Controls files have no type of their own in the file: ".ctl" only names them. Saving
+// asks before it replaces a file.
+FileDialogOptions controlsFileDialog(const QString& title, bool save)
+{
+    return {title, QStringLiteral("Controls files|*.ctl"), QStringLiteral("ctl"), save, QStringLiteral("controls")};
+}
+
+} // namespace
+
 void TForm1::BitBtnSaveClick()
 {
     ButtonXEditClick(this);
     if (!controlBlockKnownOrSay(SaveBeforeGetText))
         return;
-    const QString path = dialogs().chooseSaveFile(this, {QStringLiteral("Save controls:"), {}, {}, true});
+    const QString path = dialogs().chooseSaveFile(this, controlsFileDialog(QStringLiteral("Save controls:"), true));
     if (path.isEmpty())
         return;
     if (!SaveControlsFile(path, ControlValues))
@@ -28,7 +39,7 @@ void TForm1::BitBtnSaveClick()
 void TForm1::BitBtnLoadClick()
 {
     ButtonXEditClick(this);
-    const QString path = dialogs().chooseOpenFile(this, {QStringLiteral("Get controls:"), {}, {}, false});
+    const QString path = dialogs().chooseOpenFile(this, controlsFileDialog(QStringLiteral("Get controls:"), false));
     if (path.isEmpty())
         return;
     int32_t loaded[ValuesPerBlock];
@@ -49,7 +60,8 @@ void TForm1::BitBtnExcelClick()
     if (!controlBlockKnownOrSay(ExportBeforeGetText))
         return;
     const QString path = dialogs().chooseSaveFile(
-        this, {QStringLiteral("Save controls to Excel:"), QStringLiteral("CSV Excel|*.CSV"), QStringLiteral("CSV"), true});
+        this, {QStringLiteral("Save controls to Excel:"), QStringLiteral("CSV Excel|*.CSV"), QStringLiteral("CSV"), true,
+               QStringLiteral("sheets")});
     if (path.isEmpty())
         return;
     if (!WriteSpreadsheet(path))

@@ -10,6 +10,7 @@
 #include "ParameterPages.h"
 #include "PortPicker.h"
 #include "PortStateLabel.h"
+#include "ScreenFit.h"
 #include "TextColourButton.h"
 #include "UpDown.h"
 #include "ValueStore.h"
@@ -99,6 +100,16 @@ TForm1::TForm1(SerialLine* port, QWidget* parent)
     Timer1->setInterval(LinkTickMs);
     createDeviceLink(port);
     Timer1->start();
+    ScreenFit::install(this);
+}
+
+QRect TForm1::buttonsArea() const
+{
+    QRect area;
+    for (const QPushButton* button : {BitBtnHaal, BitBtnZend, BitBtnVelumo, static_cast<QPushButton*>(BitBtnLog), BitBtnLoad,
+                                      BitBtnSave, BitBtnGraph, BitBtnExcel})
+        area |= QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+    return area;
 }
 
 TForm1::~TForm1()

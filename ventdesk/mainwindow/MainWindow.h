@@ -36,6 +36,9 @@ public:
     // What closing would lose elsewhere (a recorded log): FormCloseQuery closes only
     // when `check` says so, asked with this window as the parent of its questions.
     void setCloseCheck(std::function<bool(QWidget*)> check);
+    // Where the eight large buttons stand on the desktop: the other windows rather leave
+    // them visible.
+    QRect buttonsArea() const;
 
     // Window events, as the window system raises them.
     void FormShow();

@@ -1,5 +1,6 @@
 #include "OverviewWindow.h"
 
+#include "ScreenFit.h"
 #include "ClassicFont.h"
 #include "PageRows.h"
 #include "PanelChoice.h"
@@ -152,6 +153,7 @@ TForm2::TForm2(QWidget* parent)
     for (int panel = 0; panel < OverviewPanelCount; ++panel)
         createPanel(panel);
     setPanels(InitialPanels);
+    ScreenFit::install(this);
 }
 
 TForm2::~TForm2()

@@ -8,6 +8,7 @@
 #include "PortController.h"
 #include "PortPicker.h"
 #include "PortStateLabel.h"
+#include "ScreenFit.h"
 #include "SettingsLocation.h"
 
 #include <QCheckBox>
@@ -111,7 +112,8 @@ TForm1::TForm1(SerialLine* port, QWidget* parent)
     setWindowTitle(WindowTitle);
     setFont(ClassicFont(8));
     // 443 x 588 outside, with the frame of a usual desktop.
-    setGeometry(245, 113, 427, 549);
+    move(245, 113);
+    resize(427, 549);
     createControls();
     m_actionLog = MemoLog(Memo1);
     m_receiveLog = MemoLog(Memo2);
@@ -134,6 +136,7 @@ TForm1::TForm1(SerialLine* port, QWidget* parent)
     Timer1->setInterval(TimerIntervalMs);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     Timer1->start();
+    ScreenFit::install(this);
 }
 
 void TForm1::createControls()

@@ -223,6 +223,83 @@ private slots:
 #endif
     }
 
+    // A name typed without a type gets the dialog's type; its filters offer that type first.
+    void saves_addTheFileType_toANameTypedWithoutOne_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QStringList>("filters");
+        const QStringList controls{"Controls files (*.ctl)", "All files (*)"};
+        const QStringList sheets{"CSV Excel (*.CSV)", "All files (*)"};
+        QTest::newRow("Save, no type") << "BitBtnSave" << "unit" << "unit.ctl" << controls;
+        QTest::newRow("Save, a date is no type") << "BitBtnSave" << "visit 16.12" << "visit 16.12.ctl" << controls;
+        QTest::newRow("Save, own type kept") << "BitBtnSave" << "unit.bak" << "unit.bak" << controls;
+        QTest::newRow("EXCEL, no type") << "BitBtnExcel" << "sheet" << "sheet.CSV" << sheets;
+        QTest::newRow("EXCEL, own type kept") << "BitBtnExcel" << "sheet.txt" << "sheet.txt" << sheets;
+    }
+
+    void saves_addTheFileType_toANameTypedWithoutOne()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QFETCH(QStringList, filters);
+        ScriptedDialogs script;
+        script.fileChoices = {dir().filePath(typed)};
+        Form1->findChild<QPushButton*>(button)->click();
+        QVERIFY(script.errors.isEmpty());
+        QCOMPARE(dir().entryList(QDir::Files), QStringList{written});
+        QCOMPARE(NameFilters(script.fileDialogs.back().filter), filters);
+        QVERIFY(script.questions.isEmpty());
+    }
+
+    // The dialog asked about "unit"; "unit.ctl" is another file, so it is asked about here.
+    void save_whoseAddedTypeNamesAFileThatExists_asksFirst_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("OK replaces it") << true;
+        QTest::newRow("Cancel keeps it") << false;
+    }
+
+    void save_whoseAddedTypeNamesAFileThatExists_asksFirst()
+    {
+        QFETCH(bool, answer);
+        ScriptedDialogs script;
+        const QString existing = dir().filePath(QStringLiteral("unit.ctl"));
+        writeAll(existing, "yesterday's settings");
+        script.fileChoices = {dir().filePath(QStringLiteral("unit"))};
+        script.answers = {answer};
+        Form1->BitBtnSave->click();
+        QCOMPARE(script.questions.size(), 1);
+        QVERIFY2(script.questions[0].startsWith("Warning: ") && script.questions[0].endsWith("unit.ctl already exists. Replace it?"),
+                 qPrintable(script.questions[0]));
+        QCOMPARE(readAll(existing).size(), answer ? 804 : 20);
+        QCOMPARE(dir().entryList(QDir::Files), QStringList{"unit.ctl"});
+    }
+
+    // Save and Load of controls share a folder, the sheets another.
+    void fileDialogs_startInTheFolderOfTheLastFileOfTheirKind()
+    {
+        ScriptedDialogs script;
+        QVERIFY(dir().mkdir(QStringLiteral("controls")));
+        QVERIFY(dir().mkdir(QStringLiteral("sheets")));
+        script.fileChoices = {dir().filePath(QStringLiteral("controls/unit"))};
+        Form1->BitBtnSave->click();
+        script.fileChoices = {dir().filePath(QStringLiteral("sheets/unit"))};
+        Form1->BitBtnExcel->click();
+        Form1->BitBtnLoad->click(); // cancelled
+        Form1->BitBtnExcel->click(); // cancelled
+        QCOMPARE(script.fileDialogs.size(), std::size_t{4});
+        QCOMPARE(script.fileDialogFolders[2], dir().filePath(QStringLiteral("controls")));
+        QCOMPARE(script.fileDialogFolders[3], dir().filePath(QStringLiteral("sheets")));
+        QCOMPARE(FileDialogFolder(QStringLiteral("controls")), dir().filePath(QStringLiteral("controls")));
+        // A folder that is gone is not offered: the dialog starts where the platform starts it.
+        QVERIFY(QDir(dir().filePath(QStringLiteral("sheets"))).removeRecursively());
+        Form1->BitBtnExcel->click();
+        QCOMPARE(script.fileDialogFolders.back(), QString());
+    }
+
     void cancelledDialogs_stillCloseThePanel_data()
     {
         QTest::addColumn<QString>("button");

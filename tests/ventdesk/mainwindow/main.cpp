@@ -5,9 +5,10 @@ QObject* newPagesTest();
 QObject* newEditPanelTest();
 QObject* newCommandsTest();
 QObject* newFileCommandsTest();
+QObject* newDeskSettingsTest();
 
 int main(int argc, char** argv)
 {
     return runTestObjects(argc, argv, {newMainWindowTest, newPagesTest, newEditPanelTest, newCommandsTest,
-                                          newFileCommandsTest});
+                                          newFileCommandsTest, newDeskSettingsTest});
 }

@@ -1,0 +1,143 @@
+#include "DeskSettings.h"
+
+#include "Dialogs.h"
+#include "GraphWindow.h"
+#include "LogWindow.h"
+#include "MainWindow.h"
+#include "OverviewWindow.h"
+#include "ScreenFit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRect>
+#include <QSettings>
+#include <optional>
+
+namespace {
+
+struct WindowKey {
+    const char* key;
+    QWidget* (*window)();
+};
+
+const WindowKey Windows[] = {
+    {"Windows/Main", [] { return static_cast<QWidget*>(Form1); }},
+    {"Windows/Overview", [] { return static_cast<QWidget*>(Form2); }},
+    {"Windows/Log", [] { return static_cast<QWidget*>(Form3); }},
+    {"Windows/Graph", [] { return static_cast<QWidget*>(Form4); }},
+};
+
+// The kinds of file dialog, each with a folder of its own.
+const char* const FolderKinds[] = {"controls", "sheets", "logs", "pictures"};
+
+constexpr int FarthestCoordinate = 100000; // pixels: beyond every desktop
+constexpr int LargestSide = 20000;
+
+const char TickedKey[] = "Log/ticked";
+const char LogPointsKey[] = "Log/logpoints";
+const char IntervalKey[] = "Log/interval";
+
+std::optional<QRect> readPlace(const QSettings& settings, const char* key)
+{
+    const QVariant value = settings.value(QLatin1String(key));
+    if (value.typeId() != QMetaType::QRect)
+        return std::nullopt;
+    const QRect place = value.toRect();
+    const auto within = [](int v, int low, int high) { return v >= low && v <= high; };
+    if (!within(place.x(), -FarthestCoordinate, FarthestCoordinate) || !within(place.y(), -FarthestCoordinate, FarthestCoordinate)
+        || !within(place.width(), 1, LargestSide) || !within(place.height(), 1, LargestSide))
+        return std::nullopt;
+    return place;
+}
+
+// "1 2 3 4 7 8": the series ticked, by number (T1 is 1); empty: none.
+QString tickedText(const LogChoices& choices)
+{
+    QStringList numbers;
+    for (int k = 0; k < LogSeriesCount; ++k)
+        if (choices.ticked[k])
+            numbers << QString::number(k + 1);
+    return numbers.join(QLatin1Char(' '));
+}
+
+bool readTicked(const QVariant& value, LogChoices& choices)
+{
+    if (value.typeId() != QMetaType::QString)
+        return false;
+    bool ticked[LogSeriesCount] = {};
+    for (const QString& number : value.toString().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int series = number.toInt(&ok);
+        if (!ok || series < 1 || series > LogSeriesCount)
+            return false;
+        ticked[series - 1] = true;
+    }
+    std::copy(std::begin(ticked), std::end(ticked), choices.ticked);
+    return true;
+}
+
+std::optional<bool> readFlag(const QVariant& value)
+{
+    const QString text = value.toString();
+    if (value.typeId() == QMetaType::Bool || text == QLatin1String("true") || text == QLatin1String("false"))
+        return text == QLatin1String("true");
+    return std::nullopt;
+}
+
+void restoreLogChoices(const QSettings& settings)
+{
+    LogChoices choices = Form3->choices();
+    readTicked(settings.value(QLatin1String(TickedKey)), choices);
+    if (const std::optional<bool> logPoints = readFlag(settings.value(QLatin1String(LogPointsKey))))
+        choices.logPoints = *logPoints;
+    bool ok = false;
+    const int interval = settings.value(QLatin1String(IntervalKey)).toString().toInt(&ok);
+    if (ok && interval >= MinLogInterval && interval <= MaxLogInterval)
+        choices.interval = interval;
+    Form3->setChoices(choices);
+}
+
+} // namespace
+
+QString DeskSettingsPath()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("ventrova"), QStringLiteral("ventdesk"))
+        .fileName();
+}
+
+void RestoreDeskSettings(const QString& path)
+{
+    if (!QFile::exists(path))
+        return;
+    const QSettings settings(path, QSettings::IniFormat);
+    settings.allKeys(); // reads the file
+    if (settings.status() != QSettings::NoError)
+        return;
+    for (const WindowKey& entry : Windows)
+        if (const std::optional<QRect> place = readPlace(settings, entry.key))
+            ScreenFit::of(entry.window())->setRemembered(*place);
+    restoreLogChoices(settings);
+    for (const char* kind : FolderKinds) {
+        const QString folder = settings.value(QStringLiteral("Folders/") + QLatin1String(kind)).toString();
+        if (QDir::isAbsolutePath(folder))
+            SetFileDialogFolder(QLatin1String(kind), QDir::cleanPath(folder));
+    }
+}
+
+bool SaveDeskSettings(const QString& path)
+{
+    QSettings settings(path, QSettings::IniFormat);
+    settings.clear(); // nonsense in the file goes with it
+    for (const WindowKey& entry : Windows)
+        if (const QRect place = ScreenFit::of(entry.window())->placeToRemember(); place.isValid())
+            settings.setValue(QLatin1String(entry.key), place);
+    const LogChoices choices = Form3->choices();
+    settings.setValue(QLatin1String(TickedKey), tickedText(choices));
+    settings.setValue(QLatin1String(LogPointsKey), choices.logPoints);
+    settings.setValue(QLatin1String(IntervalKey), choices.interval);
+    for (const char* kind : FolderKinds)
+        if (const QString folder = FileDialogFolder(QLatin1String(kind)); !folder.isEmpty())
+            settings.setValue(QStringLiteral("Folders/") + QLatin1String(kind), folder);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
