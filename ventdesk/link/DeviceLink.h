@@ -28,6 +28,7 @@ constexpr StatusColour StatusRed = 0xFF0000;
 constexpr StatusColour StatusBlue = 0x0000FF;
 constexpr StatusColour StatusFuchsia = 0xFF00FF;
 constexpr StatusColour StatusBlack = 0x000000;
+constexpr StatusColour StatusGreen = 0x008000; // success, dark enough to read on the window's grey
 
 constexpr const char* NoConnectionText = "No/broken connection";
 constexpr const char* ReadingProcessText = "Reading process from Ventrova XL...";
@@ -37,6 +38,12 @@ constexpr const char* WritingControls2Text = "Writing controls(2) to Ventrova XL
 constexpr const char* ProcessReceivedText = "Process received from Ventrova XL";
 constexpr const char* ControlsReceivedText = "Controls received from Ventrova XL";
 constexpr const char* WrongDataText = "!Wrong data in Ventrova XL!";
+// After a "Send" whose every write the controller confirmed: the echo of the control block
+// matched, and the next process reply holds the process-block settings written. It stays,
+// over the texts of routine polling, until anything else is shown (a loss, a "Get", the
+// next "Send") or the settings shown are no longer those confirmed (a step, a load, a
+// control block made unknown).
+constexpr const char* SendConfirmedText = "Settings written and confirmed by Ventrova XL";
 
 // What the tick shows, and the events it reports; the main window passes the
 // events on to whatever shows the values.
@@ -49,8 +56,8 @@ public:
     virtual void enableTransfer(bool enabled) = 0; // "Get" and "Send"
     virtual void processBlockReceived() = 0; // a ProcessReply was stored
     virtual void controlBlockReceived() = 0; // a ControlsReply was stored
-    // The connection was lost, once per loss: ValuesStale is 1, and the process values
-    // stay stale until the next processBlockReceived().
+    // The connection was lost, once per loss: ValuesStale and ProcessValuesStale are 1,
+    // and the process values stay stale until the next processBlockReceived().
     virtual void valuesTurnedStale() = 0;
     virtual void controlBlockForgotten() = 0; // the connection was lost; ControlBlockKnown is 0
 };

@@ -77,7 +77,7 @@ void TForm1::createDeviceLink()
     ApdComPort1->setBaudRate(9600);
     m_linkView = std::make_unique<MainWindowLinkView>(*this);
     connect(ApdComPort1, &SerialLine::dataAvailable, this, &TForm1::ApdComPort1TriggerAvail);
-    connect(EditComNr, &QLineEdit::textChanged, this, &TForm1::EditComNrChange);
+    connect(UpDown1, &UpDown::positionChanged, this, &TForm1::EditComNrChange); // not at every key typed
     connect(ButtonPorts, &QToolButton::clicked, this, &TForm1::ButtonPortsClick);
     connect(ButtonFind, &QToolButton::clicked, this, &TForm1::ButtonFindClick);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
