@@ -1,8 +1,10 @@
-// Poll rate of ventdesk against ventsim at 9600-baud pacing, and the CPU time that
-// ventdesk spends per poll (ticks, receiving, decoding, redrawing the pages).
-// Runs the real main window for a while: on the display when there is one (run it under
-// xvfb-run for a real X server), else on the offscreen platform.
-// Usage: bench_poll [seconds]   (default 30)
+// Poll rate of ventdesk against ventsim at 9600-baud pacing, and what a poll costs
+// ventdesk: CPU time (ticks, receiving, decoding, redrawing the pages) and wake-ups (the
+// process's voluntary context switches), first as the machine is, then with a busy loop
+// on another core. Both from getrusage, over every thread of ventdesk's process.
+// Runs the real main window: on the display when there is one (run it under xvfb-run for
+// a real X server), else on the offscreen platform.
+// Usage: bench_poll [seconds of each half]   (default 20)
 #include "AppStart.h"
 #include "MainWindow.h"
 #include "RunFor.h"
@@ -10,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sys/resource.h>
@@ -19,22 +22,50 @@ namespace {
 // One exchange on the wire: a 3-byte request and a 403-byte reply, 10 bits a byte at 9600 baud.
 constexpr double ExchangeWireSeconds = (3 + 403) * 10 / 9600.0;
 
-struct CpuTime {
-    double user = 0, system = 0;
+struct Usage {
+    double user = 0, system = 0; // seconds
+    long wakeUps = 0;            // voluntary context switches
+    long preempted = 0;          // involuntary ones
 };
 
-CpuTime cpuTime()
+Usage usage()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return {usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6, usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6};
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return {r.ru_utime.tv_sec + r.ru_utime.tv_usec / 1e6, r.ru_stime.tv_sec + r.ru_stime.tv_usec / 1e6, r.ru_nvcsw,
+            r.ru_nivcsw};
+}
+
+// Runs ventdesk for `seconds` and prints one line of figures; false when nothing was polled.
+bool measure(const char* what, double seconds, const int& answered)
+{
+    const int pollsBefore = answered;
+    const Usage before = usage();
+    QElapsedTimer wall;
+    wall.start();
+    runFor(seconds);
+    const Usage after = usage();
+    const double elapsed = wall.elapsed() / 1000.0;
+    const int polls = answered - pollsBefore;
+    if (polls == 0) {
+        std::fprintf(stderr, "no poll was answered\n");
+        return false;
+    }
+    const double user = after.user - before.user;
+    const double system = after.system - before.system;
+    const double period = elapsed / polls;
+    std::printf("  %-20s %5d %7.3f s %6.2f   %6.2f ms (%5.2f + %5.2f)  %7.1f  %6.1f\n", what, polls, period,
+                period / ExchangeWireSeconds, 1000 * (user + system) / polls, 1000 * user / polls,
+                1000 * system / polls, double(after.wakeUps - before.wakeUps) / polls,
+                double(after.preempted - before.preempted) / polls);
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const double seconds = argc > 1 ? std::max(5.0, std::atof(argv[1])) : 30;
+    const double seconds = argc > 1 ? std::max(5.0, std::atof(argv[1])) : 20;
     QTemporaryDir config; // the simulator's link goes here, not into the engineer's ports folder
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -53,30 +84,20 @@ int main(int argc, char** argv)
     Form1->show();
     runFor(3); // the link settles into its rhythm
 
-    const int pollsBefore = answered;
-    const CpuTime cpuBefore = cpuTime();
-    QElapsedTimer wall;
-    wall.start();
-    runFor(seconds);
-    const CpuTime cpuAfter = cpuTime();
-    const double user = cpuAfter.user - cpuBefore.user;
-    const double system = cpuAfter.system - cpuBefore.system;
-    const double elapsed = wall.elapsed() / 1000.0;
-    const int polls = answered - pollsBefore;
+    std::printf("ventdesk polling ventsim at 9600-baud pacing, %.0f s each (the wire takes %.3f s an exchange):\n",
+                seconds, ExchangeWireSeconds);
+    std::printf("  %-20s %5s %9s %6s   %-26s %7s  %6s\n", "", "polls", "period", "/wire", "CPU a poll (user + sys)",
+                "wake-ups", "preempted");
+    bool ok = measure("cores as they are", seconds, answered);
+
+    QProcess busy; // a busy loop for the scheduler to place beside ventdesk
+    busy.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+    ok = busy.waitForStarted() && ok && measure("another core busy", seconds, answered);
+    busy.kill();
+    busy.waitForFinished();
 
     DestroyForms();
     sim.stop();
-    if (polls == 0) {
-        std::fprintf(stderr, "no poll was answered\n");
-        return 1;
-    }
-    const double period = elapsed / polls;
-    std::printf("polls against ventsim at 9600-baud pacing: %d in %.1f s\n", polls, elapsed);
-    std::printf("  %.1f polls a minute, poll period %.3f s\n", 60 / period, period);
-    std::printf("  poll period / wire time of one exchange (%.3f s): %.2f\n", ExchangeWireSeconds,
-                period / ExchangeWireSeconds);
-    std::printf("  CPU time of ventdesk: %.2f ms a poll (user %.2f ms, system %.2f ms; %.1f %% of one core)\n",
-                1000 * (user + system) / polls, 1000 * user / polls, 1000 * system / polls,
-                100 * (user + system) / elapsed);
-    return 0;
+    std::printf("  goals with another core busy: at most 2 ms of CPU and 10 wake-ups a poll\n");
+    return ok ? 0 : 1;
 }

@@ -1,11 +1,13 @@
 // Upload of a 64 KiB image through bootsim, paced as a real line at the rate the host
-// set on the port: ventflash's window against stm32flash writing the same file, each
-// through a fresh simulator.
-//   1. 115,200 baud without read-back: ventflash, stm32flash -w, and ventflash at 19,200.
+// set on the port: ventflash's window, shown and painting its logs, bar and title as the
+// engineer sees them, against stm32flash writing the same file, each through a fresh
+// simulator.
+//   1. Without read-back, at 115,200 and at 19,200 baud: ventflash and stm32flash -w.
 //   2. 115,200 baud with read-back: ventflash with Verify, stm32flash -w -v.
 // Each run is repeated (3 times unless the first argument says otherwise); the median
 // is printed with the payload rate against the line's limit of baud / 11 bytes a second
-// (start, 8 data, parity, stop).
+// (start, 8 data, parity, stop). On the display when there is one (run it under xvfb-run
+// for a real X server), else on the offscreen platform, which paints into its own buffer.
 #include "BootProtocol.h"
 #include "FlashTesting.h"
 #include "PortChoice.h"
@@ -15,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -37,6 +40,7 @@ double ventflashUpload(const QString& hex, const QString& settings, int baud, bo
     ActiveBaud = DefaultBaudRate;
     TForm1 window;
     window.setSettingsPath(settings);
+    window.show();
     window.findChild<QSpinBox*>(QStringLiteral("UpDownComNr"))->setValue(Port);
     auto* rate = window.findChild<QComboBox*>(QStringLiteral("ComboBoxBaud"));
     rate->setCurrentIndex(rate->findText(QString::number(baud)));
@@ -89,7 +93,7 @@ void report(const char* who, int baud, double seconds)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
@@ -105,19 +109,24 @@ int main(int argc, char** argv)
     const double fast = median(runs, [&] { return ventflashUpload(hex, settings, 115200, false); });
     const double peer = median(runs, [&] { return stm32flashUpload(hex, 115200, false); });
     const double slow = median(runs, [&] { return ventflashUpload(hex, settings, 19200, false); });
+    const double slowPeer = median(runs, [&] { return stm32flashUpload(hex, 19200, false); });
     const double fastVerified = median(runs, [&] { return ventflashUpload(hex, settings, 115200, true); });
     const double peerVerified = median(runs, [&] { return stm32flashUpload(hex, 115200, true); });
-    if (fast < 0 || peer < 0 || slow < 0 || fastVerified < 0 || peerVerified < 0) {
-        std::fprintf(stderr, "an upload failed (%.2f, %.2f, %.2f, %.2f, %.2f s)\n", fast, peer, slow, fastVerified,
-                     peerVerified);
+    if (fast < 0 || peer < 0 || slow < 0 || slowPeer < 0 || fastVerified < 0 || peerVerified < 0) {
+        std::fprintf(stderr, "an upload failed (%.2f, %.2f, %.2f, %.2f, %.2f, %.2f s)\n", fast, peer, slow, slowPeer,
+                     fastVerified, peerVerified);
         return 1;
     }
-    std::printf("Upload of 64 KiB through bootsim, paced at the host's rate, 8E1; median of %d runs:\n", runs);
+    std::printf("Upload of 64 KiB through bootsim, paced at the host's rate, 8E1, ventflash's window shown on %s;"
+                " median of %d runs:\n",
+                qPrintable(QGuiApplication::platformName()), runs);
     std::printf("Without read-back:\n");
     report("ventflash", 115200, fast);
     report("stm32flash -w", 115200, peer);
     report("ventflash", 19200, slow);
+    report("stm32flash -w", 19200, slowPeer);
     std::printf("  ventflash / stm32flash at 115200: %.3f (goal at most 1.05)\n", fast / peer);
+    std::printf("  ventflash / stm32flash at 19200: %.3f (goal at most 1.05)\n", slow / slowPeer);
     std::printf("  ventflash 19200 / 115200: %.2f times faster (goal at least 5)\n", slow / fast);
     std::printf("With read-back:\n");
     report("ventflash, Verify", 115200, fastVerified);

@@ -21,10 +21,6 @@ public:
     void showReceived(int count) override { check(count); }
     void showStatus(const char*, StatusColour) override {}
     void enableTransfer(bool) override {}
-    void processBlockReceived() override {}
-    void controlBlockReceived() override {}
-    void valuesTurnedStale() override {}
-    void controlBlockForgotten() override {}
 
 private:
     static void check(int count)
@@ -47,8 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ChangedFlags[ParamId::RealTime] = (data[0] >> 3) & 1;
 
     FakeSerialLine line;
+    line.setPortNumber(1);
     line.open();
-    QObject::connect(&line, &SerialLine::dataAvailable, [&line](int count) { ReceiveBytes(line, count); });
+    QObject::connect(&line, &SerialLine::dataReceived, [](const QByteArray& bytes) { ReceiveBytes(bytes); });
     SilentView view;
     size_t at = 1;
     while (at < size) {

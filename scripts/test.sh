@@ -14,10 +14,7 @@ bash scripts/install-deps.sh
 cmake --preset test
 bash scripts/check-install-list.sh build/test
 cmake --build --preset test -j "$(nproc)"
-export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+source scripts/test-env.sh
 ctest --preset test -j "$(nproc)" "$@"
 # A reader that breaks on an input it once survived fails here.
 if [ "$fuzz" -eq 1 ]; then

@@ -1,13 +1,15 @@
 #pragma once
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
 // A serial line as both programs use it: one port number, line settings, open and
-// close, one byte out, one byte in, and an event when bytes have arrived.
+// close, one byte out, and an event carrying what has arrived.
 // ComPort is the real one; tests use FakeSerialLine or a pseudo-terminal.
 //
-// Contract: never throws; a failed open leaves the line closed; dataAvailable is
-// delivered on the GUI thread with the number of bytes that getChar() can return.
+// Contract: never throws; a failed open leaves the line closed; dataReceived is
+// delivered on the GUI thread and carries every byte that arrived since the one before
+// it, in order, as one piece: a reader takes it whole, and nothing is left to fetch.
 class SerialLine : public QObject {
     Q_OBJECT
 public:
@@ -42,9 +44,27 @@ public:
 
     // Queues one byte for sending and returns at once; does nothing while closed.
     virtual void putChar(quint8 byte) = 0;
-    // The next received byte (0 to 255), or -1 when none waits.
-    virtual int getChar() = 0;
+
+    // A reader that looks at what arrived only on a timer of its own holds it: the line
+    // then gathers what arrives until deliverHeld() and costs no wake-up while the bytes
+    // of a frame trickle in. Otherwise (the default) each piece is delivered as it comes.
+    void setHolding(bool hold)
+    {
+        m_holding = hold;
+        holdingChanged();
+    }
+    bool holding() const { return m_holding; }
+    // Delivers what arrived and was held, as one piece; nothing when nothing came. It may
+    // find the device gone and close the line.
+    virtual void deliverHeld() = 0;
 
 signals:
-    void dataAvailable(int count);
+    // Never empty.
+    void dataReceived(const QByteArray& bytes);
+
+protected:
+    virtual void holdingChanged() {}
+
+private:
+    bool m_holding = false;
 };

@@ -37,12 +37,15 @@ public:
     QString closedReason() const override { return isOpen() ? QString() : m_closedReason; }
 
     void putChar(quint8 byte) override;
-    int getChar() override;
+    void deliverHeld() override;
 
     // The folder that holds the COMn links.
     static QString portsFolder();
     // The device that port `number` names; empty for numbers below 1.
     static QString devicePath(int number);
+
+protected:
+    void holdingChanged() override;
 
 private:
     // The system's side of the port, in its backend's file: ComPortQt.cpp (Qt Serial Port)

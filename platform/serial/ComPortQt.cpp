@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
+#include <QSocketNotifier>
 
 #include <cerrno>
+#include <poll.h>
 #include <unistd.h>
 
 struct ComPort::Native {
@@ -50,8 +52,11 @@ bool raiseControlLines(QSerialPort& port, bool pseudoTerminal)
 ComPort::ComPort(QObject* parent) : SerialLine(parent), m_native(std::make_unique<Native>(this))
 {
     QSerialPort* port = &m_native->port;
-    connect(port, &QSerialPort::readyRead, this,
-            [this, port] { emit dataAvailable(static_cast<int>(port->bytesAvailable())); });
+    connect(port, &QSerialPort::readyRead, this, [this, port] {
+        const QByteArray bytes = port->readAll();
+        if (!bytes.isEmpty())
+            emit dataReceived(bytes);
+    });
     // A real adapter that goes away reports ResourceError; a pseudo-terminal whose other
     // end has closed reports ReadError (EIO) and stays open. Both mean the device is gone.
     // Queued, so that the port is not closed inside QSerialPort's own read handling.
@@ -79,6 +84,8 @@ bool ComPort::openDevice(const QString& path)
     const bool ok = applyLineSettings() && raiseControlLines(port, m_native->pseudoTerminal);
     if (!ok)
         close();
+    else
+        holdingChanged();
     m_closedReason = ok ? QString() : PortFailureText(PortFailure::SettingsRefused, path);
     port.clearError();
     return ok;
@@ -108,16 +115,54 @@ bool ComPort::namesAnotherDevice() const
     return isOpen() && QFileInfo(devicePath(m_number)).canonicalFilePath() != m_device;
 }
 
+// While holding, QSerialPort's watch on the device rests (its read notifier is the one
+// Read notifier among its children; it stays off for as long as nobody reads through
+// QSerialPort), and deliverHeld() reads the device itself: nothing wakes the program while
+// the bytes of a frame come in.
+void ComPort::holdingChanged()
+{
+    const auto notifiers = m_native->port.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly);
+    for (QSocketNotifier* notifier : notifiers)
+        if (notifier->type() == QSocketNotifier::Read)
+            notifier->setEnabled(!holding());
+}
+
+void ComPort::deliverHeld()
+{
+    QSerialPort& port = m_native->port;
+    if (!holding() || !port.isOpen())
+        return;
+    QByteArray bytes;
+    if (port.bytesAvailable() > 0) { // what QSerialPort took before its watch rested
+        bytes = port.readAll();
+        holdingChanged(); // reading through it woke the watch
+    }
+    const int fd = port.handle();
+    char chunk[4096];
+    bool gone = false;
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got > 0) {
+            bytes.append(chunk, got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        // A pseudo-terminal whose other end closed answers EIO; an empty line answers 0
+        // (or EAGAIN), and a pulled adapter 0 with a hang-up, which poll tells.
+        gone = got < 0 && errno != EAGAIN && errno != EWOULDBLOCK;
+        break;
+    }
+    pollfd state{fd, POLLIN, 0};
+    gone = gone || (::poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR | POLLNVAL)));
+    if (!bytes.isEmpty())
+        emit dataReceived(bytes);
+    if (gone && port.isOpen())
+        deviceGone();
+}
+
 void ComPort::putChar(quint8 byte)
 {
     if (m_native->port.isOpen())
         m_native->port.putChar(static_cast<char>(byte));
-}
-
-int ComPort::getChar()
-{
-    char c = 0;
-    if (!m_native->port.isOpen() || !m_native->port.getChar(&c))
-        return -1;
-    return static_cast<unsigned char>(c);
 }

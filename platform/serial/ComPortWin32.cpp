@@ -14,6 +14,7 @@
 
 #include <QTimer>
 
+#include <utility>
 #include <windows.h>
 
 namespace {
@@ -83,8 +84,7 @@ private:
 struct ComPort::Native {
     HANDLE handle = INVALID_HANDLE_VALUE;
     QTimer poll;
-    QByteArray received; // read from the driver, not yet taken by getChar
-    qsizetype taken = 0;
+    QByteArray received; // read from the driver, not yet delivered
     QByteArray queued;   // put, not yet handed to the driver
     QByteArray writing;  // the write in flight
     char readBuffer[ReadChunk];
@@ -93,8 +93,6 @@ struct ComPort::Native {
     bool flushPosted = false;
     Request readRequest;
     Request writeRequest;
-
-    qsizetype available() const { return received.size() - taken; }
 
     // Takes the bytes of finished reads and leaves the next read in flight; false when the
     // device is gone.
@@ -163,7 +161,6 @@ struct ComPort::Native {
         readPending = false;
         writePending = false;
         received.clear();
-        taken = 0;
         queued.clear();
         writing.clear();
     }
@@ -175,13 +172,12 @@ ComPort::ComPort(QObject* parent) : SerialLine(parent), m_native(std::make_uniqu
     m_native->poll.setTimerType(Qt::PreciseTimer); // coarse ones are Windows' own, of about 15.6 ms
     connect(&m_native->poll, &QTimer::timeout, this, [this] {
         Native& native = *m_native;
-        const qsizetype before = native.available();
         if (!native.write() || !native.read()) {
             deviceGone();
             return;
         }
-        if (native.available() > before)
-            emit dataAvailable(int(native.available()));
+        if (!native.received.isEmpty() && !holding())
+            emit dataReceived(std::exchange(native.received, QByteArray()));
     });
 }
 
@@ -248,6 +244,15 @@ void ComPort::close()
 
 bool ComPort::isOpen() const { return m_native->handle != INVALID_HANDLE_VALUE; }
 
+// Held bytes wait in `received`; the timer that reads them runs all the same.
+void ComPort::holdingChanged() {}
+
+void ComPort::deliverHeld()
+{
+    if (!m_native->received.isEmpty())
+        emit dataReceived(std::exchange(m_native->received, QByteArray()));
+}
+
 // COMn names the same device for as long as the port is open: Windows has no links to move.
 bool ComPort::namesAnotherDevice() const { return false; }
 
@@ -264,17 +269,4 @@ void ComPort::putChar(quint8 byte)
         if (isOpen() && !m_native->write())
             deviceGone();
     });
-}
-
-int ComPort::getChar()
-{
-    Native& native = *m_native;
-    if (native.available() == 0)
-        return -1;
-    const auto byte = static_cast<unsigned char>(native.received[native.taken++]);
-    if (native.available() == 0) {
-        native.received.clear();
-        native.taken = 0;
-    }
-    return byte;
 }

@@ -1,5 +1,7 @@
 #include "FakeSerialLine.h"
 
+#include <utility>
+
 bool FakeSerialLine::setBaudRate(int baud)
 {
     if (failSettings)
@@ -29,20 +31,26 @@ void FakeSerialLine::putChar(quint8 byte)
         written.append(static_cast<char>(byte));
 }
 
-int FakeSerialLine::getChar()
-{
-    if (received.empty())
-        return -1;
-    const int byte = received.front();
-    received.pop_front();
-    return byte;
-}
-
 void FakeSerialLine::inject(const QByteArray& bytes)
 {
-    for (char c : bytes)
-        received.push_back(static_cast<quint8>(c));
-    emit dataAvailable(static_cast<int>(received.size()));
+    if (!opened || bytes.isEmpty())
+        return;
+    if (holding())
+        held += bytes;
+    else
+        emit dataReceived(bytes);
+}
+
+void FakeSerialLine::deliverHeld()
+{
+    if (!held.isEmpty())
+        emit dataReceived(std::exchange(held, QByteArray()));
+}
+
+void FakeSerialLine::injectInPieces(const QByteArray& bytes, int size)
+{
+    for (qsizetype from = 0; from < bytes.size(); from += size)
+        inject(bytes.mid(from, size));
 }
 
 QByteArray FakeSerialLine::takeWritten()
@@ -55,5 +63,5 @@ QByteArray FakeSerialLine::takeWritten()
 void FakeSerialLine::disappear()
 {
     opened = false;
-    received.clear();
+    held.clear();
 }

@@ -2,7 +2,6 @@
 #include "SerialLine.h"
 
 #include <QByteArray>
-#include <deque>
 
 // A scripted serial line for protocol tests. Use it like this:
 //   FakeSerialLine line;  line.open();           // or failOpen = true to refuse
@@ -10,6 +9,8 @@
 //   QCOMPARE(line.takeWritten(), expectedBytes);  // ...and the test reads it back
 //   line.inject(replyPart1); line.inject(replyPart2);  // bytes arrive in pieces,
 //                                                       // each piece one event
+//   line.injectInPieces(reply, 1);                // or in pieces of a given size;
+//                                                 // a holding line keeps them for deliverHeld()
 //   line.disappear();                             // the device is pulled out
 class FakeSerialLine final : public SerialLine {
     Q_OBJECT
@@ -25,13 +26,17 @@ public:
     bool isOpen() const override { return opened; }
     bool namesAnotherDevice() const override { return opened && namesAnother; }
     void putChar(quint8 byte) override;
-    int getChar() override;
 
-    // Queues `bytes` as received and raises one dataAvailable event for them.
+    void deliverHeld() override;
+
+    // Delivers `bytes` as received, in one dataReceived event (or holds them while
+    // holding); nothing while closed.
     void inject(const QByteArray& bytes);
+    // Delivers `bytes` in pieces of `size` bytes (the last one may be shorter), one event each.
+    void injectInPieces(const QByteArray& bytes, int size);
     // Everything written since the last call.
     QByteArray takeWritten();
-    // The device goes away: the line closes and unread bytes are lost.
+    // The device goes away: the line closes.
     void disappear();
 
     bool failOpen = false;        // open() refuses
@@ -45,5 +50,5 @@ public:
 private:
     bool opened = false;
     QByteArray written;
-    std::deque<quint8> received;
+    QByteArray held;
 };

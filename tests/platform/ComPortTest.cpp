@@ -24,6 +24,7 @@ private slots:
     void evenParity_isAcceptedOnAPseudoTerminal();
     void dtrAndRts_areSwitchedOnAtEveryOpen();
     void farEndClosing_closesThePort();
+    void holding_gathersEveryPiece_untilDeliverHeld_andFindsTheFarEndGone();
     void unopenablePort_staysClosedWithoutFuss_data();
     void unopenablePort_staysClosedWithoutFuss();
     void portHeldByAnother_saysBusy_andGoneSaysSo();
@@ -98,7 +99,6 @@ void ComPortTest::openThroughLink_carriesEveryByteValueBothWays()
 
         QCOMPARE(pty.write(reinterpret_cast<const uint8_t*>(all.constData()), all.size()), all.size());
         QCOMPARE(receiveBytes(port, all.size()), all);
-        QCOMPARE(port.getChar(), -1);
         port.close();
         QVERIFY(!port.isOpen());
     }
@@ -142,7 +142,41 @@ void ComPortTest::farEndClosing_closesThePort()
     pty.close();
     QTRY_VERIFY_WITH_TIMEOUT(!port.isOpen(), 5000);
     port.putChar(0x55); // harmless once closed
-    QCOMPARE(port.getChar(), -1);
+}
+
+// The event loop runs while the pieces come, and nothing is delivered until asked for;
+// then everything comes as one piece, in order, after every reopen too.
+void ComPortTest::holding_gathersEveryPiece_untilDeliverHeld_andFindsTheFarEndGone()
+{
+    ComPort port;
+    port.setPortNumber(3);
+    port.setHolding(true);
+    QSignalSpy data(&port, &SerialLine::dataReceived);
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(port.open());
+        QByteArray sent;
+        for (int piece = 0; piece < 5; ++piece) {
+            const QByteArray bytes(20 + piece, static_cast<char>(0x80 + 16 * round + piece));
+            QCOMPARE(pty.write(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size())), int(bytes.size()));
+            sent += bytes;
+            QTest::qWait(20);
+        }
+        QCOMPARE(data.count(), 0);
+        port.deliverHeld();
+        QCOMPARE(data.count(), 1);
+        QCOMPARE(data.takeFirst().first().toByteArray(), sent);
+        port.deliverHeld(); // nothing more came
+        QCOMPARE(data.count(), 0);
+        port.close();
+    }
+
+    QVERIFY(port.open());
+    pty.close();
+    QTest::qWait(20);
+    QVERIFY(port.isOpen()); // nobody watches the device while it holds
+    port.deliverHeld();
+    QVERIFY(!port.isOpen());
+    QVERIFY2(port.closedReason().startsWith(QStringLiteral("The device went away")), qPrintable(port.closedReason()));
 }
 
 void ComPortTest::unopenablePort_staysClosedWithoutFuss_data()
@@ -171,13 +205,12 @@ void ComPortTest::unopenablePort_staysClosedWithoutFuss()
         QVERIFY(QFile::link(linkTarget, portsFolder() + QStringLiteral("/COM%1").arg(number)));
 
     ComPort port;
-    QSignalSpy data(&port, &SerialLine::dataAvailable);
+    QSignalSpy data(&port, &SerialLine::dataReceived);
     port.setPortNumber(number);
     QVERIFY(!port.open());
     QVERIFY(!port.isOpen());
     QCoreApplication::processEvents(); // a queued error report must not change anything
     QVERIFY(!port.isOpen());
-    QCOMPARE(port.getChar(), -1);
     QCOMPARE(data.count(), 0);
     QVERIFY2(port.closedReason().startsWith(reason.contains("%1") ? reason.arg(linkTarget) : reason),
              qPrintable(port.closedReason()));

@@ -31,7 +31,7 @@ private slots:
         QFETCH(QString, device);
         QFETCH(QString, reason);
         ComPort port;
-        QSignalSpy data(&port, &SerialLine::dataAvailable);
+        QSignalSpy data(&port, &SerialLine::dataReceived);
         port.setPortNumber(number);
         port.setDevicePath(device);
         QVERIFY(!port.open());
@@ -39,7 +39,6 @@ private slots:
         QCOMPARE(port.closedReason(), reason);
         port.putChar(0x55); // harmless while closed
         QTest::qWait(20);   // several ticks of the timer that reads, were it running
-        QCOMPARE(port.getChar(), -1);
         QCOMPARE(data.count(), 0);
         QVERIFY(!port.isOpen());
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include "AppStart.h"
 #include "DeviceLink.h"
+#include "FakeSerialLine.h"
 #include "Frames.h"
 #include "LinkState.h"
 #include "LogWindow.h"
@@ -9,7 +10,6 @@
 #include "PageControl.h"
 #include "ParamTable.h"
 #include "ParameterPages.h"
-#include "RxBuffer.h"
 #include "TextColourButton.h"
 #include "ValueStore.h"
 
@@ -23,18 +23,23 @@
 #include <cstring>
 #include <iterator>
 
-// The four windows as the program starts them, the main window shown, its timer
-// stopped so that only the test drives the device link, a zero value store and an
-// empty recorder.
-inline void startWindows()
+// What the main window talks through: a scripted line (the tests feed it the
+// controller's bytes), or the PC's serial port (end-to-end tests, against ventsim).
+enum class WindowsLine { Fake, ComPort };
+
+// The four windows as the program starts them, the main window shown, its timers
+// stopped so that only the test drives the device link and reopens the port, a zero
+// value store and an empty recorder.
+inline void startWindows(WindowsLine line = WindowsLine::Fake)
 {
     ResetValueStore();
     ResetDeviceLink();
     ResetLogRecorder();
-    CreateForms();
+    CreateForms(line == WindowsLine::Fake ? new FakeSerialLine : nullptr);
     Form1->show();
     QApplication::setActiveWindow(Form1); // so that fields take the focus as by a click
     Form1->Timer1->stop();
+    Form1->TimerReopen->stop();
 }
 
 inline void stopWindows()
@@ -43,36 +48,40 @@ inline void stopWindows()
     DestroyForms();
 }
 
-// A process reply carrying the process values that the store holds now, examined at the
-// main window's next tick as one that came from the controller.
-inline void receiveProcessReply()
+// The scripted line of windows started with WindowsLine::Fake.
+inline FakeSerialLine& windowsLine() { return *qobject_cast<FakeSerialLine*>(Form1->ApdComPort1); }
+
+// A reply of type `code` carrying the values that the store holds now in its block, as
+// the controller sends it: the main window ticks until its next request goes out, the
+// reply comes back in pieces, and the ticks go on until the window has examined it.
+inline void receiveReply(FrameCode code)
 {
+    FakeSerialLine& line = windowsLine();
+    line.takeWritten();
+    for (int tick = 0; tick <= PollPeriodTicks && line.takeWritten().isEmpty(); ++tick)
+        Form1->Timer1Timer();
+    const int first = code == ProcessReply ? ProcessBlockStart : 0;
     FrameValues values{};
     for (int k = 0; k < ValuesPerBlock; ++k)
-        values[k] = ParamValues[ProcessBlockStart + k];
-    const Frame frame = BuildFrame(ProcessReply, values);
-    std::copy(frame.begin(), frame.end(), RxBuffer);
-    RxCount = FrameLength;
-    RxQuiet = 0;
-    PollCountdown = PollPeriodTicks; // no request falls due and empties the buffer first
-    LinkTimeout = LinkTimeoutTicks;
-    Form1->Timer1Timer();
+        values[k] = ParamValues[first + k];
+    const Frame frame = BuildFrame(code, values);
+    line.injectInPieces(QByteArray(reinterpret_cast<const char*>(frame.data()), FrameLength), 32);
+    Form1->Timer1Timer(); // takes the bytes that came since the tick before
+    Form1->Timer1Timer(); // a whole tick without bytes: the frame is examined
 }
 
-// The main window's tick that finds the link lost, 5.7 s after the last good frame.
-inline void loseLink()
-{
-    LinkTimeout = 0;
-    Form1->Timer1Timer();
-}
+inline void receiveProcessReply() { receiveReply(ProcessReply); }
 
 // Ticks the main window by hand until it shows the link lost (at most 60 ticks, 6 s of
-// link time): for a controller that was stopped, without waiting for the clock.
+// link time): for a controller that was stopped or fell silent, without waiting for the clock.
 inline void tickUntilLinkLost()
 {
     for (int tick = 0; tick < 60 && Form1->LabelInfo->text() != QLatin1String(NoConnectionText); ++tick)
         Form1->Timer1Timer();
 }
+
+// The controller falls silent, and the main window finds the link lost 5.7 s later.
+inline void loseLink() { tickUntilLinkLost(); }
 
 // The first page slot whose ParamTable row has `name`; -1 when none.
 inline int slotNamed(const char* name)

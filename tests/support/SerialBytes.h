@@ -5,19 +5,13 @@
 #include <QObject>
 #include <QTest>
 
-// Reads `port` through dataAvailable, as the windows do, until `count` bytes came or
+// Reads `port` through dataReceived, as the windows do, until `count` bytes came or
 // `waitMs` ran out; the caller compares what came.
 inline QByteArray receiveBytes(SerialLine& port, int count, int waitMs = 5000)
 {
     QByteArray got;
-    const auto connection = QObject::connect(&port, &SerialLine::dataAvailable, &port, [&](int available) {
-        for (int i = 0; i < available; ++i) {
-            const int byte = port.getChar();
-            if (byte < 0)
-                break;
-            got.append(static_cast<char>(byte));
-        }
-    });
+    const auto connection = QObject::connect(&port, &SerialLine::dataReceived, &port,
+                                             [&](const QByteArray& bytes) { got.append(bytes); });
     (void)QTest::qWaitFor([&] { return got.size() >= count; }, waitMs);
     QObject::disconnect(connection);
     return got;

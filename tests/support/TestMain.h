@@ -1,9 +1,32 @@
 #pragma once
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <initializer_list>
+
+#ifndef Q_OS_WIN
+// Where a test's port without a simulator leads: nowhere. A link like a simulator's that
+// nothing answers at, so that a simulator started later replaces it.
+inline constexpr char NoDevice[] = "/dev/pts/no-simulator";
+
+// Names every port from COM1 to COM16 that has no link of its own after NoDevice, so that
+// no port falls back to the host's /dev/ttyS<n-1>: these machines may have a real one, and
+// tests may run as root. Call it again after a simulator or terminal went with its link.
+inline void pointFreePortsAtNothing()
+{
+    const QString folder = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/ventrova/ports");
+    QDir().mkpath(folder);
+    for (int port = 1; port <= 16; ++port) {
+        const QString link = folder + QStringLiteral("/COM%1").arg(port);
+        if (!QFileInfo(link).isSymLink() && !QFileInfo::exists(link))
+            QFile::link(QString::fromLatin1(NoDevice), link);
+    }
+}
+#endif
 
 // Each test program gets a configuration folder and a data folder of its own, so that no
 // test opens a port of the engineer's ports folder ($XDG_CONFIG_HOME/ventrova/ports), finds
@@ -18,6 +41,8 @@ inline void useOwnConfigFolder()
     qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
 #ifdef Q_OS_WIN
     QStandardPaths::setTestModeEnabled(true);
+#else
+    pointFreePortsAtNothing();
 #endif
 }
 

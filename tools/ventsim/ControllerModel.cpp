@@ -74,7 +74,7 @@ double wave(double t, double period) { return std::sin(2 * std::numbers::pi * t 
 
 } // namespace
 
-ControllerModel::ControllerModel(const QDateTime& hostNow)
+ControllerModel::ControllerModel(const QDateTime& hostNow, Start start)
     : m_hostNow(hostNow)
 {
     for (int i = 0; ParamTable[i].menu != -1; ++i) {
@@ -89,6 +89,11 @@ ControllerModel::ControllerModel(const QDateTime& hostNow)
     p(IoBoardVersion) = 112; // I/O board 1.12
     p(SdCardStatus) = SdReady;
     advance(0, hostNow);
+    if (start == Start::Warm) { // the fans have reached the setpoints long ago
+        m_supplyFlow = p(RequestSupplyAir);
+        m_exhaustFlow = p(RequestExhaustAir);
+        advance(0, hostNow);
+    }
 }
 
 void ControllerModel::writeControls(const FrameValues& values) { m_controls = values; }
@@ -108,9 +113,9 @@ QList<int> ControllerModel::writeProcessSettings(const uint8_t* frame, QList<int
         const int32_t value = FrameValue(frame, k);
         const QDateTime now = unitNow();
         if (id == RealTime) // the time of day is set: the unit's clock jumps
-            m_clockOffsetMs += now.msecsTo(QDateTime(now.date(), QTime(0, 0).addSecs(60 * std::clamp(value, 0, 1439))));
+            m_clockOffsetMs += now.msecsTo(QDateTime(now.date(), QTime(0, 0).addSecs(60 * std::clamp(value, 0, 1439)), Qt::UTC));
         else if (id == RealDate)
-            m_clockOffsetMs += now.msecsTo(QDateTime(DayZero.addDays(std::max(value, 0)), now.time()));
+            m_clockOffsetMs += now.msecsTo(QDateTime(DayZero.addDays(std::max(value, 0)), now.time(), Qt::UTC));
         p(id) = value;
         set.append(id);
     }
@@ -128,6 +133,14 @@ void ControllerModel::advance(double seconds, const QDateTime& hostNow)
     updateTemperatures(seconds);
     updateServiceActions(seconds);
     p(PowerOnTime) = 12345 + static_cast<int32_t>(m_elapsed / 3600); // power-on hours
+}
+
+// The unit's clock knows no daylight saving: it runs on the host's wall clock as read now,
+// plus the offset set through ControlsWrite2. Kept as a UTC time, so that every time of day
+// can be set, also one that the host's zone skips in spring.
+QDateTime ControllerModel::unitNow() const
+{
+    return QDateTime(m_hostNow.date(), m_hostNow.time(), Qt::UTC).addMSecs(m_clockOffsetMs);
 }
 
 void ControllerModel::updateClock()

@@ -12,7 +12,10 @@
 // table gives them: tenths of a degree, m3/h, tenths or hundredths of a percent.
 class ControllerModel {
 public:
-    explicit ControllerModel(const QDateTime& hostNow);
+    // Warm: a unit that has been running, its fans at the current speed's setpoints and its
+    // dampers open. Cold: a unit just switched on, its fans ramping up from standstill.
+    enum class Start { Warm, Cold };
+    explicit ControllerModel(const QDateTime& hostNow, Start start = Start::Warm);
 
     const FrameValues& controls() const { return m_controls; }
     const FrameValues& process() const { return m_process; }
@@ -33,7 +36,7 @@ public:
 private:
     int32_t& c(int id) { return m_controls[id]; }
     int32_t& p(int id) { return m_process[id - ProcessIdBase]; }
-    QDateTime unitNow() const { return m_hostNow.addMSecs(m_clockOffsetMs); }
+    QDateTime unitNow() const;
 
     void updateClock();
     int currentSpeed();
@@ -48,7 +51,7 @@ private:
     FrameValues m_controls{};
     FrameValues m_process{};
     QDateTime m_hostNow;
-    qint64 m_clockOffsetMs = 0; // how far the unit's clock is ahead of the host's
+    qint64 m_clockOffsetMs = 0; // how far the unit's clock is ahead of the host's wall clock
     double m_elapsed = 0;     // seconds since power-on
     double m_supplyFlow = 0;
     double m_exhaustFlow = 0;

@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr int ModelPeriodMs = 250;
 constexpr int RetryMs = 5;       // the host's input queue was full
 constexpr int WriteBurstMs = 4;  // bytes leave in small bursts, as from a USB serial adapter
 
@@ -46,11 +45,10 @@ QByteArray bytesOf(const Frame& frame)
 } // namespace
 
 Simulator::Simulator(const SimulatorOptions& options, QTextStream& out, QObject* parent)
-    : QObject(parent), m_options(options), m_out(out), m_model(QDateTime::currentDateTime())
+    : QObject(parent), m_options(options), m_out(out),
+      m_model(QDateTime::currentDateTime(), options.coldStart ? ControllerModel::Start::Cold : ControllerModel::Start::Warm)
 {
     m_clock.start();
-    m_modelTimer.setInterval(ModelPeriodMs);
-    connect(&m_modelTimer, &QTimer::timeout, this, &Simulator::advanceModel);
     m_lineTimer.setSingleShot(true);
     m_lineTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_lineTimer, &QTimer::timeout, this, &Simulator::sendDue);
@@ -64,7 +62,6 @@ bool Simulator::start(QString* error)
         return false;
     m_notifier = new QSocketNotifier(m_pty.fd(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &Simulator::receive);
-    m_modelTimer.start();
     return true;
 }
 
@@ -95,6 +92,7 @@ void Simulator::answer(const QByteArray& request)
 {
     const auto* bytes = reinterpret_cast<const uint8_t*>(request.constData());
     const auto code = static_cast<uint8_t>(request[0]);
+    advanceModel(); // every answer and every write meets the unit as it is at this moment
     Frame reply;
     switch (code) {
     case ProcessRequestCode:

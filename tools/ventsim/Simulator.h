@@ -15,6 +15,7 @@ struct SimulatorOptions {
     int port = 1;
     qint64 byteTimeUs = 1042; // 10 bit times at 9600 baud; 0 sends a reply at once
     bool verbose = false;
+    bool coldStart = false;   // the fans start at standstill rather than at their setpoints
     // Faults, each hitting every `faultEvery`-th request that asks for a reply.
     bool silent = false;      // no reply
     bool badChecksum = false; // the reply's last byte is off by one
@@ -58,7 +59,6 @@ private:
     ControllerModel m_model;
     QElapsedTimer m_clock;
     qint64 m_modelAtUs = 0;
-    QTimer m_modelTimer;
     QTimer m_lineTimer;
     std::deque<LineByte> m_line; // bytes waiting for their time on the wire
     qint64 m_lineFreeUs = 0;     // when the last queued byte has left

@@ -66,6 +66,8 @@ int main(int argc, char** argv)
         {{"v", "verbose"}, "Print every frame received and every reply sent."},
         {"byte-time", "Microseconds each byte takes on the line (default 1042: 9600 baud, "
                       "10 bits a byte; 0 sends a reply at once).", "us", "1042"},
+        {"cold-start", "Start as a unit just switched on: the fans ramp up from 0 m3/h "
+                       "(by default they run at the setpoints from the first reply)."},
         {"silent", "Fault: do not answer."},
         {"bad-checksum", "Fault: send the reply with a wrong checksum."},
         {"pause", "Fault: pause this long in the middle of the reply.", "ms", "0"},
@@ -81,6 +83,7 @@ int main(int argc, char** argv)
     options.port = number(parser, "port", 1, 255, &ok);
     options.byteTimeUs = number(parser, "byte-time", 0, 1000000, &ok);
     options.verbose = parser.isSet("verbose");
+    options.coldStart = parser.isSet("cold-start");
     options.silent = parser.isSet("silent");
     options.badChecksum = parser.isSet("bad-checksum");
     options.pauseMs = number(parser, "pause", 0, 60000, &ok);

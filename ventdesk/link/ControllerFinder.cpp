@@ -15,9 +15,8 @@ QByteArray awaitFrame(ComPort& port, int waitMs)
 {
     QByteArray received;
     QEventLoop loop;
-    QObject::connect(&port, &SerialLine::dataAvailable, &loop, [&] {
-        for (int byte; received.size() < FrameLength && (byte = port.getChar()) >= 0;)
-            received.append(static_cast<char>(byte));
+    QObject::connect(&port, &SerialLine::dataReceived, &loop, [&](const QByteArray& bytes) {
+        received.append(bytes.left(FrameLength - received.size()));
         if (received.size() >= FrameLength)
             loop.quit();
     });

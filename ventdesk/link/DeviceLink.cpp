@@ -4,6 +4,7 @@
 #include "LinkState.h"
 #include "RxBuffer.h"
 #include "SerialLine.h"
+#include "ValueNews.h"
 #include "ValueStore.h"
 
 #include <utility>
@@ -123,17 +124,14 @@ void watchConnection(LinkView& view)
     if (ValuesStale == 0 || LinkAlive != 0) {
         ValuesStale = 1;
         ProcessValuesStale = 1;
-        view.valuesTurnedStale();
+        emit News().valuesTurnedStale();
     }
     // Reconnection is silent: the controller found next may be another unit, or this one
     // restarted with other settings, so what was read or loaded is no longer its. A file
     // loaded while no controller answers stays known.
     if (LinkAlive != 0) {
         LinkAlive = 0;
-        if (ControlBlockKnown != 0) {
-            ControlBlockKnown = 0;
-            view.controlBlockForgotten();
-        }
+        ForgetControlBlock(ForgetReason::LinkLost);
     }
 }
 
@@ -213,7 +211,7 @@ void storeProcessReply(LinkView& view)
                 sendCheck.active = false;
     }
     showStatus(view, ProcessReceivedText, StatusBlack, StatusKind::Routine);
-    view.processBlockReceived();
+    emit News().processBlockStored();
     finishSendWhenConfirmed(view);
 }
 
@@ -225,8 +223,7 @@ void storeControlsReply(LinkView& view)
     }
     showStatus(view, ControlsReceivedText, StatusBlack);
     ValuesStale = 0;
-    ControlBlockKnown = 1;
-    view.controlBlockReceived();
+    StoreControlBlock(ControlsSource::ReadFromController);
 }
 
 // Confirms the written values up to the first one the controller does not echo.
@@ -242,7 +239,7 @@ void checkWriteEcho(LinkView& view)
         DeviceValues[k] = ParamValues[k];
         ValuesStale = 0;
     }
-    ControlBlockKnown = 1;
+    StoreControlBlock(ControlsSource::ConfirmedByController);
 }
 
 void examineFrame(LinkView& view)

@@ -7,7 +7,8 @@ class SerialLine;
 // is one tick of the main window's 100 ms timer. It polls the process block, reads
 // or writes the control block when LinkState asks for it, examines each reply once
 // a whole tick has passed without new bytes, fills the value store and watches the
-// connection. All state is module-level and touched only on the GUI thread.
+// connection; News() hears of every change to the store. All state is module-level and
+// touched only on the GUI thread.
 
 constexpr int PollPeriodTicks = 15;    // 1.5 s between requests while nothing answers
 constexpr int LinkTimeoutTicks = 50;   // 5 s of life after every frame with a good checksum
@@ -45,8 +46,8 @@ constexpr const char* WrongDataText = "!Wrong data in Ventrova XL!";
 // control block made unknown).
 constexpr const char* SendConfirmedText = "Settings written and confirmed by Ventrova XL";
 
-// What the tick shows, and the events it reports; the main window passes the
-// events on to whatever shows the values.
+// What the tick shows on the main window. What it stores, and what it finds about the
+// values (live, stale, the control block forgotten), goes out through News().
 class LinkView {
 public:
     virtual ~LinkView() = default;
@@ -54,12 +55,6 @@ public:
     virtual void showReceived(int count) = 0;      // ProgressBarRec
     virtual void showStatus(const char* text, StatusColour colour) = 0; // LabelInfo
     virtual void enableTransfer(bool enabled) = 0; // "Get" and "Send"
-    virtual void processBlockReceived() = 0; // a ProcessReply was stored
-    virtual void controlBlockReceived() = 0; // a ControlsReply was stored
-    // The connection was lost, once per loss: ValuesStale and ProcessValuesStale are 1,
-    // and the process values stay stale until the next processBlockReceived().
-    virtual void valuesTurnedStale() = 0;
-    virtual void controlBlockForgotten() = 0; // the connection was lost; ControlBlockKnown is 0
 };
 
 // Puts the link's state back as at start: nothing received, the first request due

@@ -1,20 +1,21 @@
 #include "RxBuffer.h"
 
-#include "SerialLine.h"
+#include <algorithm>
 
 uint8_t RxBuffer[RxBufferSize] = {};
 int32_t RxCount = 0;
 int32_t RxQuiet = 0;
 
-void ReceiveBytes(SerialLine& port, int count)
+void ReceiveBytes(QByteArrayView bytes)
 {
-    for (int i = 0; i < count; ++i) {
-        const int byte = port.getChar();
-        if (byte < 0)
-            return;
-        RxBuffer[RxCount] = static_cast<uint8_t>(byte);
-        if (++RxCount > RxCountLimit)
-            RxCount = RxCountLimit;
-        RxQuiet = 1;
-    }
+    if (bytes.isEmpty())
+        return;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto fits = static_cast<int32_t>(std::min<qsizetype>(bytes.size(), RxCountLimit - RxCount));
+    std::copy(data, data + fits, RxBuffer + RxCount);
+    RxCount += fits;
+    // Once the count stands at its limit, every later byte overwrites the entry after it.
+    if (fits < bytes.size())
+        RxBuffer[RxCountLimit] = data[bytes.size() - 1];
+    RxQuiet = 1;
 }

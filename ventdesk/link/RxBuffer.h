@@ -1,7 +1,6 @@
 #pragma once
+#include <QByteArrayView>
 #include <cstdint>
-
-class SerialLine;
 
 // Received bytes in order of arrival, from which DeviceLink cuts frames.
 constexpr int RxBufferSize = 800;
@@ -14,6 +13,5 @@ extern int32_t RxCount;
 // is examined only after a whole tick without arrivals.
 extern int32_t RxQuiet;
 
-// The data-available event: reads the `count` waiting bytes of `port` into RxBuffer.
-// Stops early should the port have fewer bytes than reported (it closed meanwhile).
-void ReceiveBytes(SerialLine& port, int count);
+// The data-available event: appends what the line delivered to RxBuffer, whole.
+void ReceiveBytes(QByteArrayView bytes);

@@ -197,12 +197,14 @@ bool TForm3::mayDiscardLog(const char* question)
 
 bool TForm3::mayCloseProgram(QWidget* asker)
 {
-    if (LoggingActive)
-        return dialogs().askOkCancel(asker, QStringLiteral("Warning"),
-                                     QStringLiteral("Logging active, sure to close application?"));
-    if (LogUnsaved && !dialogs().askOkCancel(asker, QStringLiteral("Warning"), QLatin1String(CloseUnsavedLogText)))
+    if (LoggingActive) {
+        if (!dialogs().askOkCancel(asker, QStringLiteral("Warning"),
+                                   QStringLiteral("Logging active, sure to close application?")))
+            return false;
+    } else if (LogUnsaved && !dialogs().askOkCancel(asker, QStringLiteral("Warning"), QLatin1String(CloseUnsavedLogText))) {
         return false;
-    m_recovery.remove(); // the engineer closes knowing what is lost
+    }
+    m_recovery.remove(); // the engineer closes knowing what is lost; only a crash leaves the file
     return true;
 }
 
@@ -328,7 +330,7 @@ void TForm3::Timer1Timer()
 
 void TForm3::ValuesTurnedStale() { MarkSampleValuesStale(); }
 
-void TForm3::ProcessValuesReceived() { MarkSampleValuesLive(); }
+void TForm3::ProcessBlockStored() { MarkSampleValuesLive(); }
 
 void TForm3::CheckBoxClick()
 {

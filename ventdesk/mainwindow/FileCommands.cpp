@@ -6,8 +6,8 @@
 #include "DeviceLink.h"
 #include "Dialogs.h"
 #include "EditPanel.h"
-#include "ParameterPages.h"
 #include "SpreadsheetExport.h"
+#include "ValueNews.h"
 #include "ValueStore.h"
 
 #include <algorithm>
@@ -39,10 +39,8 @@ void TForm1::BitBtnLoadClick()
     if (!breaches.empty() && !dialogs().askOkCancel(this, QStringLiteral("Warning"), LimitsQuestion(breaches)))
         return;
     std::copy(std::begin(loaded), std::end(loaded), ControlValues);
-    ControlBlockKnown = 1;
     CancelPendingGet(); // the file is the engineer's latest word on the settings
-    RefreshAllRows();
-    RefreshReadAgain();
+    StoreControlBlock(ControlsSource::LoadedFromFile);
 }
 
 void TForm1::BitBtnExcelClick()

@@ -73,7 +73,7 @@ QPushButton* stepButton(QWidget* panel, const char* name, const QString& caption
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent)
+TForm1::TForm1(SerialLine* port, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
@@ -93,7 +93,7 @@ TForm1::TForm1(QWidget* parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(TimerPeriodMs);
-    createDeviceLink();
+    createDeviceLink(port);
     Timer1->start();
 }
 
@@ -161,17 +161,19 @@ void TForm1::createStatusLine()
 }
 
 // LabelInfo moves up to make room for the second line.
-void TForm1::RefreshReadAgain()
+void TForm1::ControlBlockForgotten(ForgetReason reason)
 {
-    m_controlsForgotten = m_controlsForgotten && !ControlBlockKnown;
-    LabelReadAgain->setVisible(m_controlsForgotten);
-    LabelInfo->move(LabelInfo->x(), m_controlsForgotten ? LabelInfoTopWithReadAgain : LabelInfoTop);
+    switch (reason) {
+    case ForgetReason::LinkLost: LabelReadAgain->setText(QLatin1String(ReadAgainText)); break;
+    }
+    LabelReadAgain->show();
+    LabelInfo->move(LabelInfo->x(), LabelInfoTopWithReadAgain);
 }
 
-void TForm1::ControlBlockForgotten()
+void TForm1::ControlBlockStored()
 {
-    m_controlsForgotten = true;
-    RefreshReadAgain();
+    LabelReadAgain->hide();
+    LabelInfo->move(LabelInfo->x(), LabelInfoTop);
 }
 
 void TForm1::createLargeButtons()

@@ -1,5 +1,6 @@
 #pragma once
 #include "PortStateLabel.h"
+#include "ValueNews.h"
 
 #include <QWidget>
 #include <functional>
@@ -17,7 +18,7 @@ class QTimer;
 class QToolButton;
 class TextColourButton;
 class LinkView;
-class ComPort;
+class SerialLine;
 class UpDown;
 
 // The main window of ventdesk: port group, status line, the eight large buttons
@@ -26,7 +27,8 @@ class UpDown;
 class TForm1 final : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // Uses `port` (taking ownership) in place of the PC's serial port when given.
+    explicit TForm1(SerialLine* port = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // What closing would lose elsewhere (a recorded log): FormCloseQuery closes only
@@ -56,24 +58,17 @@ public:
     // "Find": tries each serial port for the controller and ties the number to the first
     // that answers; says what it tried.
     void ButtonFindClick();
-    void ApdComPort1TriggerAvail(int count);
+    void ApdComPort1TriggerAvail(const QByteArray& bytes);
     void Timer1Timer();
     // Every 2 s: opens the chosen port again while it is closed (a USB adapter plugged
     // back in, a controller started later); leaves an open port alone.
     void TimerReopenTimer();
-    // The link was lost and took the control block's known state with it
-    // (ControlBlockKnown is 0): LabelReadAgain shows until Get or Load makes it known.
-    void ControlBlockForgotten();
-    // Shows or hides LabelReadAgain after ControlBlockKnown may have changed.
-    void RefreshReadAgain();
+    // The control block is no longer known (ControlBlockKnown is 0): LabelReadAgain says
+    // why until ControlBlockStored.
+    void ControlBlockForgotten(ForgetReason reason);
+    // Get or Load made the control block known again: LabelReadAgain goes.
+    void ControlBlockStored();
 
-signals:
-    // The link's events for the windows that show or record process values; CreateForms
-    // connects them.
-    void processValuesReceived(); // a process reply was stored: the values are live
-    void valuesTurnedStale();     // the link was lost: the values are stale until the next reply
-
-public:
 
     // "Communication port"
     QGroupBox* GroupBox1;
@@ -87,7 +82,7 @@ public:
     // Status line
     QFrame* Panel1;
     QLabel* LabelInfo;
-    QLabel* LabelReadAgain; // under LabelInfo, shown only after a loss forgot the settings
+    QLabel* LabelReadAgain; // under LabelInfo, shown only while the settings are forgotten
     // Large buttons
     QPushButton* BitBtnHaal;   // "Get"
     QPushButton* BitBtnZend;   // "Send"
@@ -114,7 +109,7 @@ public:
     QLabel* LabelEditAtLimit;   // after a step that ends at a limit, until the next step
     QTimer* Timer1;
     QTimer* TimerReopen;
-    ComPort* ApdComPort1; // 9600 baud, 8N1
+    SerialLine* ApdComPort1; // 9600 baud, 8N1
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -131,10 +126,9 @@ private:
     void createPages();
     void createEditPanel();
     void connectCommands();
-    void createDeviceLink();
+    void createDeviceLink(SerialLine* port);
 
     bool m_shown = false;
-    bool m_controlsForgotten = false;
     std::unique_ptr<LinkView> m_linkView;
     std::function<bool(QWidget*)> m_closeCheck;
 };
@@ -148,5 +142,5 @@ inline constexpr char MainWindowCaption[] = "Ventrova XL Control Center v3.04";
 inline constexpr char SendBeforeGetText[] = "Read the settings with Get before sending.";
 inline constexpr char SaveBeforeGetText[] = "Read the settings with Get before saving.";
 inline constexpr char ExportBeforeGetText[] = "Read the settings with Get before exporting.";
-// The status line's second line while a lost link has left the settings unknown.
+// The status line's second line while the settings are forgotten, for each reason.
 inline constexpr char ReadAgainText[] = "Link was lost: read the settings again with Get before sending.";

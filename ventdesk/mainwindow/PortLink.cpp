@@ -6,8 +6,6 @@
 #include "ControllerFinder.h"
 #include "DeviceLink.h"
 #include "Dialogs.h"
-#include "OverviewWindow.h"
-#include "ParameterPages.h"
 #include "PortPicker.h"
 #include "RxBuffer.h"
 #include "SerialPorts.h"
@@ -25,7 +23,7 @@ namespace {
 
 constexpr int ReopenPeriodMs = 2000; // often enough to find a plugged-in adapter, rare enough to cost nothing
 
-// What DeviceLink shows and calls, on the main window's widgets.
+// What DeviceLink shows, on the main window's widgets.
 class MainWindowLinkView final : public LinkView {
 public:
     explicit MainWindowLinkView(TForm1& form) : m_form(form) {}
@@ -51,19 +49,6 @@ public:
         m_form.BitBtnHaal->setEnabled(enabled);
         m_form.BitBtnZend->setEnabled(enabled);
     }
-    void processBlockReceived() override
-    {
-        RefreshAllRows();
-        RefreshOverview();
-        emit m_form.processValuesReceived();
-    }
-    void controlBlockReceived() override { RefreshAllRows(); }
-    void valuesTurnedStale() override
-    {
-        RefreshAllRows();
-        emit m_form.valuesTurnedStale();
-    }
-    void controlBlockForgotten() override { m_form.ControlBlockForgotten(); }
 
 private:
     TForm1& m_form;
@@ -71,12 +56,14 @@ private:
 
 } // namespace
 
-void TForm1::createDeviceLink()
+void TForm1::createDeviceLink(SerialLine* port)
 {
-    ApdComPort1 = new ComPort(this);
+    ApdComPort1 = port ? port : new ComPort;
+    ApdComPort1->setParent(this);
     ApdComPort1->setBaudRate(9600);
+    ApdComPort1->setHolding(true); // the tick takes what arrived
     m_linkView = std::make_unique<MainWindowLinkView>(*this);
-    connect(ApdComPort1, &SerialLine::dataAvailable, this, &TForm1::ApdComPort1TriggerAvail);
+    connect(ApdComPort1, &SerialLine::dataReceived, this, &TForm1::ApdComPort1TriggerAvail);
     connect(UpDown1, &UpDown::positionChanged, this, &TForm1::EditComNrChange); // not at every key typed
     connect(ButtonPorts, &QToolButton::clicked, this, &TForm1::ButtonPortsClick);
     connect(ButtonFind, &QToolButton::clicked, this, &TForm1::ButtonFindClick);
@@ -97,16 +84,17 @@ void TForm1::EditComNrChange()
     ApdComPort1->open();
 }
 
-// Bytes come in small pieces, a few a millisecond from a paced line. The receive bar
-// follows at the next tick (every 100 ms): a progress bar repaints itself at once on
-// every new position, and doing that for each piece cost more than the rest of a poll.
-void TForm1::ApdComPort1TriggerAvail(int count) { ReceiveBytes(*ApdComPort1, count); }
+// The receive bar follows in the tick: a progress bar repaints itself at once on every
+// new position.
+void TForm1::ApdComPort1TriggerAvail(const QByteArray& bytes) { ReceiveBytes(bytes); }
 
-// A controls reply or a confirming echo may have made the control block known again.
+// What came since the last tick arrives first, in one piece: to the link it is as if it
+// had come between the ticks, and a paced line's bursts of a few bytes each (about a
+// hundred a frame) wake nothing.
 void TForm1::Timer1Timer()
 {
+    ApdComPort1->deliverHeld();
     DeviceLink(*ApdComPort1, *m_linkView);
-    RefreshReadAgain();
 }
 
 // The link's next tick shows "Open" and polls as after a port change. A port left

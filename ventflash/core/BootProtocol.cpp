@@ -13,7 +13,7 @@ bool VerifyAfterWrite = true;
 uint8_t ReadBack[1 + ReadBlockSize];
 int32_t ReadBackCount = 0;
 uint32_t LastRxByte = 0;
-uint32_t TimeoutTicks = SyncBudget;
+int64_t TimeoutDeadlineMs = 0;
 uint32_t TxChecksum = 0;
 uint32_t StartCount = 0;
 uint32_t DoneCount = 0;
@@ -26,7 +26,7 @@ void ResetBootExchange()
     VerifyAfterWrite = true;
     ReadBackCount = 0;
     LastRxByte = 0;
-    TimeoutTicks = SyncBudget;
+    TimeoutDeadlineMs = 0;
     TxChecksum = 0;
     StartCount = DoneCount = 0;
     LastUploadEnd = UploadEnd::None;
@@ -34,7 +34,7 @@ void ResetBootExchange()
 
 int32_t WriteBlockCount(int32_t imageEnd) { return imageEnd / WriteBlockSize + 1; }
 
-uint32_t EraseBudgetFor(int32_t pages) { return EraseBudget + EraseStepsPerPage * static_cast<uint32_t>(pages); }
+int64_t EraseBudgetFor(int32_t pages) { return EraseBudgetMs + EraseMsPerPage * pages; }
 
 void SetChecksum(uint32_t value) { TxChecksum = value; }
 
@@ -52,11 +52,11 @@ void SendAddress(SerialLine& port, uint32_t address)
         SendByte(port, address >> shift);
 }
 
-void StartUpload()
+void StartUpload(int64_t nowMs)
 {
     SyncState = 1;
     StartEraseAndWrite();
-    TimeoutTicks = SyncBudget;
+    TimeoutDeadlineMs = nowMs + SyncBudgetMs;
     ++StartCount;
 }
 
@@ -88,16 +88,14 @@ void SendCommand(SerialLine& port, uint8_t command)
     SendChecksum(port);
 }
 
-void ReceiveBootBytes(SerialLine& port, int count, LineLog& received)
+void ReceiveBootBytes(QByteArrayView bytes, LineLog& received)
 {
-    for (int i = 0; i < count; ++i) {
-        const int byte = port.getChar();
-        if (byte < 0)
-            break;
-        LastRxByte = static_cast<uint32_t>(byte);
+    for (const char c : bytes) {
+        const auto byte = static_cast<uint8_t>(c);
+        LastRxByte = byte;
         const bool reading = VerifyState == 4 && ReadBackCount < int32_t(sizeof ReadBack);
         if (reading)
-            ReadBack[ReadBackCount++] = static_cast<uint8_t>(byte);
+            ReadBack[ReadBackCount++] = byte;
         if (!reading || ReadBackCount == 1)
             received.append(QStringLiteral("kar = %1").arg(byte));
         else if (ReadBackCount == int32_t(sizeof ReadBack))
@@ -106,6 +104,11 @@ void ReceiveBootBytes(SerialLine& port, int count, LineLog& received)
 }
 
 namespace {
+
+int64_t stepNowMs = 0; // the time of the step being served
+
+// The budget that the step being served sets, from now.
+void armTimeout(int64_t budgetMs) { TimeoutDeadlineMs = stepNowMs + budgetMs; }
 
 bool acked() { return LastRxByte == BootAck; }
 
@@ -138,7 +141,7 @@ void stepSync(SerialLine& port, LineLog& action)
     } else if (acked()) {
         action.deleteLastLine();
         action.append(QStringLiteral("Baud command OK!"));
-        TimeoutTicks = PhaseBudget;
+        armTimeout(PhaseBudgetMs);
         SyncState = 0;
     }
 }
@@ -173,12 +176,12 @@ void stepErase(SerialLine& port, LineLog& action)
         action.append(QStringLiteral("Erase commando, waiting on ack.."));
         LastRxByte = 0;
         sendPageList(port);
-        TimeoutTicks = EraseBudgetFor(ErasePageCount(ImageEnd));
+        armTimeout(EraseBudgetFor(ErasePageCount(ImageEnd)));
         EraseState = 3;
     } else {
         action.deleteLastLine();
         action.append(QStringLiteral("Erase done ack."));
-        TimeoutTicks = PhaseBudget;
+        armTimeout(PhaseBudgetMs);
         EraseState = 0;
     }
 }
@@ -206,7 +209,7 @@ void blockDone(LineLog& action)
     action.deleteLastLine();
     action.deleteLastLine();
     action.append(QStringLiteral("Write done adres:%1").arg(WriteOffset));
-    TimeoutTicks = BlockBudget;
+    armTimeout(BlockBudgetMs);
     if (WriteOffset <= ImageEnd) {
         WriteState = 1;
         return;
@@ -270,7 +273,7 @@ void readDone(LineLog& action)
         action.deleteLastLine();
     VerifyOffset += ReadBlockSize;
     action.append(QStringLiteral("Verify done adres:%1").arg(FlashAddressText(VerifyOffset)));
-    TimeoutTicks = BlockBudget;
+    armTimeout(BlockBudgetMs);
     if (VerifyOffset < WriteOffset) {
         VerifyState = 1;
         return;
@@ -309,7 +312,7 @@ void stepVerify(SerialLine& port, LineLog& action)
         LastRxByte = 0;
         ReadBackCount = 0;
         SendCommand(port, ReadBlockSize - 1); // a byte and its complement, as a command travels
-        TimeoutTicks = ReadBudget;
+        armTimeout(ReadBudgetMs);
         VerifyState = 4;
     }
 }
@@ -341,17 +344,16 @@ bool readyToSend()
 
 } // namespace
 
-void StepBootExchange(SerialLine& port, LineLog& action)
+void StepBootExchange(SerialLine& port, LineLog& action, int64_t nowMs)
 {
-    if (TimeoutTicks != 0) {
-        --TimeoutTicks;
-    } else {
+    stepNowMs = nowMs;
+    if (UploadRunning() && nowMs > TimeoutDeadlineMs) {
         StopUpload();
         LastUploadEnd = UploadEnd::TimedOut;
         action.append(QStringLiteral("!! Time out, no respons. !!"));
     }
     if (!servePhase(port, action)) {
-        TimeoutTicks = SyncBudget;
+        armTimeout(SyncBudgetMs);
         return;
     }
     while (readyToSend() && servePhase(port, action)) {

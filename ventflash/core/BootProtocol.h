@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArrayView>
 #include <cstdint>
 
 class LineLog;
@@ -8,9 +9,9 @@ class SerialLine;
 // sync, one Extended Erase of the pages the image spans, Write Memory of HexImage in
 // 256-byte blocks, then (unless switched off) Read Memory of the written range to
 // compare it with the image. A state machine advanced by the window's 10 ms timer and
-// after every batch of received bytes; a step that finds something to send sends it at
+// after every piece of received bytes; a step that finds something to send sends it at
 // once, so that the next command follows its ACK without waiting for a tick. Only the
-// GUI thread touches it.
+// GUI thread touches it. Times are milliseconds of a steady clock that the caller reads.
 
 constexpr uint8_t BootSync = 0x7F;
 constexpr uint8_t BootAck = 0x79;
@@ -22,20 +23,21 @@ constexpr uint8_t BootReadMemory = 0x11;
 constexpr int32_t WriteBlockSize = 256;
 constexpr int32_t ReadBlockSize = 256;     // the most one Read Memory returns
 
-// Time budgets in steps (10 ms ticks and receive events).
-constexpr uint32_t SyncBudget = 40;        // upload start to the sync ACK; also while idle
-constexpr uint32_t PhaseBudget = 100;      // sync ACK to erase command ACK; erase ACK to first block
-constexpr uint32_t EraseBudget = 200;      // page list sent to its ACK, plus EraseStepsPerPage a page
-constexpr uint32_t EraseStepsPerPage = 4;  // 40 ms: about twice a typical page erase of 20 to 25 ms
-constexpr uint32_t BlockBudget = 40;       // one further block, three ACKs
-// A read: its three ACKs, plus one step for each byte of data, as each may come in
-// an event of its own.
-constexpr uint32_t ReadBudget = BlockBudget + ReadBlockSize;
+// Time budgets in milliseconds, each from the step that sets it; the time-out comes at the
+// first step after the budget has run out, however many pieces of bytes came meanwhile.
+constexpr int64_t SyncBudgetMs = 400;      // upload start to the sync ACK; also while idle
+constexpr int64_t PhaseBudgetMs = 1000;    // sync ACK to erase command ACK; erase ACK to first block
+constexpr int64_t EraseBudgetMs = 2000;    // page list sent to its ACK, plus EraseMsPerPage a page
+constexpr int64_t EraseMsPerPage = 40;     // about twice a typical page erase of 20 to 25 ms
+constexpr int64_t BlockBudgetMs = 400;     // one further block, three ACKs
+// A read: its three ACKs, plus 10 ms for each byte of data, far beyond the 150 ms that
+// 256 bytes take at 19,200 baud.
+constexpr int64_t ReadBudgetMs = BlockBudgetMs + 10 * ReadBlockSize;
 
 // Blocks an upload writes: one at every multiple of 256 up to and including imageEnd.
 int32_t WriteBlockCount(int32_t imageEnd);
-// Steps to wait for the ACK of an erase of `pages` pages.
-uint32_t EraseBudgetFor(int32_t pages);
+// Milliseconds to wait for the ACK of an erase of `pages` pages.
+int64_t EraseBudgetFor(int32_t pages);
 
 // How the last upload ended, for the progress display.
 enum class UploadEnd { None, Completed, Stopped, TimedOut, Refused, VerifyFailed };
@@ -50,7 +52,7 @@ extern bool VerifyAfterWrite; // read the written range back at the end of an up
 extern uint8_t ReadBack[1 + ReadBlockSize]; // the length's ACK and the data of the read under way
 extern int32_t ReadBackCount;
 extern uint32_t LastRxByte; // cleared before each transmission, so only a later ACK counts
-extern uint32_t TimeoutTicks;
+extern int64_t TimeoutDeadlineMs; // a step later than this ends the upload with the time-out
 extern uint32_t TxChecksum; // XOR of the bytes sent since SetChecksum
 extern uint32_t StartCount;
 extern uint32_t DoneCount;
@@ -65,7 +67,7 @@ void SendByte(SerialLine& port, uint32_t byte);
 void SendChecksum(SerialLine& port);
 void SendAddress(SerialLine& port, uint32_t address); // most significant byte first
 
-void StartUpload();
+void StartUpload(int64_t nowMs);
 // Erase and write without the sync byte, for a device already synchronised.
 void StartEraseAndWrite();
 // Silent, even in the middle of a command. Nothing changes when no upload runs.
@@ -76,12 +78,13 @@ bool UploadRunning();
 void SendSyncByte(SerialLine& port);
 void SendCommand(SerialLine& port, uint8_t command); // the command byte and its complement
 
-// Reads up to `count` waiting bytes into LastRxByte, logging each as "kar = N". The
-// data of a read-back go to ReadBack and are logged as one line for the whole read.
-void ReceiveBootBytes(SerialLine& port, int count, LineLog& received);
-// One step of the exchange: counts the time-out down (or ends the upload with the
-// time-out line), then serves the first phase that is not idle: sync, erase, write,
+// Takes a piece of received bytes whole: the last is LastRxByte, each is logged as
+// "kar = N". The data of a read-back go to ReadBack and are logged as one line for the
+// whole read.
+void ReceiveBootBytes(QByteArrayView bytes, LineLog& received);
+// One step of the exchange at `nowMs`: ends the upload with the time-out line once its
+// budget has run out, else serves the first phase that is not idle: sync, erase, write,
 // verify; again while the phase it leaves has something to send. A NACK where an ACK is
 // awaited ends the upload at once with "!! Refused by the boot loader (NACK) at …" and
 // what was refused.
-void StepBootExchange(SerialLine& port, LineLog& action);
+void StepBootExchange(SerialLine& port, LineLog& action, int64_t nowMs);

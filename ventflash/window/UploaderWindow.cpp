@@ -24,12 +24,16 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
+#include <utility>
 
 namespace {
 
 const QString WindowTitle = QStringLiteral("Ventrova XL Uploader v2.00");
 const QByteArray SettingsSection = "Standard";
 constexpr int TimerIntervalMs = 10;
+// The display follows an upload at this pace: a memo, a bar or a title repaints at once
+// on every change, and doing that for each ACK held the next command back.
+constexpr qint64 DisplayPeriodMs = 50;
 constexpr int ReopenPeriodMs = 2000; // often enough to find a plugged-in adapter, rare enough to cost nothing
 constexpr int MaxPortNumber = 100;
 constexpr int ProgressSteps = 1000; // fine enough to show the erase's small share
@@ -50,20 +54,45 @@ void setTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colo
 
 } // namespace
 
-void MemoLog::append(const QString& line) { m_memo->appendPlainText(line); }
+void MemoLog::append(const QString& line) { m_pending.append(line); }
 
 void MemoLog::deleteLastLine()
 {
+    if (!m_pending.isEmpty())
+        m_pending.removeLast();
+    else if (m_deleting < shownLines())
+        ++m_deleting;
+}
+
+void MemoLog::clear()
+{
+    m_memo->clear();
+    m_deleting = 0;
+    m_pending.clear();
+}
+
+int MemoLog::shownLines() const
+{
+    const QTextDocument* document = m_memo->document();
+    return document->isEmpty() ? 0 : document->blockCount();
+}
+
+void MemoLog::show()
+{
     QTextDocument* document = m_memo->document();
-    if (document->blockCount() <= 1) {
-        m_memo->clear();
-        return;
+    for (; m_deleting > 0; --m_deleting) {
+        if (document->blockCount() <= 1) {
+            m_memo->clear();
+            continue;
+        }
+        // From the end of the line before the last one to the end of the text.
+        QTextCursor cursor(document);
+        cursor.setPosition(document->lastBlock().position() - 1);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
     }
-    // From the end of the line before the last one to the end of the text.
-    QTextCursor cursor(document);
-    cursor.setPosition(document->lastBlock().position() - 1);
-    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
+    for (const QString& line : std::exchange(m_pending, {}))
+        m_memo->appendPlainText(line);
 }
 
 TForm1::TForm1(SerialLine* port, QWidget* parent)
@@ -73,6 +102,7 @@ TForm1::TForm1(SerialLine* port, QWidget* parent)
 {
     ApdComPort1->setParent(this);
     m_clock.start();
+    m_nowMs = [this] { return m_clock.elapsed(); };
     setWindowTitle(WindowTitle);
     setFont(ClassicFont(8));
     // 443 x 588 outside, with the frame of a usual desktop.
@@ -81,7 +111,7 @@ TForm1::TForm1(SerialLine* port, QWidget* parent)
     m_actionLog = MemoLog(Memo1);
     m_receiveLog = MemoLog(Memo2);
 
-    connect(ApdComPort1, &SerialLine::dataAvailable, this, &TForm1::ApdComPort1TriggerAvail);
+    connect(ApdComPort1, &SerialLine::dataReceived, this, &TForm1::ApdComPort1TriggerAvail);
     connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
     connect(ButtonLoadFile, &QPushButton::clicked, this, &TForm1::ButtonLoadFileClick);
     connect(ButtonDownload, &QPushButton::clicked, this, &TForm1::ButtonDownloadClick);
@@ -207,6 +237,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     if (!FormClose() && !m_saveFailureShown) {
         m_saveFailureShown = true;
         m_actionLog.append(QStringLiteral("!! Cannot write to file. !!"));
+        showDisplay(true);
         event->ignore();
         return;
     }
@@ -240,9 +271,25 @@ bool TForm1::FormClose()
 
 void TForm1::Timer1Timer()
 {
-    Label5->setText(QStringLiteral("Prg: %1;%2").arg(StartCount).arg(DoneCount));
+    step();
+    showDisplay(false);
+}
+
+void TForm1::step()
+{
     CheckPortChoice(*ApdComPort1, static_cast<int16_t>(UpDownComNr->value()), ComboBoxBaud->currentData().toInt());
-    StepBootExchange(*ApdComPort1, m_actionLog);
+    StepBootExchange(*ApdComPort1, m_actionLog, m_nowMs());
+}
+
+void TForm1::showDisplay(bool now)
+{
+    const qint64 at = m_nowMs();
+    if (!now && at - m_displayShownMs < DisplayPeriodMs)
+        return;
+    m_displayShownMs = at;
+    Label5->setText(QStringLiteral("Prg: %1;%2").arg(StartCount).arg(DoneCount));
+    m_actionLog.show();
+    m_receiveLog.show();
     showProgress();
 }
 
@@ -269,7 +316,7 @@ void TForm1::TimerReopenTimer()
 
 const UploadSnapshot& TForm1::observeUpload()
 {
-    const double now = m_clock.nsecsElapsed() / 1e9;
+    const double now = m_nowMs() / 1e3;
     return m_upload.observe(CurrentUploadPhase(), WriteOffset / WriteBlockSize, now, VerifyOffset / ReadBlockSize);
 }
 
@@ -292,7 +339,7 @@ void TForm1::beginUpload()
 {
     m_refusal.clear();
     VerifyAfterWrite = CheckBoxVerify->isChecked();
-    m_upload.start(ImageEnd, m_clock.nsecsElapsed() / 1e9, VerifyAfterWrite);
+    m_upload.start(ImageEnd, m_nowMs() / 1e3, VerifyAfterWrite);
 }
 
 void TForm1::resetProgress()
@@ -313,13 +360,14 @@ void TForm1::refuseUpload(const QString& logLine, const QString& reason)
     m_refusal = QStringLiteral("Not started: ") + reason;
     if (!m_heldBefore.isEmpty())
         m_refusal += QLatin1Char('\n') + m_heldBefore;
-    showProgress();
+    showDisplay(true);
 }
 
-void TForm1::ApdComPort1TriggerAvail(int count)
+// The next command goes out before anything is shown: the display follows at its pace.
+void TForm1::ApdComPort1TriggerAvail(const QByteArray& bytes)
 {
-    ReceiveBootBytes(*ApdComPort1, count, m_receiveLog);
-    Timer1Timer();
+    ReceiveBootBytes(bytes, m_receiveLog);
+    step();
 }
 
 bool TForm1::loadImage()
@@ -333,7 +381,11 @@ bool TForm1::loadImage()
     return false;
 }
 
-void TForm1::ButtonLoadFileClick() { loadImage(); }
+void TForm1::ButtonLoadFileClick()
+{
+    loadImage();
+    showDisplay(true);
+}
 
 void TForm1::Button5Click()
 {
@@ -357,13 +409,13 @@ void TForm1::forgetOtherFileOutcome()
         m_heldBefore.clear(); // that upload left a whole program
     }
     m_refusal = m_heldBefore;
-    showProgress();
+    showDisplay(true);
 }
 
 void TForm1::ButtonDownloadClick()
 {
-    Memo1->clear();
-    Memo2->clear();
+    m_actionLog.clear();
+    m_receiveLog.clear();
     StopUpload(); // before the reset, so that the display shows no stop of the old one
     resetProgress();
     if (!loadImage()) {
@@ -379,11 +431,16 @@ void TForm1::ButtonDownloadClick()
         refuseUpload(QStringLiteral("!! Comport not opened. !!"), QStringLiteral("the port is not open."));
         return;
     }
-    StartUpload();
+    StartUpload(m_nowMs());
     beginUpload();
+    showDisplay(true);
 }
 
-void TForm1::BitBtnStopClick() { StopUpload(); }
+void TForm1::BitBtnStopClick()
+{
+    StopUpload();
+    showDisplay(true);
+}
 
 void TForm1::Button1Click() { SendSyncByte(*ApdComPort1); }
 
@@ -394,4 +451,5 @@ void TForm1::Button3Click()
     loadImage();
     StartEraseAndWrite();
     beginUpload();
+    showDisplay(true);
 }

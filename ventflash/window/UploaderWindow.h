@@ -3,8 +3,10 @@
 #include "UploadProgress.h"
 
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 class PortStateLabel;
 class QCheckBox;
@@ -19,15 +21,24 @@ class QTimer;
 class QToolButton;
 class SerialLine;
 
-// A memo as a LineLog.
+// A memo as a LineLog. What changes waits in the log until show(), so that the ACKs of
+// an upload cost no memo update each; the memo then shows the same lines in the same
+// order as if each change had gone to it at once.
 class MemoLog final : public LineLog {
 public:
     explicit MemoLog(QPlainTextEdit* memo) : m_memo(memo) {}
     void append(const QString& line) override;
     void deleteLastLine() override;
+    void clear();
+    // Puts what changed since the last call into the memo.
+    void show();
 
 private:
+    int shownLines() const;
+
     QPlainTextEdit* m_memo;
+    int m_deleting = 0;    // lines at the memo's end that go at the next show()
+    QStringList m_pending; // lines to append after them
 };
 
 // The uploader's only window: port, rate and file choice, upload (with or without the
@@ -43,10 +54,13 @@ public:
 
     QString settingsPath() const { return m_settingsPath; }
     void setSettingsPath(const QString& path) { m_settingsPath = path; }
+    // The steady clock, in milliseconds, that times the exchange and the display; tests
+    // set their own.
+    void setClock(std::function<qint64()> nowMs) { m_nowMs = std::move(nowMs); }
 
 public slots:
     void Timer1Timer();
-    void ApdComPort1TriggerAvail(int count);
+    void ApdComPort1TriggerAvail(const QByteArray& bytes);
     void Button5Click();
     void ButtonLoadFileClick();
     void ButtonDownloadClick();
@@ -81,6 +95,12 @@ private:
     void refuseUpload(const QString& logLine, const QString& reason);
     const UploadSnapshot& observeUpload();
     void showProgress();
+    // One step of the exchange, after the port check: what it sends goes out before the
+    // display is touched.
+    void step();
+    // The logs, the counter, the bar, its text and the title, at most every
+    // DisplayPeriodMs while an upload runs; at once after the engineer's own actions.
+    void showDisplay(bool now);
 
     // The numbered controls keep their object names, by which tests find them; their
     // roles stand beside them. There is no Button4.
@@ -115,6 +135,8 @@ private:
     MemoLog m_receiveLog{nullptr};
     QString m_settingsPath;
     QElapsedTimer m_clock;
+    std::function<qint64()> m_nowMs;
+    qint64 m_displayShownMs = 0;
     UploadTracker m_upload;
     bool m_saveFailureShown = false;
     QString m_refusal; // why the last attempt did not start, shown while no upload runs

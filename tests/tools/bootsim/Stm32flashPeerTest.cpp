@@ -26,6 +26,7 @@ void Stm32flashPeerTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    pointFreePortsAtNothing();
 }
 
 void Stm32flashPeerTest::stm32flash_writesVerifiesAndReadsBackAHexFile()

@@ -5,6 +5,7 @@
 #include "TestMain.h"
 
 #include <QTest>
+#include <ctime>
 
 using namespace ParamId;
 
@@ -25,6 +26,30 @@ QByteArray controlsWrite2(std::initializer_list<std::pair<int, int32_t>> setting
 const uint8_t* bytes(const QByteArray& frame) { return reinterpret_cast<const uint8_t*>(frame.constData()); }
 
 const QDateTime Noon(QDate(2024, 3, 14), QTime(12, 0)); // a Thursday
+
+// The host's time zone, for as long as it lives.
+class HostZone {
+public:
+    explicit HostZone(const char* zone) : m_saved(qgetenv("TZ")), m_wasSet(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~HostZone()
+    {
+        if (m_wasSet)
+            qputenv("TZ", m_saved);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    HostZone(const HostZone&) = delete;
+    HostZone& operator=(const HostZone&) = delete;
+
+private:
+    QByteArray m_saved;
+    bool m_wasSet;
+};
 
 } // namespace
 
@@ -125,6 +150,25 @@ private slots:
         QCOMPARE(model.processValue(SupplyDamperOpen), 1);
     }
 
+    // A simulator answers its first request at once: a fresh model is a unit that has been
+    // running. A cold one starts at standstill and ramps up within the fans' I-time.
+    void freshModel_theFansRun_andAColdOneRampsUpFromStandstill()
+    {
+        const ControllerModel warm(Noon);
+        for (int id : {ActualSupplyAir, ActualExhaustAir})
+            QVERIFY2(qAbs(warm.processValue(id) - 6000) <= 61, qPrintable(QString::number(warm.processValue(id))));
+        QCOMPARE(warm.processValue(SupplyDamperOpen), 1);
+        QCOMPARE(warm.processValue(ExhaustDamperOpen), 1);
+        QVERIFY(warm.processValue(SupplyFanControl) > 0);
+
+        ControllerModel cold(Noon, ControllerModel::Start::Cold);
+        QCOMPARE(cold.processValue(ActualSupplyAir), 0);
+        QCOMPARE(cold.processValue(SupplyDamperOpen), 0);
+        cold.advance(1, Noon.addSecs(1));
+        const int afterOneSecond = cold.processValue(ActualSupplyAir);
+        QVERIFY2(afterOneSecond > 0 && afterOneSecond < 3000, qPrintable(QString::number(afterOneSecond)));
+    }
+
     void clock_runsAndIsSetThroughControlsWrite2()
     {
         ControllerModel model(Noon);
@@ -142,6 +186,27 @@ private slots:
         model.advance(60, Noon.addSecs(60));
         QCOMPARE(model.processValue(RealTime), 601);
         QCOMPARE(model.processValue(RealDate), 100);
+    }
+
+    // The unit's clock knows no daylight saving: a time that the host's zone skips in spring
+    // (2:00 to 3:00 in central Europe on 31 March 2024) is set like any other, and so is a
+    // date whose current time of day falls in that gap.
+    void clock_isSetToATimeThatTheHostsZoneSkips()
+    {
+        const HostZone centralEurope("CET-1CEST,M3.5.0,M10.5.0/3"); // the rule itself: no zone files needed
+        const QDateTime beforeGap(QDate(2024, 3, 31), QTime(1, 20)); // local time
+        ControllerModel model(beforeGap);
+        QCOMPARE(model.processValue(RealTime), 80);
+        model.writeProcessSettings(bytes(controlsWrite2({{RealTime, 150}})));
+        QCOMPARE(model.processValue(RealTime), 150); // 2:30
+        QCOMPARE(model.processValue(RealDate), int(QDate(2012, 1, 1).daysTo(QDate(2024, 3, 31))));
+        model.advance(60, beforeGap.addSecs(60));
+        QCOMPARE(model.processValue(RealTime), 151);
+
+        ControllerModel dayBefore(QDateTime(QDate(2024, 3, 30), QTime(2, 30)));
+        dayBefore.writeProcessSettings(bytes(controlsWrite2({{RealDate, int(QDate(2012, 1, 1).daysTo(QDate(2024, 3, 31)))}})));
+        QCOMPARE(dayBefore.processValue(RealTime), 150);
+        QCOMPARE(dayBefore.processValue(RealDate), int(QDate(2012, 1, 1).daysTo(QDate(2024, 3, 31))));
     }
 
     void frostFlag_followsTheFrostSetpoint()

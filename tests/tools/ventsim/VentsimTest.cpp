@@ -1,7 +1,9 @@
 // ventsim as the engineer runs it: a separate program on a linked pseudo-terminal,
 // reached through ComPort like ventdesk reaches it.
+#include "ClockMinutes.h"
 #include "ComPort.h"
 #include "FrameBytes.h"
+#include "ParamIds.h"
 #include "SerialBytes.h"
 #include "TestMain.h"
 #include "VentsimProcess.h"
@@ -17,6 +19,8 @@ namespace {
 constexpr int Port = 4;
 
 
+const QDate DayZero(2012, 1, 1); // the controller counts its dates from here
+
 QString linkOf(int port) { return ComPort::portsFolder() + QStringLiteral("/COM%1").arg(port); }
 
 } // namespace
@@ -27,6 +31,7 @@ private slots:
     void cleanup();
     void help_namesEveryOptionAndExits();
     void answers_fromTheLiveModelAndKeepsWhatIsWritten();
+    void firstReply_comesFromAUnitThatRuns_unlessColdStarted();
     void faults_spoilTheReplyAsAsked_data();
     void faults_spoilTheReplyAsAsked();
     void wrongEcho_differsAtTheChosenValue();
@@ -73,7 +78,7 @@ void VentsimTest::help_namesEveryOptionAndExits()
     QVERIFY(help.process.waitForFinished(5000));
     QCOMPARE(help.process.exitCode(), 0);
     const QString text = help.output();
-    for (const char* option : {"--port", "--verbose", "--byte-time", "--silent", "--bad-checksum", "--pause",
+    for (const char* option : {"--port", "--verbose", "--byte-time", "--cold-start", "--silent", "--bad-checksum", "--pause",
                                "--stray", "--every", "--wrong-echo"})
         QVERIFY2(text.contains(option), option);
     QVERIFY(!QFileInfo::exists(linkOf(1)));
@@ -83,14 +88,19 @@ void VentsimTest::answers_fromTheLiveModelAndKeepsWhatIsWritten()
 {
     QVERIFY(start({"--byte-time", "0"}));
 
-    const QDateTime now = QDateTime::currentDateTime();
+    // The host's clock just before and just after the exchange: midnight may fall between.
+    const QDateTime before = QDateTime::currentDateTime();
     QByteArray reply = exchange(toBytes(BuildRequest(ProcessRequestCode)));
+    const QDateTime after = QDateTime::currentDateTime();
     QCOMPARE(reply.size(), FrameLength);
     QCOMPARE(uint8_t(reply[0]), uint8_t(ProcessReply));
     QVERIFY(checksumHolds(reply));
-    const int minutes = now.time().hour() * 60 + now.time().minute();
-    QVERIFY2(qAbs(wireValue(reply, 366 - 256) - minutes) <= 1, "Real time is the host's time");
-    QCOMPARE(wireValue(reply, 367 - 256), int(QDate(2012, 1, 1).daysTo(now.date())));
+    const int time = wireValue(reply, 366 - 256);
+    QVERIFY2(minutesApart(time, minuteOfDay(before.time())) <= 1 || minutesApart(time, minuteOfDay(after.time())) <= 1,
+             "Real time is the host's time");
+    const int date = wireValue(reply, 367 - 256);
+    QVERIFY2(date == int(DayZero.daysTo(before.date())) || date == int(DayZero.daysTo(after.date())),
+             "Real date is the host's date");
 
     reply = exchange(toBytes(BuildRequest(ControlsRequestCode)));
     QCOMPARE(uint8_t(reply[0]), uint8_t(ControlsReply));
@@ -116,10 +126,27 @@ void VentsimTest::answers_fromTheLiveModelAndKeepsWhatIsWritten()
     QVERIFY(sim->waitForOutput("<- ControlsWrite2: 366=600; 199 unchanged (9F45)"));
 
     reply = exchange(toBytes(BuildRequest(ProcessRequestCode)));
-    QVERIFY(qAbs(wireValue(reply, 366 - 256) - 600) <= 1);
+    QVERIFY(minutesApart(wireValue(reply, 366 - 256), 600) <= 1);
     reply = exchange(toBytes(BuildRequest(ControlsRequestCode)));
     QCOMPARE(wireValue(reply, 1), 5010);
     QCOMPARE(wireValue(reply, 12), -1234);
+}
+
+// The model is brought to the moment of each request: a reply right after the start
+// finds the fans at their setpoints, or, cold-started, already turning.
+void VentsimTest::firstReply_comesFromAUnitThatRuns_unlessColdStarted()
+{
+    constexpr int SupplyAirActual = ParamId::ActualSupplyAir - 256, SupplyAir2 = 6000; // speed 2, the factory's
+    QVERIFY(start({"--byte-time", "0"}));
+    const QByteArray warm = exchange(toBytes(BuildRequest(ProcessRequestCode)));
+    QVERIFY2(qAbs(wireValue(warm, SupplyAirActual) - SupplyAir2) <= 60, qPrintable(QString::number(wireValue(warm, SupplyAirActual))));
+    cleanup();
+
+    QVERIFY(start({"--byte-time", "0", "--cold-start"}));
+    QTest::qWait(20); // some time for the fans, which take 15 s to reach the setpoint
+    const QByteArray cold = exchange(toBytes(BuildRequest(ProcessRequestCode)));
+    const int flow = wireValue(cold, SupplyAirActual);
+    QVERIFY2(flow > 0 && flow < SupplyAir2 - 60, qPrintable(QString::number(flow)));
 }
 
 void VentsimTest::faults_spoilTheReplyAsAsked_data()
@@ -169,21 +196,29 @@ void VentsimTest::wrongEcho_differsAtTheChosenValue()
 void VentsimTest::pauseInFrame_holdsTheSecondHalfBack()
 {
     QVERIFY(start({"--byte-time", "0", "--pause", "300"}));
+    // Times from the request, before which no byte of the reply can leave, are lower
+    // bounds that load on either side can only lengthen. The first piece that arrives holds
+    // no more than the half before the pause, unless it came after the pause anyway.
     QElapsedTimer clock;
     QByteArray reply;
-    qint64 firstHalfMs = -1;
-    auto connection = connect(port.get(), &SerialLine::dataAvailable, this, [&](int count) {
-        for (int i = 0; i < count; ++i)
-            reply.append(static_cast<char>(port->getChar()));
-        if (firstHalfMs < 0)
-            firstHalfMs = clock.elapsed();
+    qsizetype firstPiece = -1;
+    qint64 firstPieceMs = -1;
+    auto connection = connect(port.get(), &SerialLine::dataReceived, this, [&](const QByteArray& bytes) {
+        reply.append(bytes);
+        if (firstPiece < 0) {
+            firstPiece = reply.size();
+            firstPieceMs = clock.elapsed();
+        }
     });
     clock.start();
     sendBytes(*port, BuildRequest(ProcessRequestCode));
     QTRY_COMPARE_WITH_TIMEOUT(reply.size(), FrameLength, 3000);
+    const qint64 wholeMs = clock.elapsed();
     disconnect(connection);
-    QVERIFY2(clock.elapsed() - firstHalfMs >= 250, qPrintable(QString::number(clock.elapsed() - firstHalfMs)));
+    QVERIFY2(wholeMs >= 300, qPrintable(QStringLiteral("%1 ms").arg(wholeMs)));
     QVERIFY(checksumHolds(reply));
+    QVERIFY2(firstPiece <= FrameLength / 2 || firstPieceMs >= 300,
+             qPrintable(QStringLiteral("%1 bytes after %2 ms").arg(firstPiece).arg(firstPieceMs)));
 }
 
 void VentsimTest::replies_arePacedLikeA9600BaudLine()
@@ -216,6 +251,8 @@ void VentsimTest::link_isRemovedOnStop_andAFileIsNeverReplaced()
     QTemporaryFile device; // stands in for /dev/ttyUSB0
     QVERIFY(device.open());
     const QString unplugged = device.fileName() + QStringLiteral(".unplugged");
+    QFile::remove(linkOf(Port + 1)); // the test's own links to nothing
+    QFile::remove(linkOf(Port + 2));
     QVERIFY(QFile::link(device.fileName(), linkOf(Port + 1)));
     QVERIFY(QFile::link(unplugged, linkOf(Port + 2)));
     QFile file(linkOf(Port));
@@ -235,6 +272,7 @@ void VentsimTest::link_isRemovedOnStop_andAFileIsNeverReplaced()
     file.remove();
     QFile::remove(linkOf(Port + 1));
     QFile::remove(linkOf(Port + 2));
+    pointFreePortsAtNothing();
 }
 
 int main(int argc, char** argv) { return runTestClasses<VentsimTest>(argc, argv); }

@@ -76,21 +76,37 @@ void FramesTest::checksum_holdsForBuiltFramesAndFailsOnAnyChangedByte()
     QVERIFY(!ChecksumHolds(nullptr, 0));
 }
 
-void FramesTest::receive_gathersPiecesInOrderAndStopsWhenThePortRunsDry()
+void FramesTest::receive_appendsEachPieceWhole_inOrder_upToTheLimit_data()
 {
-    FakeSerialLine line;
-    connect(&line, &SerialLine::dataAvailable, &line, [&line](int count) { ReceiveBytes(line, count); });
-    ResetDeviceLink();
-    line.inject("abc");
-    QCOMPARE(RxQuiet, 1);
-    RxQuiet = 0;
-    line.inject("de");
-    QCOMPARE(RxCount, 5);
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(RxBuffer), RxCount), QByteArray("abcde"));
+    QTest::addColumn<int>("pieceSize");
+    QTest::newRow("one byte a piece") << 1;
+    QTest::newRow("pieces of 7") << 7;
+    QTest::newRow("pieces across the limit") << 333;
+    QTest::newRow("all in one piece") << 1000;
+}
 
+// However the bytes come, the buffer ends the same: the first 799 in order, and the
+// entry after them holding the last byte once the count has reached its limit.
+void FramesTest::receive_appendsEachPieceWhole_inOrder_upToTheLimit()
+{
+    QFETCH(int, pieceSize);
+    FakeSerialLine line;
+    line.setPortNumber(1);
+    line.open();
+    connect(&line, &SerialLine::dataReceived, &line, [](const QByteArray& bytes) { ReceiveBytes(bytes); });
+    ResetDeviceLink();
+    QByteArray bytes(1000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i % 251);
+
+    line.injectInPieces(bytes.left(5), pieceSize);
+    QCOMPARE(RxQuiet, 1);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(RxBuffer), RxCount), bytes.left(5));
     RxQuiet = 0;
-    ReceiveBytes(line, 10); // more than the port still holds: it closed meanwhile
-    QCOMPARE(RxCount, 5);
-    QCOMPARE(RxQuiet, 0);
+    line.injectInPieces(bytes.mid(5), pieceSize);
+    QCOMPARE(RxQuiet, 1);
+    QCOMPARE(RxCount, RxCountLimit);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(RxBuffer), RxCount), bytes.left(RxCountLimit));
+    QCOMPARE(RxBuffer[RxCountLimit], uint8_t(999 % 251));
     ResetDeviceLink();
 }

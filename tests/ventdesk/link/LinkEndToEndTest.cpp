@@ -1,6 +1,7 @@
 // The device link in the real main window, over real pseudo-terminals: the port
 // selector and receive bar against a bare pseudo-terminal, then a whole session
 // with ventsim: polling, "Get", "Send" of stepped settings, and the controller stopping.
+#include "ClockMinutes.h"
 #include "ComPort.h"
 #include "ControllerFinder.h"
 #include "DeviceLink.h"
@@ -37,6 +38,12 @@ void step(const char* name, const QString& caption)
     stepButton(caption)->click();
 }
 
+// The window's line holds what arrives until its next tick takes it: what it holds now.
+int delivered()
+{
+    Form1->ApdComPort1->deliverHeld();
+    return RxCount;
+}
 
 } // namespace
 
@@ -47,11 +54,13 @@ private slots:
     {
         QString error;
         QVERIFY2(pty.open(&error) && pty.linkAsPort(2, &error), qPrintable(error));
-        // Ports 1 and 3 name missing devices (without links they would be /dev/ttyS0 and S2).
-        for (const char* port : {"/COM1", "/COM3"})
+        // Ports 1 and 3 name missing devices.
+        for (const char* port : {"/COM1", "/COM3"}) {
+            QFile::remove(ComPort::portsFolder() + port);
             QVERIFY(QFile::link("/nonexistent/ttyUSB0", ComPort::portsFolder() + port));
+        }
         ResetDeviceLink();
-        startWindows();
+        startWindows(WindowsLine::ComPort);
     }
     void cleanup()
     {
@@ -59,6 +68,7 @@ private slots:
         pty.close();
         for (const char* port : {"/COM1", "/COM2", "/COM3"})
             QFile::remove(ComPort::portsFolder() + port);
+        pointFreePortsAtNothing();
     }
 
     // Why port 1 stays closed stands on "Closed", and nothing pops up; the list beside the
@@ -110,8 +120,12 @@ private slots:
 
     void closedPort_isRetriedEvery2s_andAnOpenOneLeftAlone()
     {
+        stopWindows(); // as the program starts them, with their timers running
+        CreateForms();
         QCOMPARE(Form1->TimerReopen->interval(), 2000);
         QVERIFY(Form1->TimerReopen->isActive());
+        Form1->TimerReopen->stop(); // its turns are taken by hand below
+        Form1->Timer1->stop();
         Form1->TimerReopenTimer();
         QVERIFY(!Form1->ApdComPort1->isOpen()); // port 1 names a missing adapter
 
@@ -124,7 +138,7 @@ private slots:
         QVERIFY(Form1->ApdComPort1->isOpen());
         QCOMPARE(Form1->ApdComPort1->portNumber(), 1);
         adapter.write(reinterpret_cast<const uint8_t*>("ab"), 2);
-        QTRY_COMPARE(RxCount, 2);
+        QTRY_COMPARE(delivered(), 2);
         Form1->TimerReopenTimer(); // an open port is not touched: nothing received is lost
         QVERIFY(Form1->ApdComPort1->isOpen());
         QCOMPARE(RxCount, 2);
@@ -155,7 +169,7 @@ private slots:
         QVERIFY(Form1->ApdComPort1->isOpen());
         QVERIFY(!Form1->ApdComPort1->namesAnotherDevice());
         restarted.write(reinterpret_cast<const uint8_t*>("abc"), 3);
-        QTRY_COMPARE(RxCount, 3);
+        QTRY_COMPARE(delivered(), 3);
 
         // The link pointed at an adapter not plugged in: the port lets go of the terminal,
         // so that the next turns look for that device.
@@ -173,12 +187,12 @@ private slots:
         Form1->UpDown1->upButton()->click();
         const QByteArray bytes(400, '\x5A');
         QCOMPARE(pty.write(reinterpret_cast<const uint8_t*>(bytes.constData()), 100), 100);
-        QTRY_COMPARE(RxCount, 100);
+        QTRY_COMPARE(delivered(), 100);
         QCOMPARE(Form1->ProgressBarRec->value(), 0);
         Form1->Timer1Timer(); // shows the count, then empties the buffer for its request
         QCOMPARE(Form1->ProgressBarRec->value(), 100);
         QCOMPARE(pty.write(reinterpret_cast<const uint8_t*>(bytes.constData()), 300), 300);
-        QTRY_COMPARE(RxCount, 300);
+        QTRY_COMPARE(delivered(), 300);
         Form1->Timer1Timer();
         QCOMPARE(Form1->ProgressBarRec->value(), 220);
     }
@@ -220,25 +234,21 @@ private slots:
     }
 };
 
-// One session, in order: each step goes on from where the one before left the link.
+// A session with ventsim in each test: polling, "Get", "Send" of stepped settings, and
+// the controller stopping and coming back.
 class LinkEndToEndTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        ResetDeviceLink();
-        QVERIFY(session.start());
-        Form1->Timer1->start();
-    }
-    void cleanupTestCase() { session.stop(); }
+    void init() { QVERIFY(session.start()); }
+    void cleanup() { session.stop(); }
 
     void polling_fillsTheStoreWithLiveValuesInStaleColours()
     {
+        Form1->Timer1->start();
         QTRY_COMPARE(Form1->LabelComOpen->text(), QStringLiteral("Open"));
         QTRY_VERIFY_WITH_TIMEOUT(ParamValues[ParamId::ActualSupplyAir] > 0, 5000); // the running fan
         QVERIFY(session.sim->output().contains("<- ProcessRequest"));
-        const QTime now = QTime::currentTime();
-        QVERIFY(qAbs(ParamValues[ParamId::RealTime] - (now.hour() * 60 + now.minute())) <= 1);
+        QVERIFY(minutesApart(ParamValues[ParamId::RealTime], minuteOfDay(QTime::currentTime())) <= 1);
         QCOMPARE(DeviceValues[ParamId::ActualSupplyAir], ParamValues[ParamId::ActualSupplyAir]);
         QVERIFY(Form1->BitBtnHaal->isEnabled() && Form1->BitBtnZend->isEnabled());
         QCOMPARE(ValuesStale, 1);
@@ -247,6 +257,8 @@ private slots:
 
     void get_fillsTheControlsAndClearsTheStaleColours()
     {
+        session.pollUntilLive();
+        QTRY_VERIFY(Form1->BitBtnHaal->isEnabled());
         Form1->BitBtnHaal->click();
         QVERIFY(!Form1->BitBtnHaal->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(ValuesStale, 0, 5000);
@@ -258,8 +270,12 @@ private slots:
         QTRY_VERIFY(Form1->BitBtnHaal->isEnabled());
     }
 
+    // The question before "Send" lists exactly what then goes on the wire.
     void send_writesSteppedSettingsAndTheControllerConfirmsThem()
     {
+        session.readSettings();
+        Form1->Timer1->stop(); // no poll moves the controller's clock while the question is put
+        const QString clockBefore = fieldNamed("Real time")->text();
         step("Supply air 1", "+");
         QCOMPARE(ParamValues[ParamId::SupplyAirSetpoints[0]], 5010);
         QCOMPARE(textColour(fieldNamed("Supply air 1")), QColor(Qt::red));
@@ -272,19 +288,28 @@ private slots:
         ScriptedDialogs script;
         script.answers = {true};
         Form1->BitBtnZend->click();
+        QCOMPARE(script.questions.size(), 1);
+        QCOMPARE(script.questions[0].split('\n').mid(2),
+                 (QStringList{QStringLiteral("M02.01 Supply air 1: 5000 m3/h \u2192 5010 m3/h"),
+                              QStringLiteral("M60.01 Real time: %1 \u2192 %2").arg(clockBefore, fieldNamed("Real time")->text())}));
         QCOMPARE(LinkState, int32_t(SendControls));
-        QVERIFY(session.sim->waitForOutput("<- ControlsWrite: 1: 5000 -> 5010\n"));
-        QVERIFY(session.sim->waitForOutput(QStringLiteral("<- ControlsWrite2: 366=%1; 199 unchanged (9F45)").arg(time)));
+        Form1->Timer1->start();
+        QVERIFY(session.sim->waitForOutput("<- ControlsWrite2: "));
+        const QStringList writes = session.sim->output().split('\n').filter(QStringLiteral("<- ControlsWrite"));
+        QCOMPARE(writes, (QStringList{QStringLiteral("<- ControlsWrite: 1: 5000 -> 5010"),
+                                      QStringLiteral("<- ControlsWrite2: 366=%1; 199 unchanged (9F45)").arg(time)}));
         QTRY_COMPARE(DeviceValues[ParamId::SupplyAirSetpoints[0]], 5010); // confirmed by the echo
         QCOMPARE(ValuesStale, 0);
         QTRY_VERIFY(Form1->BitBtnZend->isEnabled()); // polling again
         QTRY_COMPARE(textColour(fieldNamed("Supply air 1")), QColor(Qt::black));
         QCOMPARE(ChangedFlags[ParamId::RealTime], 0);
-        QTRY_VERIFY(qAbs(DeviceValues[ParamId::RealTime] - time) <= 1); // the controller's clock was set
+        QTRY_VERIFY(minutesApart(DeviceValues[ParamId::RealTime], time) <= 1); // the controller's clock was set
     }
 
     void stoppingTheController_closesThePortThenShowsTheLossInStaleColours()
     {
+        session.readSettings();
+        QCOMPARE(ControlBlockKnown, 1);
         session.loseController();
         QCOMPARE(statusColour(), QColor(Qt::red));
         QVERIFY(!Form1->BitBtnHaal->isEnabled() && !Form1->BitBtnZend->isEnabled());
@@ -296,10 +321,12 @@ private slots:
 
     void controllerBack_onTheSamePort_isFoundWithoutTouchingTheSelector()
     {
+        session.readSettings();
+        session.loseController();
         session.bringControllerBack();
         QCOMPARE(Form1->EditComNr->text(), QStringLiteral("1"));
         QCOMPARE(Form1->LabelComOpen->text(), QStringLiteral("Open"));
-        QVERIFY(Form1->BitBtnHaal->isEnabled());
+        QTRY_VERIFY(Form1->BitBtnHaal->isEnabled());
         QVERIFY(Form1->LabelReadAgain->isVisible());
     }
 
@@ -307,8 +334,17 @@ private slots:
     // copy must not overwrite them, however little the engineer changed.
     void sendAfterTheLoss_isRefusedUntilGetReadsTheControllerAgain()
     {
-        step("Supply air 2", "+");
+        session.readSettings();
+        step("Supply air 1", "+");
         ScriptedDialogs script;
+        script.answers = {true};
+        Form1->BitBtnZend->click();
+        QTRY_COMPARE_WITH_TIMEOUT(DeviceValues[ParamId::SupplyAirSetpoints[0]], 5010, 5000);
+        QTRY_VERIFY(Form1->BitBtnZend->isEnabled()); // polling again
+        session.loseController();
+        session.bringControllerBack();
+
+        step("Supply air 2", "+");
         script.answers = {true};
         QTRY_VERIFY(Form1->BitBtnZend->isEnabled());
         Form1->BitBtnZend->click();

@@ -17,15 +17,12 @@
 class LogEndToEndTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(session.start());
-        Form1->Timer1->start();
-    }
-    void cleanupTestCase() { session.stop(); }
+    void init() { QVERIFY(session.start()); }
+    void cleanup() { session.stop(); }
 
     void runAt2Seconds_recordsTheSimulatorsValues()
     {
+        session.pollUntilLive();
         QTRY_VERIFY_WITH_TIMEOUT(ParamValues[ParamId::ActualSupplyAir] > 0, 5000); // the simulated supply fan runs
         Form1->BitBtnLog->click();
         Form3->findChild<QTimer*>(QStringLiteral("Timer1"))->stop(); // its seconds are ticked by hand
@@ -53,11 +50,11 @@ private slots:
     void lostController_leavesAGapInTheChartAndTheFile()
     {
         ScriptedDialogs script;
-        script.answers = {true}; // Start clears the run before, which was not saved
+        session.pollUntilLive();
         Form3->findChild<QTimer*>(QStringLiteral("Timer1"))->stop(); // the test ticks the Log by hand
         Form3->findChild<QSpinBox*>(QStringLiteral("UpDownLogInt"))->setValue(2);
         Form3->findChild<QPushButton*>(QStringLiteral("ButtonStart"))->click();
-        QCOMPARE(script.questions.size(), 1);
+        QVERIFY(script.questions.isEmpty()); // nothing was recorded before
         Form3->Timer1Timer();
         QCOMPARE(LogSeries[0].count(), 1);
 

@@ -397,6 +397,30 @@ private slots:
         QVERIFY(!QFile::exists(path));
     }
 
+    // Closing ventdesk is no crash: whether the run records or stopped unsaved, once the
+    // engineer says OK the recovery file goes, and the next start offers nothing.
+    void close_leavesNoRecoveryFile_data()
+    {
+        QTest::addColumn<bool>("recording");
+        QTest::newRow("while recording") << true;
+        QTest::newRow("a run stopped unsaved") << false;
+    }
+    void close_leavesNoRecoveryFile()
+    {
+        QFETCH(bool, recording);
+        ScriptedDialogs script;
+        const QString path = LogRecoveryPath();
+        button("ButtonStart")->click();
+        Form3->Timer1Timer();
+        QVERIFY(QFile::exists(path));
+        if (!recording)
+            button("ButtonStop")->click();
+        script.answers = {true};
+        QVERIFY(Form1->close());
+        QCOMPARE(script.questions.size(), 1);
+        QVERIFY(!QFile::exists(path));
+    }
+
     void exportThatCannotBeWritten_saysSo()
     {
         ScriptedDialogs script;

@@ -51,9 +51,18 @@ private slots:
                  Form1->palette().color(QPalette::WindowText));
         QVERIFY(!Form1->PanelEdit->isVisible());
         QCOMPARE(Form1->Timer1->interval(), 100);
-        const TForm1 another;
+        const TForm1 another(new FakeSerialLine);
         QVERIFY(another.Timer1->isActive()); // runs from creation
         QCOMPARE(ValuesStale, 1);
+    }
+
+    // The main window opens port 1 at start. In a test no simulator stands there, and the
+    // port must never fall back to the host's own /dev/ttyS0.
+    void port1_inATest_namesNoDeviceOfTheHost()
+    {
+        QVERIFY(!Form1->ApdComPort1->isOpen());
+        QVERIFY2(Form1->ApdComPort1->closedReason().contains(QLatin1String(NoDevice)),
+                 qPrintable(Form1->ApdComPort1->closedReason()));
     }
 
     void largeButtons_standAtTheirPlaces_getAndSendDisabled_data()

@@ -16,53 +16,52 @@ QColor labelColour(const char* name)
 {
     return Form2->findChild<QLabel*>(QLatin1String(name))->palette().color(QPalette::WindowText);
 }
+bool damperLit() { return !Form2->findChild<QWidget*>(QStringLiteral("ShapeToeVoerKlep_3"))->isHidden(); }
+
+const QColor Live(0x00, 0x80, 0x80);
+const QColor Stale(0x80, 0x80, 0x80);
 
 } // namespace
 
 class OverviewEndToEndTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(session.start());
-    }
-    void cleanupTestCase() { session.stop(); }
+    void init() { QVERIFY(session.start()); }
+    void cleanup() { session.stop(); }
 
     void labels_fillAfterTheFirstProcessReply_withTheWindowHidden()
     {
         QCOMPARE(labelText("LabelT1_3"), QStringLiteral("XXX"));
-        Form1->Timer1->start();
-        QTRY_VERIFY_WITH_TIMEOUT(labelText("LabelT1_3") != QStringLiteral("XXX"), 5000);
+        session.pollUntilLive();
+        // the simulated fans run: the damper is open
+        QTRY_VERIFY_WITH_TIMEOUT(ParamValues[ParamId::ActualSupplyAir] > 0 && damperLit(), 5000);
         Form1->Timer1->stop(); // hold the values still while they are compared
         QVERIFY(!Form2->isVisible());
-        QVERIFY(ParamValues[ParamId::ActualSupplyAir] > 0); // the simulated fans run
         for (const char* name : {"LabelT1", "LabelT1_6"})
             QCOMPARE(labelText(name), fieldNamed("Temp NTC1 (ODA)")->text());
         QCOMPARE(labelText("LabelToeM3_4"), fieldNamed("Actual Supply air")->text());
         QCOMPARE(labelText("LabelPExhaust_1"), fieldNamed("Press Exhaust filter")->text());
         QCOMPARE(labelText("LabelToePerc_2"), PercentText(ParamValues[ParamId::SupplyFanControl], 10));
         QCOMPARE(labelText("LabelFIRE_5"), QString());
-        QVERIFY(!Form2->findChild<QWidget*>(QStringLiteral("ShapeToeVoerKlep_3"))->isHidden()); // fans run: damper open
     }
 
     // The controller stops: the labels turn grey and the lamps go out; it comes back: the
     // next process reply shows them live again.
     void lostController_greysTheValuesUntilItAnswersAgain()
     {
-        const auto damperLit = [] { return !Form2->findChild<QWidget*>(QStringLiteral("ShapeToeVoerKlep_3"))->isHidden(); };
-        QVERIFY(damperLit());
-        QCOMPARE(labelColour("LabelToeM3_3"), QColor(0x00, 0x80, 0x80));
-        Form1->Timer1->start();
+        session.pollUntilLive();
+        QTRY_VERIFY_WITH_TIMEOUT(damperLit(), 5000);
+        QCOMPARE(labelColour("LabelToeM3_3"), Live);
         session.loseController();
         for (const char* name : {"LabelT1", "LabelToeM3_3", "LabelPExhaust_1", "LabelToePerc_6"})
-            QCOMPARE(labelColour(name), QColor(0x80, 0x80, 0x80));
+            QCOMPARE(labelColour(name), Stale);
         QVERIFY(!damperLit());
 
         session.bringControllerBack();
+        QTRY_VERIFY_WITH_TIMEOUT(damperLit(), 5000);
         Form1->Timer1->stop();
         for (const char* name : {"LabelT1", "LabelToeM3_3", "LabelPExhaust_1", "LabelToePerc_6"})
-            QCOMPARE(labelColour(name), QColor(0x00, 0x80, 0x80));
-        QVERIFY(damperLit());
+            QCOMPARE(labelColour(name), Live);
     }
 
 private:

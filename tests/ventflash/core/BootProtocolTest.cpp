@@ -14,22 +14,28 @@ const QByteArray Ack(1, char(0x79));
 const QByteArray Nack(1, char(0x1F));
 const QString TimeOut = QStringLiteral("!! Time out, no respons. !!");
 
-// The exchange as the window runs it: every batch of received bytes is read and
-// followed by one step.
+// The exchange as the window runs it, on a clock of its own: a step at every 10 ms
+// tick, and one after every piece of received bytes, which takes no time.
 struct Exchange {
     Exchange()
     {
         line.setPortNumber(1);
         line.open();
-        QObject::connect(&line, &SerialLine::dataAvailable, [this](int count) {
-            ReceiveBootBytes(line, count, received);
-            step();
+        QObject::connect(&line, &SerialLine::dataReceived, [this](const QByteArray& bytes) {
+            ReceiveBootBytes(bytes, received);
+            serve();
         });
     }
 
+    // A tick of the window's timer.
     void step()
     {
-        StepBootExchange(line, action);
+        nowMs += 10;
+        serve();
+    }
+    void serve()
+    {
+        StepBootExchange(line, action, nowMs);
         ++steps;
     }
 
@@ -64,6 +70,7 @@ struct Exchange {
     RecordedLog received;
     QByteArray wire;
     int steps = 0;
+    int64_t nowMs = 1000;
 };
 
 void setImage(int32_t end)
@@ -107,7 +114,7 @@ void BootProtocolTest::upload_sendsExactBytes_andLogsEachBlock()
     setImage(imageEnd);
     const uint32_t done = DoneCount;
     Exchange exchange;
-    StartUpload();
+    StartUpload(exchange.nowMs);
     exchange.runToEnd();
 
     QByteArray expected = QByteArray::fromHex("7F44BB") + pageList;
@@ -128,7 +135,7 @@ void BootProtocolTest::imageOver256Pages_usesBothBytesOfPageNumbers()
 {
     setImage(300 * 2048 - 1); // 301 pages: N = 300 goes out as 01 2C
     Exchange exchange;
-    StartUpload();
+    StartUpload(exchange.nowMs);
     exchange.answer(2);
     exchange.wire += exchange.line.takeWritten();
     const QByteArray list = exchange.wire.mid(3);
@@ -141,7 +148,7 @@ void BootProtocolTest::imageOver256Pages_usesBothBytesOfPageNumbers()
 void BootProtocolTest::waitingLines_showOnlyWhileTheAckIsOutstanding()
 {
     Exchange exchange;
-    StartUpload();
+    StartUpload(exchange.nowMs);
     exchange.step();
     QCOMPARE(exchange.action.lines.last(), QStringLiteral("Sending baud command..."));
     exchange.answer(2); // sync, erase command
@@ -178,7 +185,7 @@ void BootProtocolTest::nack_endsTheUploadAtOnce_sayingWhatWasRefused()
     QFETCH(QString, refused);
     setImage(imageEnd);
     Exchange exchange;
-    StartUpload();
+    StartUpload(exchange.nowMs);
     exchange.answer(acksFirst);
     exchange.answer(1, Nack);
     QVERIFY(exchange.idle());
@@ -194,10 +201,47 @@ void BootProtocolTest::nack_endsTheUploadAtOnce_sayingWhatWasRefused()
     QCOMPARE(LastUploadEnd, UploadEnd::Refused);
 }
 
+void BootProtocolTest::timeOut_isATime_howeverTheBytesArrive_data()
+{
+    QTest::addColumn<int>("noiseBytes"); // bytes that are neither ACK nor NACK, during the wait for the sync ACK
+    QTest::addColumn<int>("pieceSize");
+    QTest::newRow("nothing arrives") << 0 << 1;
+    QTest::newRow("one stray byte") << 1 << 1;
+    QTest::newRow("noise in 300 pieces of one byte") << 300 << 1;
+    QTest::newRow("noise in 30 pieces of ten bytes") << 300 << 10;
+    QTest::newRow("noise in one piece") << 300 << 300;
+}
+
+// Pieces of bytes take nothing from the budget: the sync ACK is waited for 400 ms
+// whether the line hands its bytes over whole or one at a time.
+void BootProtocolTest::timeOut_isATime_howeverTheBytesArrive()
+{
+    QFETCH(int, noiseBytes);
+    QFETCH(int, pieceSize);
+    Exchange exchange;
+    const int64_t start = exchange.nowMs;
+    StartUpload(start);
+    QByteArray noise(noiseBytes, char(0x00));
+    for (int ms = 1; ms <= 400; ++ms) {
+        exchange.nowMs = start + ms;
+        if (!noise.isEmpty()) { // a piece every millisecond until the noise is over
+            exchange.line.inject(noise.left(pieceSize));
+            noise.remove(0, pieceSize);
+        }
+        if (ms % 10 == 0)
+            exchange.serve();
+    }
+    QVERIFY(!exchange.action.lines.contains(TimeOut));
+    QVERIFY(!exchange.idle());
+    exchange.step();
+    QCOMPARE(exchange.action.lines.last(), TimeOut);
+    QCOMPARE(exchange.line.takeWritten(), QByteArray("\x7F"));
+}
+
 void BootProtocolTest::silentDevice_timesOutAtStep41_havingSentOnlyTheSyncByte()
 {
     Exchange exchange;
-    StartUpload();
+    StartUpload(exchange.nowMs);
     for (int i = 0; i < 40; ++i)
         exchange.step();
     QVERIFY(!exchange.action.lines.contains(TimeOut));
@@ -212,7 +256,7 @@ void BootProtocolTest::silentDevice_timesOutAtStep41_havingSentOnlyTheSyncByte()
 void BootProtocolTest::twoBytesInOneEvent_hideTheAck()
 {
     Exchange exchange;
-    StartUpload();
+    StartUpload(exchange.nowMs);
     exchange.step();
     exchange.line.inject(QByteArray::fromHex("7900"));
     QCOMPARE(SyncState, 2);
@@ -224,7 +268,7 @@ void BootProtocolTest::twoBytesInOneEvent_hideTheAck()
 void BootProtocolTest::stopThenStart_sendsTheSyncByteFirst()
 {
     Exchange exchange;
-    StartUpload();
+    StartUpload(exchange.nowMs);
     exchange.answer(4); // in the middle of the first block: its address has gone out
     exchange.line.takeWritten();
     StopUpload();
@@ -234,7 +278,7 @@ void BootProtocolTest::stopThenStart_sendsTheSyncByteFirst()
     QCOMPARE(exchange.line.takeWritten(), QByteArray());
     QVERIFY(!exchange.action.lines.contains(TimeOut));
 
-    StartUpload();
+    StartUpload(exchange.nowMs);
     exchange.step();
     QCOMPARE(exchange.line.takeWritten(), QByteArray("\x7F"));
 }
@@ -243,7 +287,7 @@ void BootProtocolTest::closedPort_sendsNothing_andTimesOut()
 {
     Exchange exchange;
     exchange.line.close();
-    StartUpload();
+    StartUpload(exchange.nowMs);
     for (int i = 0; i < 41; ++i)
         exchange.step();
     QCOMPARE(exchange.line.takeWritten(), QByteArray());
@@ -253,7 +297,7 @@ void BootProtocolTest::closedPort_sendsNothing_andTimesOut()
 void BootProtocolTest::ack_sendsWhatFollowsAtOnce_withoutWaitingForATick()
 {
     Exchange exchange;
-    StartUpload();
+    StartUpload(exchange.nowMs);
     exchange.step();
     QCOMPARE(exchange.line.takeWritten(), QByteArray("\x7F"));
     const int steps = exchange.steps;
@@ -301,7 +345,7 @@ void BootProtocolTest::verify_readsTheWrittenRangeBack()
     }
     const uint32_t done = DoneCount;
     Exchange exchange;
-    StartUpload();
+    StartUpload(exchange.nowMs);
     // ACK to everything; the length of a read is answered by ACK and the data it asks for.
     QByteArray reads_sent;
     quint32 readAddress = 0;
@@ -350,7 +394,7 @@ void BootProtocolTest::verify_nackToReadMemory_isRefusedAsReadProtection()
     VerifyAfterWrite = true;
     setImage(0x80);
     Exchange exchange;
-    StartUpload();
+    StartUpload(exchange.nowMs);
     exchange.answer(6); // sync, erase command and erase, one block of three
     exchange.answer(acksFirst);
     exchange.answer(1, Nack);

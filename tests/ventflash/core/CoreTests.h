@@ -29,6 +29,8 @@ private slots:
     void waitingLines_showOnlyWhileTheAckIsOutstanding();
     void nack_endsTheUploadAtOnce_sayingWhatWasRefused_data();
     void nack_endsTheUploadAtOnce_sayingWhatWasRefused();
+    void timeOut_isATime_howeverTheBytesArrive_data();
+    void timeOut_isATime_howeverTheBytesArrive();
     void silentDevice_timesOutAtStep41_havingSentOnlyTheSyncByte();
     void twoBytesInOneEvent_hideTheAck();
     void stopThenStart_sendsTheSyncByteFirst();

@@ -24,6 +24,7 @@ void SameFlashAsStm32flashTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    pointFreePortsAtNothing();
 }
 
 QByteArray SameFlashAsStm32flashTest::flashWrittenBy(bool ventflash, const QString& hex)

@@ -29,6 +29,7 @@ void UploadThroughBootsimTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    pointFreePortsAtNothing();
 }
 
 void UploadThroughBootsimTest::upload_leavesTheFileInFlash_gapsErased_progressEndsFull()
@@ -86,7 +87,7 @@ void UploadThroughBootsimTest::largeImage_erasesWithinItsBudget()
     BootSimulator simulator;
     const QString saved = m_dir.filePath(QStringLiteral("large.bin"));
     QVERIFY(simulator.start(7, {QStringLiteral("--fast-line"), QStringLiteral("--speed"), speed}, saved));
-    const WindowUpload upload = uploadThroughWindow(7, hex, settings(), WindowShown::No, 120000);
+    const WindowUpload upload = uploadThroughWindow(7, hex, settings(), WindowShown::No);
     QCOMPARE(upload.log.last(), QStringLiteral("PROGRAMMING READY "));
     QVERIFY2(simulator.stop(), qPrintable(simulator.output()));
     QVERIFY2(simulator.output().contains(pages), qPrintable(simulator.output().left(300)));
@@ -156,7 +157,7 @@ void UploadThroughBootsimTest::at115200_bootsimPacesTheLineAtTheChosenRate()
     QVERIFY(simulator.start(10, {}, saved));
     UploadChoices choices;
     choices.baud = 115200;
-    const WindowUpload upload = uploadThroughWindow(10, hex, settings(), WindowShown::No, 60000, choices);
+    const WindowUpload upload = uploadThroughWindow(10, hex, settings(), WindowShown::No, 30000, choices);
     QCOMPARE(upload.log.last(), QStringLiteral("PROGRAMMING READY "));
     QVERIFY2(simulator.stop(), qPrintable(simulator.output()));
     QVERIFY2(simulator.output().contains(QStringLiteral("line at 115200 baud")), qPrintable(simulator.output().left(300)));

@@ -74,6 +74,8 @@ private slots:
     void reloadDuringAnUpload_stopsItFirst_data();
     void reloadDuringAnUpload_stopsItFirst();
     void progress_followsTheUpload_titleShowsThePercentWhileItRuns();
+    void ack_sendsTheNextCommandFirst_theDisplayFollowsEvery50ms();
+    void logs_showTheSameLines_howeverOftenTheDisplayFollows();
 
 private:
     QString writeHex(const QString& name, const QByteArray& text);
@@ -83,7 +85,13 @@ private:
     {
         return m_window->findChild<T*>(QLatin1String(name));
     }
-    void tick() { m_window->Timer1Timer(); }
+    // A tick of the window's timer; each stands for the display's period, so that it
+    // shows what changed.
+    void tick()
+    {
+        m_nowMs += 50;
+        m_window->Timer1Timer();
+    }
     // What the device answers: ACK, and to the length of a read the flash's bytes.
     void answerDevice()
     {
@@ -98,6 +106,9 @@ private:
     // Steps, answering everything the window sends with ACK, until `reached` holds or
     // the upload has ended.
     void acknowledgeUntil(const std::function<bool()>& reached);
+    // Runs an upload of `hexPath` to its end, answering with ACK, the window's timer
+    // ticking every `msPerTick`; the action and receive logs as they end.
+    QStringList uploadWithTicksOf(int msPerTick, const QString& hexPath);
     void acknowledge(int blocks)
     {
         acknowledgeUntil([this, blocks] { return actionLines().filter(QStringLiteral("Write done adres:")).size() >= blocks; });
@@ -108,6 +119,7 @@ private:
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<TForm1> m_window;
     FakeSerialLine* m_port = nullptr; // owned by the window
+    qint64 m_nowMs = 0;
 };
 
 void UploaderWindowTest::init()
@@ -127,15 +139,20 @@ void UploaderWindowTest::cleanup()
     m_dialogs.reset();
 }
 
-// A window as at program start; its timer is stopped so that the test runs every step.
+// A window as at program start; its timers are stopped so that the test runs every step
+// and every reopen.
 void UploaderWindowTest::newWindow()
 {
     ActivePort = 0;
     ActiveBaud = DefaultBaudRate;
     m_port = new FakeSerialLine;
     m_window = std::make_unique<TForm1>(m_port);
+    m_window->setClock([this] { return m_nowMs; });
     m_window->setSettingsPath(m_dir->filePath(QStringLiteral("default.ini")));
     child<QTimer>("Timer1")->stop();
+    QCOMPARE(child<QTimer>("TimerReopen")->interval(), 2000);
+    QVERIFY(child<QTimer>("TimerReopen")->isActive()); // the window retries a closed port by itself
+    child<QTimer>("TimerReopen")->stop();
 }
 
 QString UploaderWindowTest::writeHex(const QString& name, const QByteArray& text)
@@ -159,9 +176,9 @@ void UploaderWindowTest::acknowledgeUntil(const std::function<bool()>& reached)
     for (int steps = 0; steps < 10000 && UploadRunning(); ++steps) {
         if (reached())
             return;
-        tick();
         if (!m_port->takeWritten().isEmpty())
             answerDevice();
+        tick();
     }
 }
 
@@ -236,11 +253,7 @@ void UploaderWindowTest::failedPort_isNotRetriedByTheStep_butByThe2sRetry()
 void UploaderWindowTest::portState_showsOpenOrClosed_retriedEvery2s_neverDuringAnUpload()
 {
     auto* state = child<QLabel>("LabelComState");
-    auto* retry = child<QTimer>("TimerReopen");
-    QCOMPARE(retry->interval(), 2000);
-    QVERIFY(retry->isActive());
-    retry->stop(); // driven by hand below
-    m_window->show();
+    m_window->show(); // the 2 s retry is driven by hand (newWindow saw it run)
     QCOMPARE(state->text(), QStringLiteral("Closed"));
     QCOMPARE(state->palette().color(QPalette::WindowText), QColor(0x00, 0x80, 0x80));
     m_window->TimerReopenTimer(); // port 0 is never tried
@@ -347,6 +360,7 @@ void UploaderWindowTest::baudChoice_reopensThePortAtItsRate_choicesLockedWhileUp
         if (!sent.isEmpty())
             answerDevice();
     }
+    tick(); // the display follows
     QVERIFY(!wire.contains(QByteArray("\x11\xEE"))); // nothing read back
     QCOMPARE(actionLines().last(), QStringLiteral("PROGRAMMING READY "));
     const QString done = child<QLabel>("LabelProgress")->text();
@@ -525,12 +539,12 @@ void UploaderWindowTest::upload_sendsTheSyncByte_ackShowsInBothLogs_stopSilences
     QCOMPARE(memoLines(child<QPlainTextEdit>("Memo1")).last(), QStringLiteral("Sending baud command..."));
 
     m_port->inject(QByteArray("\x79")); // the receive event runs a step of its own
+    QCOMPARE(m_port->takeWritten(), QByteArray("\x44\xBB"));
+    tick();
     QCOMPARE(memoLines(child<QPlainTextEdit>("Memo2")), QStringList{QStringLiteral("kar = 121")});
     const QStringList action = memoLines(child<QPlainTextEdit>("Memo1"));
     QCOMPARE(action.last(), QStringLiteral("Baud command OK!"));
     QVERIFY(!action.contains(QStringLiteral("Sending baud command...")));
-    tick();
-    QCOMPARE(m_port->takeWritten(), QByteArray("\x44\xBB"));
 
     child<QPushButton>("BitBtnStop")->click();
     for (int i = 0; i < 150; ++i)
@@ -642,6 +656,67 @@ void UploaderWindowTest::progress_followsTheUpload_titleShowsThePercentWhileItRu
     tick();
     QCOMPARE(text->text(), QStringLiteral("Stopped at 0.5 of 2.5 KiB\n") + Incomplete);
     QCOMPARE(m_window->windowTitle(), Caption);
+}
+
+// The ACK is answered at once; the logs, the bar and the title wait for the display's
+// next turn, 50 ms after the one before.
+void UploaderWindowTest::ack_sendsTheNextCommandFirst_theDisplayFollowsEvery50ms()
+{
+    startUpload(writeHex(QStringLiteral("eleven.hex"), elevenBlocksHex()));
+    acknowledgeUntil([] { return WriteState == 2; }); // the first write command is out
+    m_port->takeWritten();
+    const QString actionBefore = child<QPlainTextEdit>("Memo1")->toPlainText();
+    const QString receivedBefore = child<QPlainTextEdit>("Memo2")->toPlainText();
+    const QString titleBefore = m_window->windowTitle();
+    const int barBefore = child<QProgressBar>("ProgressBarUpload")->value();
+
+    m_port->inject(QByteArray("\x79")); // command: the address follows at once
+    QCOMPARE(m_port->takeWritten().size(), 5);
+    m_port->inject(QByteArray("\x79")); // address: the block follows at once
+    QCOMPARE(m_port->takeWritten().size(), 258);
+    m_nowMs += 10;
+    m_window->Timer1Timer();
+    m_port->inject(QByteArray("\x79")); // data: the next block's command follows at once
+    QCOMPARE(m_port->takeWritten(), QByteArray("\x31\xCE"));
+    m_nowMs += 39; // 49 ms after the display's last turn
+    m_window->Timer1Timer();
+    QCOMPARE(child<QPlainTextEdit>("Memo1")->toPlainText(), actionBefore);
+    QCOMPARE(child<QPlainTextEdit>("Memo2")->toPlainText(), receivedBefore);
+    QCOMPARE(m_window->windowTitle(), titleBefore);
+    QCOMPARE(child<QProgressBar>("ProgressBarUpload")->value(), barBefore);
+
+    m_nowMs += 1;
+    m_window->Timer1Timer();
+    QCOMPARE(actionLines().last(), QStringLiteral("Write done adres:256"));
+    QCOMPARE(memoLines(child<QPlainTextEdit>("Memo2")).mid(memoLines(child<QPlainTextEdit>("Memo2")).size() - 3),
+             QStringList(3, QStringLiteral("kar = 121")));
+    QVERIFY(child<QProgressBar>("ProgressBarUpload")->value() > barBefore);
+    QVERIFY(m_window->windowTitle() != titleBefore);
+}
+
+QStringList UploaderWindowTest::uploadWithTicksOf(int msPerTick, const QString& hexPath)
+{
+    startUpload(hexPath);
+    for (int steps = 0; steps < 100000 && UploadRunning(); ++steps) {
+        if (!m_port->takeWritten().isEmpty())
+            answerDevice();
+        m_nowMs += msPerTick;
+        m_window->Timer1Timer();
+    }
+    m_nowMs += 50;
+    m_window->Timer1Timer();
+    return actionLines() + QStringList{QStringLiteral("----")} + memoLines(child<QPlainTextEdit>("Memo2"));
+}
+
+// Lines that come and go between two turns of the display (the waiting lines) never
+// show, and the logs end as a display at every change would leave them.
+void UploaderWindowTest::logs_showTheSameLines_howeverOftenTheDisplayFollows()
+{
+    const QString hex = writeHex(QStringLiteral("eleven.hex"), elevenBlocksHex());
+    const QStringList everyTick = uploadWithTicksOf(50, hex);
+    QCOMPARE(everyTick.at(everyTick.indexOf(QStringLiteral("----")) - 1), QStringLiteral("PROGRAMMING READY "));
+    const QStringList rarely = uploadWithTicksOf(5, hex);
+    QCOMPARE(rarely, everyTick);
 }
 
 int main(int argc, char** argv) { return runTestClasses<UploaderWindowTest>(argc, argv); }

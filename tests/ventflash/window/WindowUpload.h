@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <tuple>
 
 // What the window showed at the end of an upload.
 struct WindowUpload {
@@ -26,7 +27,9 @@ struct WindowUpload {
 };
 
 // Runs a whole upload of `hexPath` through the window on port `port`, as the engineer
-// would: choose the port, name the file, press the upload button, wait for the end.
+// would: choose the port, name the file, press the upload button, wait for the end. The
+// wait has no deadline of its own, as load may slow a long upload down; it gives up once
+// `stallMs` pass without progress (the bar, its text and the action log stand still).
 // The settings file goes to `settingsPath`. A window left hidden does the same without
 // painting every line of the logs, which long uploads need to stay short.
 // The rate and the read-back are chosen in the window, as the engineer would.
@@ -36,7 +39,7 @@ struct UploadChoices {
     bool verify = true;
 };
 inline WindowUpload uploadThroughWindow(int port, const QString& hexPath, const QString& settingsPath,
-                                        WindowShown shown = WindowShown::Yes, int timeoutMs = 60000,
+                                        WindowShown shown = WindowShown::Yes, int stallMs = 30000,
                                         UploadChoices choices = {})
 {
     ActivePort = 0;
@@ -56,15 +59,22 @@ inline WindowUpload uploadThroughWindow(int port, const QString& hexPath, const 
     window.findChild<QPushButton*>(QStringLiteral("ButtonDownload"))->click();
     auto* memo = window.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
     auto ended = [] { return !UploadRunning(); }; // done, timed out, or refused at the start
+    auto* bar = window.findChild<QProgressBar*>(QStringLiteral("ProgressBarUpload"));
+    auto* text = window.findChild<QLabel*>(QStringLiteral("LabelProgress"));
+    auto progress = [&] { return std::make_tuple(bar->value(), text->text(), memo->blockCount()); };
     // Events are handled as they come (the window's 10 ms timer wakes the loop): a
     // QTRY_ loop would sleep 10 ms between its looks and slow every ACK down.
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!ended() && !deadline.hasExpired())
+    QDeadlineTimer stalled(stallMs);
+    for (auto last = progress(); !ended() && !stalled.hasExpired();) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    [&] { QVERIFY2(ended(), "the upload did not end in time"); }();
-    auto* bar = window.findChild<QProgressBar*>(QStringLiteral("ProgressBarUpload"));
+        if (const auto now = progress(); now != last) {
+            last = now;
+            stalled.setRemainingTime(stallMs);
+        }
+    }
+    [&] { QVERIFY2(ended(), qPrintable(QStringLiteral("the upload made no progress for %1 s").arg(stallMs / 1000))); }();
     result.log = memo->toPlainText().split(QLatin1Char('\n'));
-    result.progressText = window.findChild<QLabel*>(QStringLiteral("LabelProgress"))->text();
+    result.progressText = text->text();
     result.progressValue = bar->value();
     result.progressMaximum = bar->maximum();
     result.title = window.windowTitle();

@@ -11,6 +11,9 @@ namespace flashtesting {
 namespace {
 
 constexpr int ProcessTimeoutMs = 60000;
+// stm32flash reports each block it writes or reads as it goes: it has failed only once it
+// stands still this long. Load may make a whole upload as slow as it likes.
+constexpr int StallTimeoutMs = 30000;
 
 bool run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
 {
@@ -121,10 +124,22 @@ int runStm32flash(int port, const QStringList& arguments, QString* output, int b
     process.start(QStringLiteral("stm32flash"),
                   QStringList{QStringLiteral("-b"), QString::number(baud), QStringLiteral("-m"), QStringLiteral("8e1")}
                       + arguments + QStringList{ComPort::devicePath(port)});
-    const bool finished = process.waitForFinished(ProcessTimeoutMs);
+    if (!process.waitForStarted(ProcessTimeoutMs))
+        return -1;
+    QByteArray said;
+    while (process.state() != QProcess::NotRunning) {
+        if (process.waitForReadyRead(StallTimeoutMs)) {
+            said += process.readAll();
+        } else if (process.state() != QProcess::NotRunning) { // no word for too long
+            process.kill();
+            process.waitForFinished(ProcessTimeoutMs);
+            said += "\n(stopped: no progress for " + QByteArray::number(StallTimeoutMs / 1000) + " s)\n";
+        }
+    }
+    said += process.readAll();
     if (output)
-        *output = QString::fromLocal8Bit(process.readAll());
-    return finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        *output = QString::fromLocal8Bit(said);
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
 } // namespace flashtesting

@@ -38,7 +38,8 @@ private:
     QByteArray m_output;
 };
 
-// Runs stm32flash at `baud`, 8E1, on COM`port` with `arguments`; its exit code.
+// Runs stm32flash at `baud`, 8E1, on COM`port` with `arguments`; its exit code, or -1
+// when it did not start, crashed or made no progress for 30 s.
 int runStm32flash(int port, const QStringList& arguments, QString* output = nullptr, int baud = 19200);
 
 } // namespace flashtesting
