@@ -7,6 +7,9 @@
 #include "ValueNews.h"
 #include "ValueStore.h"
 
+#include <utility>
+#include <vector>
+
 int32_t PollCountdown = 0;
 int32_t LinkTimeout = 0;
 int32_t LinkAlive = 0;
@@ -15,6 +18,63 @@ int32_t DiscardControlsReply = 0;
 static_assert(LiveReplyAgeMs == 2 * PollPeriodTicks * LinkTickMs, "values live for two poll periods");
 
 namespace {
+
+// What a "Send" still waits for before the status line may call it confirmed.
+struct SendCheck {
+    bool active = false;   // a Send is being carried out; nothing has failed so far
+    bool wrote = false;    // a frame went out
+    bool echoDue = false;  // the control block went out, its echo not yet examined
+    bool replyDue = false; // settings of the process block went out: the next process reply shows them
+    std::vector<std::pair<int, int32_t>> written; // those settings: id and value
+};
+SendCheck sendCheck;
+
+// While SendConfirmedText stands, the routine texts of polling are held back; the last
+// of them is shown when it goes.
+bool statusHeld = false;
+const char* heldBackText = nullptr;
+StatusColour heldBackColour = StatusBlack;
+
+enum class StatusKind { Routine, News };
+
+void showStatus(LinkView& view, const char* text, StatusColour colour, StatusKind kind = StatusKind::News)
+{
+    if (statusHeld && kind == StatusKind::Routine) {
+        heldBackText = text;
+        heldBackColour = colour;
+        return;
+    }
+    statusHeld = false;
+    view.showStatus(text, colour);
+}
+
+// The settings shown are still the ones the controller confirmed.
+bool confirmedSettingsShown()
+{
+    return ControlBlockKnown != 0 && !BlockDiffersFromDevice(0) && !BlockDiffersFromDevice(ProcessBlockStart);
+}
+
+void releaseHeldStatus(LinkView& view)
+{
+    if (!statusHeld)
+        return;
+    statusHeld = false;
+    if (heldBackText)
+        view.showStatus(heldBackText, heldBackColour);
+}
+
+// Once nothing is awaited any more: the success, when every write was confirmed.
+void finishSendWhenConfirmed(LinkView& view)
+{
+    if (!sendCheck.active || sendCheck.echoDue || sendCheck.replyDue)
+        return;
+    sendCheck.active = false;
+    if (!sendCheck.wrote || !confirmedSettingsShown())
+        return;
+    showStatus(view, SendConfirmedText, StatusGreen);
+    statusHeld = true;
+    heldBackText = nullptr;
+}
 
 void send(SerialLine& port, const uint8_t* bytes, int count)
 {
@@ -32,9 +92,12 @@ void send(SerialLine& port, const Bytes& frame)
 Frame buildControlsWrite2()
 {
     FrameValues values;
+    sendCheck.written.clear();
     for (int k = 0; k < ValuesPerBlock; ++k) {
         const int id = ProcessBlockStart + k;
         values[k] = ChangedFlags[id] == 1 ? ParamValues[id] : UnchangedMarker;
+        if (ChangedFlags[id] == 1)
+            sendCheck.written.emplace_back(id, ParamValues[id]);
         ChangedFlags[id] = 0;
     }
     return BuildFrame(ControlsWrite2Code, values);
@@ -55,12 +118,14 @@ void watchConnection(LinkView& view)
         return;
     }
     LinkState = Poll;
-    view.showStatus(NoConnectionText, StatusRed);
+    sendCheck.active = false;
+    showStatus(view, NoConnectionText, StatusRed);
     view.enableTransfer(false);
     // Once per loss: the pages turn stale, and so do the process values that replies kept
     // renewing (which leave ValuesStale at 1 when no "Get" came before).
     if (ValuesStale == 0 || LinkAlive != 0) {
         ValuesStale = 1;
+        ProcessValuesStale = 1;
         emit News().valuesTurnedStale();
     }
     // Reconnection is silent: the controller found next may be another unit, or this one
@@ -76,31 +141,40 @@ void sendRequest(SerialLine& port, LinkView& view)
 {
     switch (LinkState) {
     case Poll:
-        view.showStatus(ReadingProcessText, StatusBlue);
+        showStatus(view, ReadingProcessText, StatusBlue, StatusKind::Routine);
         send(port, BuildRequest(ProcessRequestCode));
         break;
     case GetControls:
-        view.showStatus(ReadingControlsText, StatusFuchsia);
+        sendCheck.active = false; // its reply would not be the one that shows the written settings
+        showStatus(view, ReadingControlsText, StatusFuchsia);
         send(port, BuildRequest(ControlsRequestCode));
         LinkState = Poll;
         break;
     case SendControls:
+        releaseHeldStatus(view); // an earlier Send's success is not this one's
+        sendCheck = SendCheck{};
+        sendCheck.active = true;
         if (ControlBlockKnown && BlockDiffersFromDevice(0)) {
-            view.showStatus(WritingControlsText, StatusFuchsia);
+            showStatus(view, WritingControlsText, StatusFuchsia);
             send(port, buildControlsWrite());
+            sendCheck.wrote = sendCheck.echoDue = true;
         } else {
             PollCountdown = 0; // nothing to write: go on at the next tick
         }
         LinkState = SendControls2;
         break;
     case SendControls2:
+        if (sendCheck.echoDue)
+            sendCheck.active = false; // the echo never came: nothing is confirmed
         if (BlockDiffersFromDevice(ProcessBlockStart)) {
-            view.showStatus(WritingControls2Text, StatusFuchsia);
+            showStatus(view, WritingControls2Text, StatusFuchsia);
             send(port, buildControlsWrite2());
+            sendCheck.wrote = sendCheck.replyDue = true;
         } else {
             PollCountdown = 0;
         }
         LinkState = Poll;
+        finishSendWhenConfirmed(view);
         break;
     default:
         break;
@@ -131,8 +205,16 @@ void storeProcessReply(LinkView& view)
         else if (DeviceValues[id] == ParamValues[id])
             ChangedFlags[id] = 0; // the device now holds the engineer's setting
     }
-    view.showStatus(ProcessReceivedText, StatusBlack);
+    ProcessValuesStale = 0;
+    if (sendCheck.replyDue) {
+        sendCheck.replyDue = false;
+        for (const auto& [id, value] : sendCheck.written)
+            if (DeviceValues[id] != value)
+                sendCheck.active = false;
+    }
+    showStatus(view, ProcessReceivedText, StatusBlack, StatusKind::Routine);
     emit News().processBlockStored();
+    finishSendWhenConfirmed(view);
 }
 
 void storeControlsReply(LinkView& view)
@@ -141,7 +223,7 @@ void storeControlsReply(LinkView& view)
         ParamValues[k] = FrameValue(RxBuffer, k);
         DeviceValues[k] = ParamValues[k];
     }
-    view.showStatus(ControlsReceivedText, StatusBlack);
+    showStatus(view, ControlsReceivedText, StatusBlack);
     ValuesStale = 0;
     StoreControlBlock(ControlsSource::ReadFromController);
 }
@@ -150,9 +232,11 @@ void storeControlsReply(LinkView& view)
 // there on nobody knows what the controller holds: the block must be read again.
 void checkWriteEcho(LinkView& view)
 {
+    sendCheck.echoDue = false;
     for (int k = 0; k < ValuesPerBlock; ++k) {
         if (FrameValue(RxBuffer, k) != ParamValues[k]) {
-            view.showStatus(WrongDataText, StatusRed);
+            sendCheck.active = false;
+            showStatus(view, WrongDataText, StatusRed);
             ForgetControlBlock(ForgetReason::WrongEcho);
             return;
         }
@@ -197,6 +281,9 @@ void ResetDeviceLink()
     RxCount = 0;
     RxQuiet = 0;
     DiscardControlsReply = 0;
+    sendCheck = SendCheck{};
+    statusHeld = false;
+    heldBackText = nullptr;
 }
 
 void RestDeviceLink()
@@ -229,6 +316,8 @@ void DeviceLink(SerialLine& port, LinkView& view)
 {
     view.showPortOpen(port.isOpen());
     view.showReceived(RxCount);
+    if (statusHeld && !confirmedSettingsShown())
+        releaseHeldStatus(view);
     watchConnection(view);
     requestWhenDue(port, view);
     if (RxQuiet != 0) {

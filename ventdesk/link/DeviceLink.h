@@ -30,6 +30,7 @@ constexpr StatusColour StatusRed = 0xFF0000;
 constexpr StatusColour StatusBlue = 0x0000FF;
 constexpr StatusColour StatusFuchsia = 0xFF00FF;
 constexpr StatusColour StatusBlack = 0x000000;
+constexpr StatusColour StatusGreen = 0x008000; // success, dark enough to read on the window's grey
 
 constexpr const char* NoConnectionText = "No/broken connection";
 constexpr const char* ReadingProcessText = "Reading process from Ventrova XL...";
@@ -39,6 +40,12 @@ constexpr const char* WritingControls2Text = "Writing controls(2) to Ventrova XL
 constexpr const char* ProcessReceivedText = "Process received from Ventrova XL";
 constexpr const char* ControlsReceivedText = "Controls received from Ventrova XL";
 constexpr const char* WrongDataText = "!Wrong data in Ventrova XL!";
+// After a "Send" whose every write the controller confirmed: the echo of the control block
+// matched, and the next process reply holds the process-block settings written. It stays,
+// over the texts of routine polling, until anything else is shown (a loss, a "Get", the
+// next "Send") or the settings shown are no longer those confirmed (a step, a load, a
+// control block made unknown).
+constexpr const char* SendConfirmedText = "Settings written and confirmed by Ventrova XL";
 
 // What the tick shows on the main window. What it stores, and what it finds about the
 // values (live, stale, the control block forgotten), goes out through News().

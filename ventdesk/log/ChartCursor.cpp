@@ -41,17 +41,18 @@ std::optional<double> StepSampleTime(const ChartSeries* series, int count, doubl
     return best;
 }
 
-QString CursorReadout(const ChartSeries* series, int count, double x, const QColor& background)
+QString CursorReadout(const ChartSeries* series, std::span<const int> order, double x, const QColor& background)
 {
     const QDateTime time = SerialDateTime(x);
     QString text = time.isValid() ? time.toString(QStringLiteral("d-M-yyyy HH:mm:ss")) : QString();
-    for (int k = 0; k < count; ++k) {
-        if (!series[k].shown)
+    for (int k : order) {
+        const ChartSeries& one = series[k];
+        if (!one.shown)
             continue;
-        const std::optional<double> value = ValueAtOrBefore(series[k], x);
+        const std::optional<double> value = ValueAtOrBefore(one, x);
         text += QStringLiteral("<br><span style=\"color:%1\">%2: %3</span>")
-                    .arg(LineOutline(series[k].colour, background).value_or(series[k].colour).name(), series[k].name.toHtmlEscaped(),
-                         value ? QString::number(*value * series[k].axisScale, 'g', 10) : QStringLiteral("-"));
+                    .arg(LineOutline(one.colour, background).value_or(one.colour).name(), one.name.toHtmlEscaped(),
+                         value ? QString::number(*value * one.axisScale, 'g', 10) : QStringLiteral("-"));
     }
     return text;
 }

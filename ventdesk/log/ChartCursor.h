@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <optional>
+#include <span>
 
 // The chart's cursor, apart from any widget: the value each series has at the cursor's
 // time, the sample times the keys step to, and the readout text.
@@ -18,7 +19,8 @@ std::optional<double> ValueAtOrBefore(const ChartSeries& series, double x);
 std::optional<double> StepSampleTime(const ChartSeries* series, int count, double x, bool forward);
 
 // Rich text: the date and time of `x` ("d-M-yyyy HH:mm:ss") on the first line, then one
-// line "name: value" for each shown series, the value as its axis reads it, in the series' colour, or in the colour of
-// its line's outline where the colour is too light to read on `background`; "-" where it
-// has no value at `x`.
-QString CursorReadout(const ChartSeries* series, int count, double x, const QColor& background);
+// line "name: value" for each shown series of `series`, taken by the indices in `order`,
+// the value as its axis reads it, in the series' colour, or in the colour of its line's
+// outline where the colour is too light to read on `background`; "-" where it has no
+// value at `x`.
+QString CursorReadout(const ChartSeries* series, std::span<const int> order, double x, const QColor& background);

@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -35,8 +36,10 @@ const QColor CursorColour(0x60, 0x60, 0x60);
 } // namespace
 
 LogChart::LogChart(const ChartSeries* series, int count, const QStringList& axisUnits, QWidget* parent)
-    : QWidget(parent), m_series(series), m_count(count), m_axes(static_cast<std::size_t>(axisUnits.size()))
+    : QWidget(parent), m_series(series), m_count(count), m_listOrder(static_cast<std::size_t>(count)),
+      m_axes(static_cast<std::size_t>(axisUnits.size()))
 {
+    std::iota(m_listOrder.begin(), m_listOrder.end(), 0);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Chart"));
     setAutoFillBackground(true);
@@ -208,7 +211,7 @@ void LogChart::placeReadout()
         m_readout->hide();
         return;
     }
-    m_readout->setText(CursorReadout(m_series, m_count, *m_cursor, Background));
+    m_readout->setText(CursorReadout(m_series, m_listOrder, *m_cursor, Background));
     const QSize size = m_readout->sizeHint();
     const int px = static_cast<int>(std::lround(x));
     const int left = px + LabelGap + size.width() <= area.right() ? px + LabelGap : px - LabelGap - size.width();

@@ -35,6 +35,10 @@ public:
     // the series' `axis` indices refer to.
     LogChart(const ChartSeries* series, int count, const QStringList& axisUnits, QWidget* parent);
 
+    // The indices 0..count-1 in the order the cursor's readout lists the series (the
+    // order of the window's legend); 0..count-1 until set.
+    void setListOrder(std::vector<int> order) { m_listOrder = std::move(order); }
+
     // After points were added or removed, or series shown or hidden.
     void seriesChanged();
     void setMarkersVisible(bool visible);
@@ -106,6 +110,7 @@ private:
 
     const ChartSeries* m_series;
     int m_count;
+    std::vector<int> m_listOrder;
     bool m_markers = false;
     bool m_following = true; // the ranges follow the data
     bool m_hasData = false;

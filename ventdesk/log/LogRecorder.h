@@ -39,7 +39,8 @@ struct LogItem {
     double axisScale;    // y × axisScale in the axis' unit
 };
 extern const LogItem LogItems[LogSeriesCount];
-// Series indices from the top of the legend column to its bottom.
+// Series indices from the top of the legend column to its bottom; the cursor's readout
+// and the CSV sheet list the series in this order too.
 extern const int LegendOrder[LogSeriesCount];
 
 extern bool LoggingActive;       // a run is sampling; the main window asks before closing then

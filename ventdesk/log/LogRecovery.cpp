@@ -13,15 +13,21 @@ QString LogRecoveryPath()
 
 LogRecoveryFile::LogRecoveryFile(QString path) : m_path(std::move(path)), m_file(m_path) {}
 
-bool LogRecoveryFile::start()
+bool LogRecoveryFile::start(const ChartSeries* series)
 {
     m_sync.wait();
     m_file.close();
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const QByteArray header = EncodeLogHeader(0);
-    return m_file.write(header) == header.size() && m_file.flush();
+    QByteArray bytes = EncodeLogHeader(0);
+    if (series)
+        bytes += EncodeLog(series).mid(LogHeaderSize);
+    if (m_file.write(bytes) != bytes.size() || !m_file.flush())
+        return false;
+    if (series)
+        m_sync.request(m_file.handle()); // samples that a crash has already cost once
+    return true;
 }
 
 bool LogRecoveryFile::append(double x, const double* ys)

@@ -19,8 +19,9 @@ class LogRecoveryFile {
 public:
     explicit LogRecoveryFile(QString path = LogRecoveryPath());
 
-    // Replaces any file there by a header alone; false when it cannot be written.
-    bool start();
+    // Replaces any file there by a header and the points of `series` (Series1..Series14),
+    // none when it is null; false when it cannot be written.
+    bool start(const ChartSeries* series = nullptr);
     // Appends the sample (x and the fourteen plotted values), hands it to the system, and
     // has it put on the disk without waiting for that; false when it cannot be written
     // or start() has not succeeded.

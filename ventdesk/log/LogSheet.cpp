@@ -28,8 +28,8 @@ QByteArray number(double value) { return QByteArray::number(value, 'g', 15); }
 QByteArray LogSheetText(const ChartSeries* series)
 {
     QByteArray text = quoted(QStringLiteral("Time"));
-    for (const LogItem& item : LogItems)
-        text += ',' + quoted(columnCaption(item));
+    for (int k : LegendOrder)
+        text += ',' + quoted(columnCaption(LogItems[k]));
     text += "\r\n";
     // A log loaded from a file of fewer series leaves the others empty; the times are
     // those of the longest series.
@@ -38,7 +38,7 @@ QByteArray LogSheetText(const ChartSeries* series)
     });
     for (int i = 0; i < times->count(); ++i) {
         text += SerialDateTime(times->x[i]).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
-        for (int k = 0; k < LogSeriesCount; ++k) {
+        for (int k : LegendOrder) {
             text += ',';
             if (i < series[k].count())
                 text += number(series[k].y[i]);

@@ -19,6 +19,8 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <iterator>
+
 TForm3* Form3 = nullptr;
 
 namespace {
@@ -66,6 +68,7 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window)
     createSetupGroup();
     createLegendGroup();
     Chart1 = new LogChart(LogSeries, LogSeriesCount, axisUnits, this);
+    Chart1->setListOrder({std::begin(LegendOrder), std::end(LegendOrder)});
     Chart1->setObjectName(QStringLiteral("Chart1"));
     connect(Chart1, &LogChart::wheelDown, this, &TForm3::Chart1MouseWheelDown);
     connect(Chart1, &LogChart::wheelUp, this, &TForm3::Chart1MouseWheelUp);
@@ -259,17 +262,42 @@ void TForm3::OfferRecoveredLog(QWidget* asker)
     showLog(points);
     LogUnsaved = true;
     ButtonSave->setEnabled(true);
+    m_restoredRun = true;
+    ButtonStart->setToolTip(QLatin1String(ContinueRestoredLogTip));
 }
 
 void TForm3::ButtonStartClick()
 {
+    // A full run has no room left: Start begins a new one, as after any other log.
+    if (m_restoredRun && LogSeries[0].count() <= LogPointLimit) {
+        continueRestoredRun();
+        return;
+    }
     if (!mayDiscardLog(StartUnsavedLogText))
         return;
     clearLog();
     if (!m_recovery.start())
         ShowCannotWrite(this); // the run goes on, but would not survive a crash
-    LoggingActive = true;
     LogPointCount = 0;
+    beginRecording();
+}
+
+// The samples restored and the new ones make one log, and one recovery file again (a
+// Save may have deleted the old one). The time the program was down is a gap.
+void TForm3::continueRestoredRun()
+{
+    m_restoredRun = false;
+    ButtonStart->setToolTip(QString());
+    if (!m_recovery.start(LogSeries))
+        ShowCannotWrite(this);
+    LogPointCount = LogSeries[0].count();
+    SampleGapPending = true;
+    beginRecording();
+}
+
+void TForm3::beginRecording()
+{
+    LoggingActive = true;
     ReplySinceSample = false; // the first sample needs a reply within FreshReplyTicks
     ButtonStart->setEnabled(false);
     ButtonLoad->setEnabled(false);
@@ -300,6 +328,8 @@ void TForm3::ButtonClrClick()
 
 void TForm3::clearLog()
 {
+    m_restoredRun = false;
+    ButtonStart->setToolTip(QString());
     ButtonSave->setEnabled(false);
     ClearLogPoints();
     Chart1->resetZoom();

@@ -52,8 +52,10 @@ public:
     bool mayCloseProgram(QWidget* asker);
     // At start: when a run's recovery file is left from a crash or a power loss, asks over
     // `asker` whether to restore its samples to the chart (OK) or discard them (Cancel).
-    // A restored log counts as unsaved, and its recovery file stays until Save, Clear or
-    // Start.
+    // A restored log counts as unsaved, and its recovery file stays until Save or Clear.
+    // "Start Log" then continues that run: the new samples join the restored ones in one
+    // log, after a gap for the time the program was down. "Clear Log" and "Load Log" give
+    // it up, so that Start begins afresh.
     void OfferRecoveredLog(QWidget* asker);
 
     LogChoices choices() const;
@@ -79,6 +81,10 @@ private:
     void clearLog();
     // Replaces the chart's points by `points`, as a load does.
     void showLog(LogPoints& points);
+    // "Start Log" after a restored run, while it has room for more samples.
+    void continueRestoredRun();
+    // Enters the recording state: Start and Load off, Stop and Save on.
+    void beginRecording();
 
     QGroupBox* GroupBox1;
     QPushButton* ButtonStart;
@@ -95,6 +101,7 @@ private:
     LogChart* Chart1;
     QTimer* Timer1;
     LogRecoveryFile m_recovery; // the running log's samples, for after a crash
+    bool m_restoredRun = false; // the chart holds a run restored after a crash, which Start continues
 };
 
 extern TForm3* Form3;
@@ -108,3 +115,5 @@ inline constexpr char RecoveredLogText[] =
     "The program ended while recording a log: %1, the last at %2. Restore them to the chart? "
     "Cancel discards them.";
 inline constexpr char CloseUnsavedLogText[] = "The recorded log was not saved. Close and lose it?";
+// The tip of "Start Log" while it continues a restored run.
+inline constexpr char ContinueRestoredLogTip[] = "Continues the restored log after a gap; Clear Log starts a new one";

@@ -38,6 +38,7 @@ void closePanel()
 {
     EditSelection = -1;
     Form1->PanelEdit->hide();
+    Form1->PanelEdit->setFocusProxy(nullptr);
     if (HighlightedEdit)
         setBackground(HighlightedEdit, Form1->palette().color(QPalette::Base));
 }
@@ -220,6 +221,9 @@ void Edit1Enter(QObject* sender)
     Form1->LabelEditLimits->setText(LimitsText(tableRow));
     Form1->LabelEditAtLimit->clear();
     field->setAccessibleDescription(Form1->LabelEditLimits->text()); // read out with the field
+    // A click on the panel gives the focus back to the field, or leaves it there: the step
+    // keys go on working, and Down moves to the next field instead of scrolling the page.
+    panel->setFocusProxy(field);
     panel->show();
     panel->raise();
     fitPanel(field->parentWidget());

@@ -125,7 +125,6 @@ void TForm1::createPortGroup()
 
     EditComNr = new QLineEdit(GroupBox1);
     EditComNr->setObjectName(QStringLiteral("EditComNr"));
-    EditComNr->setReadOnly(true);
     EditComNr->setAccessibleName(QStringLiteral("Port number"));
     EditComNr->setGeometry(8, 18, 33, 23);
     UpDown1 = new UpDown(EditComNr, 1, HighestPortNumber, 1, GroupBox1);
@@ -248,6 +247,7 @@ void TForm1::createEditPanel()
     aqua.setColor(QPalette::Window, QColor(0x00, 0xFF, 0xFF));
     PanelEdit->setPalette(aqua);
     PanelEdit->resize(105, 39);
+    PanelEdit->setFocusPolicy(Qt::ClickFocus); // for its field, the focus proxy while it is open
     ButtonEditPPP = stepButton(PanelEdit, "ButtonEditPPP", QStringLiteral("+++"), {5, 3, 25, 17});
     ButtonEditPP = stepButton(PanelEdit, "ButtonEditPP", QStringLiteral("++"), {29, 3, 25, 17});
     ButtonEditP = stepButton(PanelEdit, "ButtonEditP", QStringLiteral("+"), {53, 3, 25, 17});
@@ -291,6 +291,7 @@ void TForm1::FormShow()
 {
     EditSelection = -1;
     ValuesStale = 1; // nothing shown is confirmed by the device yet
+    ProcessValuesStale = 1;
     HighlightedEdit = nullptr;
     BuildParameterPages();
 }

@@ -91,7 +91,7 @@ void RefreshRow(int slot)
     const QString text = RowText(control.tableRow, value);
     if (control.valueEdit->text() != text)
         control.valueEdit->setText(text);
-    const QColor colour = RowColour(value, DeviceValues[control.id], ValuesStale, control.id);
+    const QColor colour = RowColour(value, DeviceValues[control.id], StalenessOf(control.id), control.id);
     if (control.valueEdit->palette().color(QPalette::Text) != colour) {
         QPalette palette = control.valueEdit->palette();
         palette.setColor(QPalette::Text, colour);

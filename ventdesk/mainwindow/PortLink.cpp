@@ -58,7 +58,7 @@ void TForm1::createDeviceLink(SerialLine* port)
     ApdComPort1->setHolding(true); // the tick takes what arrived
     m_linkView = std::make_unique<MainWindowLinkView>(*this);
     connect(ApdComPort1, &SerialLine::dataReceived, this, &TForm1::ApdComPort1TriggerAvail);
-    connect(EditComNr, &QLineEdit::textChanged, this, &TForm1::EditComNrChange);
+    connect(UpDown1, &UpDown::positionChanged, this, &TForm1::EditComNrChange); // not at every key typed
     connect(PortControl, &PortController::numberPicked, UpDown1, &UpDown::setPosition); // chooses it through EditComNrChange
     connect(ButtonFind, &QToolButton::clicked, this, &TForm1::ButtonFindClick);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);

@@ -1,5 +1,6 @@
 #include "UpDown.h"
 
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
@@ -18,6 +19,8 @@ UpDown::UpDown(QLineEdit* buddy, int minimum, int maximum, int position, QWidget
     m_down->setAutoRepeat(true);
     connect(m_up, &QToolButton::clicked, this, [this] { setPosition(m_position + 1); });
     connect(m_down, &QToolButton::clicked, this, [this] { setPosition(m_position - 1); });
+    m_buddy->setReadOnly(false);
+    m_buddy->setValidator(new QIntValidator(m_minimum, m_maximum, m_buddy));
     m_buddy->setText(QString::number(m_position));
     m_buddy->installEventFilter(this);
 }
@@ -27,11 +30,32 @@ bool UpDown::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_buddy && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            takeTypedNumber();
             setPosition(m_position + (key == Qt::Key_Up ? 1 : -1));
             return true;
         }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            takeTypedNumber();
+            return true;
+        }
+        if (key == Qt::Key_Escape && m_buddy->text() != QString::number(m_position)) {
+            m_buddy->setText(QString::number(m_position));
+            return true;
+        }
+    } else if (watched == m_buddy && event->type() == QEvent::FocusOut) {
+        takeTypedNumber();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void UpDown::takeTypedNumber()
+{
+    bool ok = false;
+    const int typed = m_buddy->text().toInt(&ok);
+    if (ok && typed >= m_minimum && typed <= m_maximum)
+        setPosition(typed);
+    if (m_buddy->text() != QString::number(m_position))
+        m_buddy->setText(QString::number(m_position));
 }
 
 void UpDown::setPosition(int position)

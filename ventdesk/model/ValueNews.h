@@ -26,8 +26,8 @@ signals:
     void processBlockStored();
     // The control block holds the controller's or a file's values; ControlBlockKnown is 1.
     void controlBlockStored(ControlsSource source);
-    // The values are no longer confirmed by a live link (ValuesStale is 1): the process
-    // values stay stale until the next processBlockStored().
+    // The values are no longer confirmed by a live link (ValuesStale and ProcessValuesStale
+    // are 1): the process values stay stale until the next processBlockStored().
     void valuesTurnedStale();
     // ControlBlockKnown went from 1 to 0: it must be read again before it is written.
     void controlBlockForgotten(ForgetReason reason);

@@ -7,7 +7,10 @@ int32_t ParamValues[ParamIdCount] = {};
 int32_t DeviceValues[ParamIdCount] = {};
 int32_t ChangedFlags[ParamIdCount] = {};
 int32_t ValuesStale = 0;
+int32_t ProcessValuesStale = 0;
 int32_t ControlBlockKnown = 0;
+
+int32_t StalenessOf(int id) { return id >= ProcessBlockStart ? ProcessValuesStale : ValuesStale; }
 
 bool BlockDiffersFromDevice(int firstId)
 {
@@ -23,5 +26,6 @@ void ResetValueStore()
     std::fill(std::begin(DeviceValues), std::end(DeviceValues), 0);
     std::fill(std::begin(ChangedFlags), std::end(ChangedFlags), 0);
     ValuesStale = 0;
+    ProcessValuesStale = 0;
     ControlBlockKnown = 0;
 }

@@ -21,8 +21,16 @@ inline int32_t* const ProcessValues = ParamValues + ProcessBlockStart;
 extern int32_t DeviceValues[ParamIdCount];
 // 1: a process-block setting set by the engineer differs from the device and waits to be sent.
 extern int32_t ChangedFlags[ParamIdCount];
-// 1: the shown values are not confirmed by a live connection (drawn in the stale colours).
+// 1: the shown controls are not confirmed by a live connection (drawn in the stale colours):
+// from start until the first controls reply or confirmed write, and again after a loss.
 extern int32_t ValuesStale;
+// 1: the process block (ids 256..511) is not confirmed by a live connection: from start
+// until the first process reply, and from a loss of the link until the next one. Process
+// replies keep coming without a "Get", so the measurements are live before the controls are.
+extern int32_t ProcessValuesStale;
+// The staleness that colours the value of `id`: ProcessValuesStale in the process block,
+// ValuesStale among the controls.
+int32_t StalenessOf(int id);
 // 1 once the control block holds the controller's values (a controls reply, or an
 // echo that confirmed a whole write) or a loaded controls file's. Until then its
 // zeros are nobody's settings and must never be written to the controller.

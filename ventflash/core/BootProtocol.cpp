@@ -106,6 +106,16 @@ void armTimeout(int64_t budgetMs) { TimeoutDeadlineMs = stepNowMs + budgetMs; }
 
 bool acked() { return LastRxByte == BootAck; }
 
+bool refused() { return LastRxByte == BootNack; }
+
+// The boot loader said no: waiting for the budget to run out would only report silence.
+void endRefused(LineLog& action, const QString& what)
+{
+    SyncState = EraseState = WriteState = VerifyState = 0;
+    LastUploadEnd = UploadEnd::Refused;
+    action.append(QStringLiteral("!! Refused by the boot loader (NACK) at %1 !!").arg(what));
+}
+
 // Only an ACK that arrives after the command counts.
 void sendCommandAwaitingAck(SerialLine& port, uint8_t command)
 {
@@ -120,6 +130,8 @@ void stepSync(SerialLine& port, LineLog& action)
         SendSyncByte(port);
         action.append(QStringLiteral("Sending baud command..."));
         SyncState = 2;
+    } else if (refused()) {
+        endRefused(action, QStringLiteral("the sync byte"));
     } else if (acked()) {
         action.deleteLastLine();
         action.append(QStringLiteral("Baud command OK!"));
@@ -147,6 +159,11 @@ void stepErase(SerialLine& port, LineLog& action)
     if (EraseState == 1) {
         sendCommandAwaitingAck(port, BootExtendedErase);
         EraseState = 2;
+    } else if (refused()) {
+        const int32_t last = ErasePageCount(ImageEnd) - 1;
+        endRefused(action, EraseState == 2 ? QStringLiteral("the Extended Erase command")
+                           : last == 0     ? QStringLiteral("the erase of page 0")
+                                           : QStringLiteral("the erase of pages 0 to %1").arg(last));
     } else if (!acked()) {
         return;
     } else if (EraseState == 2) {
@@ -203,10 +220,15 @@ void stepWrite(SerialLine& port, LineLog& action)
     if (WriteState == 1) {
         sendCommandAwaitingAck(port, BootWriteMemory);
         WriteState = 2;
+    } else if (refused()) {
+        const QString address = FlashAddressText(WriteOffset);
+        endRefused(action, WriteState == 2   ? QStringLiteral("the Write Memory command for ") + address
+                           : WriteState == 3 ? QStringLiteral("the address ") + address
+                                             : QStringLiteral("the data for ") + address);
     } else if (!acked()) {
         return;
     } else if (WriteState == 2) {
-        action.append(QStringLiteral("Write adres, waiting on ack: %1").arg(WriteOffset));
+        action.append(QStringLiteral("Write adres, waiting on ack: %1").arg(FlashAddressText(WriteOffset)));
         LastRxByte = 0;
         SetChecksum(0);
         SendAddress(port, FlashBase + static_cast<uint32_t>(WriteOffset));
@@ -222,11 +244,6 @@ void stepWrite(SerialLine& port, LineLog& action)
     }
 }
 
-QString hexAddress(int32_t offset)
-{
-    return QStringLiteral("0x") + QString::number(FlashBase + static_cast<uint32_t>(offset), 16).toUpper().rightJustified(8, QLatin1Char('0'));
-}
-
 QString hexByte(uint8_t value)
 {
     return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0'));
@@ -240,7 +257,7 @@ void readDone(LineLog& action)
         const uint8_t found = ReadBack[1 + i];
         if (found != wanted) {
             action.append(QStringLiteral("!! Verify failed at %1: flash holds %2, the file %3 !!")
-                              .arg(hexAddress(VerifyOffset + i), hexByte(found), hexByte(wanted)));
+                              .arg(FlashAddressText(VerifyOffset + i), hexByte(found), hexByte(wanted)));
             VerifyState = 0;
             LastUploadEnd = UploadEnd::VerifyFailed;
             return;
@@ -249,7 +266,7 @@ void readDone(LineLog& action)
     if (VerifyOffset > 0)
         action.deleteLastLine();
     VerifyOffset += ReadBlockSize;
-    action.append(QStringLiteral("Verify done adres:%1").arg(VerifyOffset));
+    action.append(QStringLiteral("Verify done adres:%1").arg(FlashAddressText(VerifyOffset)));
     armTimeout(BlockBudgetMs);
     if (VerifyOffset < WriteOffset) {
         VerifyState = 1;
@@ -263,12 +280,20 @@ void readDone(LineLog& action)
 // and its complement, answered by ACK and the data.
 void stepVerify(SerialLine& port, LineLog& action)
 {
+    // A device under read protection refuses Read Memory.
+    const auto endReadRefused = [&action] {
+        endRefused(action, QStringLiteral("the Read Memory command for %1, read protection?").arg(FlashAddressText(VerifyOffset)));
+    };
     if (VerifyState == 1) {
         sendCommandAwaitingAck(port, BootReadMemory);
         VerifyState = 2;
     } else if (VerifyState == 4) {
-        if (ReadBackCount == int32_t(sizeof ReadBack) && ReadBack[0] == BootAck)
+        if (ReadBackCount >= 1 && ReadBack[0] == BootNack)
+            endReadRefused();
+        else if (ReadBackCount == int32_t(sizeof ReadBack) && ReadBack[0] == BootAck)
             readDone(action);
+    } else if (refused()) {
+        endReadRefused();
     } else if (!acked()) {
         return;
     } else if (VerifyState == 2) {

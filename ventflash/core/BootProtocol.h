@@ -14,7 +14,8 @@ class SerialLine;
 // GUI thread touches it. Times are milliseconds of a steady clock that the caller reads.
 
 constexpr uint8_t BootSync = 0x7F;
-constexpr uint8_t BootAck = 0x79;          // any other byte, NACK 0x1F included, is no ACK yet
+constexpr uint8_t BootAck = 0x79;
+constexpr uint8_t BootNack = 0x1F;         // refused: the upload ends at once; any other byte is no answer yet
 constexpr uint8_t BootGet = 0x00;
 constexpr uint8_t BootExtendedErase = 0x44;
 constexpr uint8_t BootWriteMemory = 0x31;
@@ -39,7 +40,7 @@ int32_t WriteBlockCount(int32_t imageEnd);
 int64_t EraseBudgetFor(int32_t pages);
 
 // How the last upload ended, for the progress display.
-enum class UploadEnd { None, Completed, Stopped, TimedOut, VerifyFailed };
+enum class UploadEnd { None, Completed, Stopped, TimedOut, Refused, VerifyFailed };
 
 extern int SyncState;       // 0 idle, 1 send the sync byte, 2 wait for its ACK
 extern int EraseState;      // 0 idle, 1 send the command, 2 wait for its ACK, 3 wait for the erase's ACK
@@ -81,5 +82,7 @@ void SendCommand(SerialLine& port, uint8_t command); // the command byte and its
 void ReceiveBootBytes(QByteArrayView bytes, LineLog& received);
 // One step of the exchange at `nowMs`: ends the upload with the time-out line once its
 // budget has run out, else serves the first phase that is not idle: sync, erase, write,
-// verify; again while the phase it leaves has something to send.
+// verify; again while the phase it leaves has something to send. A NACK where an ACK is
+// awaited ends the upload at once with "!! Refused by the boot loader (NACK) at …" and
+// what was refused.
 void StepBootExchange(SerialLine& port, LineLog& action, int64_t nowMs);

@@ -37,7 +37,6 @@ QString hex2(int value)
     return QStringLiteral("0x") + QString::number(value & 0xFF, 16).toUpper().rightJustified(2, QLatin1Char('0'));
 }
 
-QString hex8(uint32_t value) { return QString::number(value, 16).toUpper().rightJustified(8, QLatin1Char('0')); }
 
 // The first reason a load fails is the one reported; reading stops once LoadStatus is set.
 void fail(uint32_t status, const QString& reason)
@@ -121,8 +120,8 @@ bool parseDataRecord(int count, int address)
 {
     const int32_t offset = address + UpperAddress;
     if (offset >= HexImageLimit) {
-        fail(LoadBeyondFlash, QStringLiteral("address 0x%1 lies beyond the flash, which ends at 0x%2")
-                                  .arg(hex8(FlashBase + uint32_t(offset)), hex8(FlashBase + HexImageLimit - 1)));
+        fail(LoadBeyondFlash, QStringLiteral("address %1 lies beyond the flash, which ends at %2")
+                                  .arg(FlashAddressText(offset), FlashAddressText(HexImageLimit - 1)));
         return false;
     }
     for (int i = 0; i < count; ++i) {
@@ -175,6 +174,11 @@ void ParseHexRecord()
     }
 }
 
+QString FlashAddressText(int32_t offset)
+{
+    return QStringLiteral("0x") + QString::number(FlashBase + static_cast<uint32_t>(offset), 16).toUpper().rightJustified(8, QLatin1Char('0'));
+}
+
 int32_t ErasePageCount(int32_t imageEnd) { return (imageEnd + 1) / FlashPageSize + 1; }
 
 bool LoadHexFile(const QString& path, LineLog& log, QString* error)
@@ -212,8 +216,7 @@ bool LoadHexFile(const QString& path, LineLog& log, QString* error)
     hexFile = nullptr;
 
     if (LoadStatus == LoadValid) {
-        const QString end = QString::number(ImageEnd, 16).toUpper().rightJustified(4, QLatin1Char('0'));
-        log.append(QStringLiteral("Read %1 lines, Last adress 0x%2.").arg(records).arg(end));
+        log.append(QStringLiteral("Read %1 lines, Last adress %2.").arg(records).arg(FlashAddressText(ImageEnd)));
         log.append(QStringLiteral("Number 2k page's = %1").arg(ErasePageCount(ImageEnd)));
     } else {
         log.append(QStringLiteral("!! File Not valid !!"));

@@ -46,6 +46,10 @@ void ParseHexRecord();    // one record, entered with ':' as the current charact
 // cannot be opened: it may block the open or never end.
 bool LoadHexFile(const QString& path, LineLog& log, QString* error);
 
+// The flash address of image offset `offset`, as the logs write every address:
+// "0x08000100".
+QString FlashAddressText(int32_t offset);
+
 // The pages the erase covers for an image ending at `imageEnd` (one more than the
 // image needs when imageEnd is a multiple of 2048, or one less than such a multiple).
 int32_t ErasePageCount(int32_t imageEnd);

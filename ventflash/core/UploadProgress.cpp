@@ -145,6 +145,7 @@ UploadPhase CurrentUploadPhase()
     case UploadEnd::Stopped:
         return UploadPhase::Stopped;
     case UploadEnd::TimedOut:
+    case UploadEnd::Refused:
         return UploadPhase::Failed;
     case UploadEnd::VerifyFailed:
         return UploadPhase::VerifyFailed;

@@ -390,6 +390,19 @@ void TForm1::Button5Click()
         return;
     EditFileName->setText(QFileInfo(path).absoluteFilePath());
     loadImage();
+    forgetOtherFileOutcome();
+}
+
+// An old "Done: …" would read as if the new file were in the controller, and an old
+// "Not started: the file …" spoke of the file before. What the controller holds after an
+// upload that did not end well stays true whatever file is chosen, and stays shown.
+void TForm1::forgetOtherFileOutcome()
+{
+    if (observeUpload().phase == UploadPhase::Done) {
+        m_upload.reset();
+        m_heldBefore.clear(); // that upload left a whole program
+    }
+    m_refusal = m_heldBefore;
     showDisplay(true);
 }
 

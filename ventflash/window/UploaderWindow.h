@@ -90,6 +90,8 @@ private:
     void beginUpload();
     // Clears what the last upload left in the progress display.
     void resetProgress();
+    // After a file was chosen: the display no longer speaks of the file before.
+    void forgetOtherFileOutcome();
     // An upload that does not start says why beneath the bar, and what the controller
     // holds when the upload before it did not end well.
     void refuseUpload(const QString& logLine, const QString& reason);

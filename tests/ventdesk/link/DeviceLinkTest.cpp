@@ -621,3 +621,94 @@ void DeviceLinkTest::cancelledGet_keepsTheControlBlock()
     answerNextPoll(frame(ControlsReply, controls));
     QCOMPARE(ParamValues[5], controls[5]);
 }
+
+void DeviceLinkTest::sendConfirmedOrNot(const QByteArray& echo, int realTime)
+{
+    FrameValues device{};
+    device[ParamId::RealTime - ProcessBlockStart] = 700;
+    answerNextPoll(frame(ProcessReply, device));
+    ControlBlockKnown = 1;
+    ValuesStale = 0;
+    LinkState = SendControls;
+    tick(); // the control block goes out when it differs
+    if (!line.takeWritten().isEmpty() && !echo.isEmpty()) {
+        inject(echo);
+        tick(2);
+    }
+    for (int i = 0; i < PollPeriodTicks && LinkState != Poll; ++i)
+        tick(); // the process-block settings go out when flagged
+    line.takeWritten();
+    device[ParamId::RealTime - ProcessBlockStart] = realTime;
+    answerNextPoll(frame(ProcessReply, device));
+}
+
+void DeviceLinkTest::send_saysConfirmedOnlyWhenTheControllerConfirmedEveryWrite_data()
+{
+    QTest::addColumn<bool>("control");     // "Supply air 1" stepped
+    QTest::addColumn<bool>("clock");       // "Real time" stepped
+    QTest::addColumn<int>("echoOffset");   // added to the echoed value 1; -1: no echo comes
+    QTest::addColumn<int>("reportedTime"); // in the process reply after the writes
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("control block echoed") << true << false << 0 << 700 << true;
+    QTest::newRow("clock held by the next reply") << false << true << 0 << 720 << true;
+    QTest::newRow("both confirmed") << true << true << 0 << 720 << true;
+    QTest::newRow("echo differs") << true << false << 1 << 700 << false;
+    QTest::newRow("echo differs, clock held") << true << true << 1 << 720 << false;
+    QTest::newRow("no echo") << true << false << -1 << 700 << false;
+    QTest::newRow("the reply does not hold the clock") << false << true << 0 << 700 << false;
+    QTest::newRow("nothing differed: nothing written") << false << false << 0 << 700 << false;
+}
+
+void DeviceLinkTest::send_saysConfirmedOnlyWhenTheControllerConfirmedEveryWrite()
+{
+    QFETCH(bool, control);
+    QFETCH(bool, clock);
+    QFETCH(int, echoOffset);
+    QFETCH(int, reportedTime);
+    QFETCH(bool, confirmed);
+    FrameValues echo{};
+    if (control) {
+        ParamValues[1] = 5010;
+        echo[1] = 5010 + std::max(echoOffset, 0);
+    }
+    if (clock) {
+        ParamValues[ParamId::RealTime] = 720;
+        ChangedFlags[ParamId::RealTime] = 1;
+    }
+    view.statusCalls.clear();
+    sendConfirmedOrNot(echoOffset < 0 ? QByteArray() : frame(WriteEcho, echo), reportedTime);
+    QCOMPARE(view.statusCalls.contains(QString(SendConfirmedText)), confirmed);
+    if (confirmed) {
+        QCOMPARE(view.status, QString(SendConfirmedText));
+        QCOMPARE(view.colour, StatusGreen);
+    }
+}
+
+void DeviceLinkTest::sendConfirmed_standsOverPolling_untilAStepOrALoss()
+{
+    ParamValues[1] = 5010;
+    sendConfirmedOrNot(frame(WriteEcho, FrameValues{0, 5010}), 700);
+    QCOMPARE(view.status, QString(SendConfirmedText));
+    for (int poll = 0; poll < 3; ++poll)
+        answerNextPoll(frame(ProcessReply, FrameValues{}));
+    QCOMPARE(view.status, QString(SendConfirmedText));
+
+    ParamValues[1] = 5020; // a step: what is shown is no longer what was confirmed
+    tick();
+    QVERIFY(view.status != QString(SendConfirmedText));
+    ParamValues[1] = 5010;
+    answerNextPoll(frame(ProcessReply, FrameValues{}));
+    QCOMPARE(view.status, QString(ProcessReceivedText));
+
+    // A second Send confirmed, then the controller falls silent.
+    ParamValues[2] = 300;
+    LinkState = SendControls;
+    tick();
+    QVERIFY(!line.takeWritten().isEmpty());
+    inject(frame(WriteEcho, FrameValues{0, 5010, 300}));
+    tick(3);
+    QCOMPARE(view.status, QString(SendConfirmedText));
+    tickUntilLost();
+    QCOMPARE(view.status, QString(NoConnectionText));
+    QCOMPARE(view.colour, StatusRed);
+}

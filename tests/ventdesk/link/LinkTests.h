@@ -69,6 +69,9 @@ private slots:
     void sendBeforeTheControlBlockWasRead_writesOnlyFlaggedProcessSettings();
     void cancelledGet_keepsTheControlBlock_data();
     void cancelledGet_keepsTheControlBlock();
+    void send_saysConfirmedOnlyWhenTheControllerConfirmedEveryWrite_data();
+    void send_saysConfirmedOnlyWhenTheControllerConfirmedEveryWrite();
+    void sendConfirmed_standsOverPolling_untilAStepOrALoss();
 
 private:
     void tick(int count = 1);
@@ -77,6 +80,10 @@ private:
     void answerNextPoll(const QByteArray& reply);
     // Ticks until the link is found lost (at most 60 ticks).
     void tickUntilLost();
+    // A "Send" of the control block, read before, with value 1 changed, and of "Real time"
+    // set to 720, with a live controller that echoes the first write as `echo` (none when
+    // empty) and then reports `realTime` in its next process reply.
+    void sendConfirmedOrNot(const QByteArray& echo, int realTime);
 
     FakeSerialLine line;
     RecordingView view;

@@ -355,7 +355,8 @@ private slots:
         QCOMPARE(StepSampleTime(s, 3, 1, false), std::nullopt);
     }
 
-    // Each shown series a line in its colour; a colour too light to read takes its outline's.
+    // Each shown series a line in its colour, in the order given; a colour too light to
+    // read takes its outline's.
     void cursorReadout_listsTheShownSeriesInTheirColours()
     {
         ChartSeries s[] = {series({Noon15Dec2026}, {21.5}), series({Noon15Dec2026}, {5}, false),
@@ -367,10 +368,11 @@ private slots:
         s[2].colour = QColor(255, 255, 0);
         s[3].name = QStringLiteral("Cooling (%)"); // recorded in tenths, read in percent
         s[3].axisScale = 0.1;
-        QCOMPARE(CursorReadout(s, 4, Noon15Dec2026, Qt::white),
+        const int order[] = {0, 3, 1, 2};
+        QCOMPARE(CursorReadout(s, order, Noon15Dec2026, Qt::white),
                  QStringLiteral("15-12-2026 12:00:00<br><span style=\"color:#0000ff\">T1 (°C): 21.5</span>"
-                                "<br><span style=\"color:%1\">Supply &lt;m3/h&gt;: -</span>"
-                                "<br><span style=\"color:#000000\">Cooling (%): 52.3</span>")
+                                "<br><span style=\"color:#000000\">Cooling (%): 52.3</span>"
+                                "<br><span style=\"color:%1\">Supply &lt;m3/h&gt;: -</span>")
                      .arg(LineOutline(s[2].colour, Qt::white)->name()));
     }
 

@@ -236,7 +236,7 @@ private slots:
         QTest::addColumn<QByteArray>("log");
         QTest::addColumn<QByteArray>("rows"); // after the header row
         QTest::newRow("one sample of a run")
-            << OnePointFile << QByteArray("2026-12-15 12:00:00,21.5,18,-2.5,10,0,20,450,430,75,0,600,750,716,1.5\r\n");
+            << OnePointFile << QByteArray("2026-12-15 12:00:00,21.5,18,-2.5,10,0,20,1.5,450,430,750,716,75,0,600\r\n");
         QTest::newRow("scaled values read as meant; series the file lacks stay empty")
             << header(2, 2) + doubles({46371.5, 3 * 0.1, -399 * 0.1}) + doubles({46371.5 + 10 / 86400.0, 1e-3, 6100})
             << QByteArray("2026-12-15 12:00:00,0.3,-39.9,,,,,,,,,,,,\r\n"
@@ -263,9 +263,9 @@ private slots:
         QCOMPARE(options.defaultSuffix, QStringLiteral("CSV"));
         QVERIFY(options.promptOverwrite);
         const QByteArray headerRow = "\"Time\",\"T1 (\xb0" "C)\",\"T2 (\xb0" "C)\",\"T3 (\xb0" "C)\",\"T4 (\xb0" "C)\","
-                                     "\"T5 (\xb0" "C)\",\"T6 (\xb0" "C)\",\"Supply (m3/h)\",\"Exhaust (m3/h)\",\"Heatwheel (%)\","
-                                     "\"Cooling (0.1 %)\",\"Heating (0.1 %)\",\"Supply control (0.1 %)\","
-                                     "\"Exhaust control (0.1 %)\",\"T7 (\xb0" "C)\"\r\n";
+                                     "\"T5 (\xb0" "C)\",\"T6 (\xb0" "C)\",\"T7 (\xb0" "C)\",\"Supply (m3/h)\",\"Exhaust (m3/h)\","
+                                     "\"Supply control (0.1 %)\",\"Exhaust control (0.1 %)\",\"Heatwheel (%)\","
+                                     "\"Cooling (0.1 %)\",\"Heating (0.1 %)\"\r\n";
         QCOMPARE(readAll(sheetPath), headerRow + rows);
     }
 
@@ -319,6 +319,63 @@ private slots:
         QVERIFY(!QFile::exists(path));
         Form3->OfferRecoveredLog(Form1); // nothing left to offer
         QCOMPARE(script.questions.size(), 1);
+    }
+
+    // After OK on the question, Start goes on with the restored run: one log, its recovery
+    // file and its saved file holding the old samples and the new, the time between a gap.
+    // Clear gives the restored run up, so Start begins afresh.
+    void restoredRun_continuesAtStart_clearStartsAfresh_data()
+    {
+        QTest::addColumn<QString>("before"); // what the engineer does between the restore and Start
+        QTest::addColumn<bool>("continues");
+        QTest::newRow("nothing") << "" << true;
+        QTest::newRow("Save") << "save" << true;
+        QTest::newRow("Clear") << "clear" << false;
+    }
+    void restoredRun_continuesAtStart_clearStartsAfresh()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, continues);
+        const QString path = LogRecoveryPath();
+        button("ButtonStart")->click();
+        for (int i = 0; i < 2; ++i) {
+            ParamValues[ParamId::TempNtc1] = 100 * i;
+            Form3->Timer1Timer();
+            for (int tick = 1; tick < 10; ++tick)
+                Form3->Timer1Timer();
+        }
+        DestroyForms(); // as a crash
+        startWindows();
+        ScriptedDialogs script;
+        script.answers.push_back(true);
+        Form3->OfferRecoveredLog(Form1);
+        Form3->findChild<QTimer*>(QStringLiteral("Timer1"))->stop();
+        Form3->show();
+        QCOMPARE(LogSeries[0].count(), 2);
+        if (before == QLatin1String("save")) {
+            script.fileChoices = {folder.filePath(QStringLiteral("restored.LOG"))};
+            button("ButtonSave")->click();
+        } else if (before == QLatin1String("clear")) {
+            script.answers.push_back(true); // the restored samples were not saved
+            button("ButtonClr")->click();
+        }
+        const qsizetype asked = script.questions.size();
+        receiveProcessReply();
+        ParamValues[ParamId::TempNtc1] = 300;
+        button("ButtonStart")->click();
+        QCOMPARE(script.questions.size(), asked); // nothing is lost, nothing to ask
+        QVERIFY(LoggingActive);
+        Form3->Timer1Timer();
+        const int total = continues ? 3 : 1;
+        QCOMPARE(LogSeries[0].count(), total);
+        QCOMPARE(LogSeries[0].y.back(), 30.0);
+        QCOMPARE(LogSeries[0].breaks.size(), std::size_t(continues ? 1 : 0)); // no line across the time it was down
+        QCOMPARE(QFile(path).size(), LogHeaderSize + total * LogRecordSize);
+        const QString saved = folder.filePath(QStringLiteral("continued.LOG"));
+        script.fileChoices = {saved};
+        button("ButtonSave")->click();
+        QCOMPARE(readAll(saved).size(), LogHeaderSize + total * LogRecordSize);
+        QVERIFY(script.errors.isEmpty());
     }
 
     // Stop and Clear end the recovery file of a run; a Clear during a run starts it afresh.

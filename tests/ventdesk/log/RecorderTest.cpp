@@ -2,6 +2,7 @@
 // test calls the one-second handler itself, so no test waits on the clock.
 #include "DateTimeSerial.h"
 #include "LogChart.h"
+#include "LogSheet.h"
 #include "LogTests.h"
 #include "MainWindowFixture.h"
 #include "ParamIds.h"
@@ -494,6 +495,40 @@ private slots:
         QTest::keyClick(chart(), Qt::Key_Escape);
         QVERIFY(!readout->isVisible());
         QVERIFY(!chart()->cursorTime());
+    }
+
+    // The legend from top to bottom, the cursor's readout and the CSV sheet's columns
+    // name the series in one order, T7 after T6.
+    void legendCursorAndSheet_listTheSeriesInOneOrder()
+    {
+        QList<QCheckBox*> legend;
+        for (int k = 1; k <= LogSeriesCount; ++k) {
+            if (!checkBox(k)->isChecked())
+                checkBox(k)->click();
+            legend << checkBox(k);
+        }
+        std::sort(legend.begin(), legend.end(), [](QCheckBox* a, QCheckBox* b) { return a->y() < b->y(); });
+        QStringList legendNames;
+        for (QCheckBox* box : legend)
+            legendNames << box->text().section(QStringLiteral(" ("), 0, 0);
+        QCOMPARE(legendNames.indexOf(QStringLiteral("T7")), legendNames.indexOf(QStringLiteral("T6")) + 1);
+
+        button("ButtonStart")->click();
+        TakeSample(46371.5, ParamValues);
+        chart()->seriesChanged();
+        const QRect area = chart()->plotArea();
+        QTest::mouseMove(chart(), area.center());
+        QStringList readoutNames;
+        const QRegularExpression name(QStringLiteral("\">([^<(]+) \\("));
+        for (auto match = name.globalMatch(chart()->readout()->text()); match.hasNext();)
+            readoutNames << match.next().captured(1);
+        QCOMPARE(readoutNames, legendNames);
+
+        QStringList sheetNames;
+        const QByteArray headerRow = LogSheetText(LogSeries).split('\r').first();
+        for (const QByteArray& column : headerRow.split(',').mid(1))
+            sheetNames << QString::fromLatin1(column).section(QStringLiteral(" ("), 0, 0).mid(1);
+        QCOMPARE(sheetNames, legendNames);
     }
 
     void blinking_redOnOddTicksWhileLogging_endsPlainWithinATick()

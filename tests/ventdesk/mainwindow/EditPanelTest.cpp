@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -113,7 +114,7 @@ private slots:
 
     void steppingAControl_turnsItRed_andBackToBlack()
     {
-        ValuesStale = 0;
+        ValuesStale = ProcessValuesStale = 0; // a live connection
         QLineEdit* field = fieldNamed("Supply air 1");
         enterField(field);
         stepButton("+")->click();
@@ -127,7 +128,7 @@ private slots:
 
     void steppingAProcessSetting_setsItsFlag_untilBackAtTheDeviceValue()
     {
-        ValuesStale = 0;
+        ValuesStale = ProcessValuesStale = 0; // a live connection
         ParamValues[ParamId::RealDate] = DeviceValues[ParamId::RealDate] = 4000;
         QLineEdit* field = fieldNamed("Real date");
         enterField(field);
@@ -142,7 +143,7 @@ private slots:
 
     void close_keepsTheValueAndItsColour()
     {
-        ValuesStale = 0;
+        ValuesStale = ProcessValuesStale = 0; // a live connection
         QLineEdit* field = fieldNamed("Supply air 2");
         enterField(field);
         stepButton("++")->click();
@@ -275,7 +276,7 @@ private slots:
 
     void keys_colourAndFlagLikeTheButtons_escapeCloses_enterOpensAgain()
     {
-        ValuesStale = 0;
+        ValuesStale = ProcessValuesStale = 0; // a live connection
         ParamValues[367] = DeviceValues[367] = 4000;
         QLineEdit* field = fieldNamed("Real date");
         enterField(field);
@@ -310,6 +311,30 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(QApplication::focusWidget(), fieldNamed("Temp NTC2 (SUP)"));
         QCOMPARE(EditSelection, -1);
+    }
+
+    // A click on the panel must leave the keyboard on the field: the keys go on stepping
+    // and Down moves to the next field instead of scrolling the page under the panel.
+    void clickOnAStepButton_leavesTheFocusOnTheField_soTheKeysGoOn()
+    {
+        QLineEdit* field = fieldNamed("TH(low) outdoortemp"); // -20.0 to 20.0 °C on M10, the longest page
+        QScrollArea* box = Form1->ScrollBoxes[PageOfMenu(10)];
+        ParamValues[67] = 50;
+        enterField(field);
+        QVERIFY(box->verticalScrollBar()->maximum() > 0); // a page that Down could scroll
+        QTest::mouseClick(stepButton("+"), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), field);
+        QTest::mouseClick(Form1->LabelEditLimits, Qt::LeftButton); // the panel's text too
+        QCOMPARE(QApplication::focusWidget(), field);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+        QCOMPARE(ParamValues[67], 62);
+        QTest::mouseClick(stepButton("++"), Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), fieldNamed("TH(low) supplytemp."));
+        QCOMPARE(EditSelection, slotNamed("TH(low) supplytemp."));
+        QCOMPARE(box->verticalScrollBar()->value(), 0); // the page stays where it was
+        QCOMPARE(ParamValues[67], 72);
     }
 
     void stepWithThePanelClosed_changesNothing()

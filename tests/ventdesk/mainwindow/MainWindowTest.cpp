@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 
@@ -41,7 +42,6 @@ private slots:
     void start_showsInitialStateOfEveryComponent()
     {
         QCOMPARE(Form1->EditComNr->text(), QStringLiteral("1"));
-        QVERIFY(Form1->EditComNr->isReadOnly());
         QCOMPARE(Form1->LabelComOpen->text(), QStringLiteral("Closed"));
         QCOMPARE(Form1->Label7->text(), QStringLiteral("Receiving"));
         QCOMPARE(Form1->ProgressBarRec->maximum(), 220);
@@ -130,26 +130,41 @@ private slots:
         QCOMPARE(Form1->EditComNr->text(), QStringLiteral("16"));
     }
 
-    void portBox_stepsWithUpAndDown_data()
+    // Entered by Tab, the box's number is selected: a typed number replaces it.
+    void portBox_stepsWithUpAndDown_andTakesATypedNumber_data()
     {
         QTest::addColumn<QList<int>>("keys");
         QTest::addColumn<QString>("port");
-        QTest::newRow("Up") << QList<int>{Qt::Key_Up} << "2";
-        QTest::newRow("Up three times, Down once") << QList<int>{Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Down} << "3";
-        QTest::newRow("Down stops at 1") << QList<int>{Qt::Key_Down} << "1";
-        QTest::newRow("Up stops at 16") << QList<int>(20, Qt::Key_Up) << "16";
-        QTest::newRow("Space moves nothing") << QList<int>{Qt::Key_Space} << "1";
+        QTest::addColumn<int>("changes"); // of the port, opening it anew each time
+        QTest::newRow("Up") << QList<int>{Qt::Key_Up} << "2" << 1;
+        QTest::newRow("Up three times, Down once") << QList<int>{Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Down} << "3" << 4;
+        QTest::newRow("Down stops at 1") << QList<int>{Qt::Key_Down} << "1" << 0;
+        QTest::newRow("Up stops at 16") << QList<int>(20, Qt::Key_Up) << "16" << 15;
+        QTest::newRow("Space moves nothing") << QList<int>{Qt::Key_Space, Qt::Key_Return} << "1" << 0;
+        QTest::newRow("12 taken at Enter, not at each key") << QList<int>{Qt::Key_1, Qt::Key_2, Qt::Key_Return} << "12" << 1;
+        QTest::newRow("7 taken on leaving the box") << QList<int>{Qt::Key_7, Qt::Key_Tab} << "7" << 1;
+        QTest::newRow("20 lies beyond 16: back to 1") << QList<int>{Qt::Key_2, Qt::Key_0, Qt::Key_Return} << "1" << 0;
+        QTest::newRow("0 lies below the range: back to 1") << QList<int>{Qt::Key_0, Qt::Key_Return} << "1" << 0;
+        QTest::newRow("emptied: back to 1") << QList<int>{Qt::Key_Backspace, Qt::Key_Tab} << "1" << 0;
+        QTest::newRow("Escape puts the number back") << QList<int>{Qt::Key_5, Qt::Key_Escape, Qt::Key_Tab} << "1" << 0;
+        QTest::newRow("Up steps from the typed number") << QList<int>{Qt::Key_5, Qt::Key_Up} << "6" << 2;
     }
 
-    void portBox_stepsWithUpAndDown()
+    void portBox_stepsWithUpAndDown_andTakesATypedNumber()
     {
         QFETCH(QList<int>, keys);
         QFETCH(QString, port);
-        Form1->EditComNr->setFocus(Qt::TabFocusReason);
+        QFETCH(int, changes);
+        QSignalSpy moved(Form1->UpDown1, &UpDown::positionChanged);
+        Form1->ButtonPorts->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(Form1->ButtonPorts, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), Form1->EditComNr);
         for (int key : keys)
-            QTest::keyClick(Form1->EditComNr, Qt::Key(key));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         QCOMPARE(Form1->EditComNr->text(), port);
         QCOMPARE(Form1->UpDown1->position(), port.toInt());
+        QCOMPARE(moved.count(), changes);
+        QCOMPARE(Form1->ApdComPort1->portNumber(), port.toInt());
     }
 
     // A Space meant for the button after the port box once landed on the arrows.

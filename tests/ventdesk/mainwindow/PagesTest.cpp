@@ -2,6 +2,7 @@
 #include "MainWindowFixture.h"
 #include "MenuPages.h"
 #include "PageControl.h"
+#include "PageRows.h"
 #include "ParamIds.h"
 
 #include <QAccessible>
@@ -125,10 +126,34 @@ private slots:
         QFETCH(QColor, colour);
         ParamValues[id] = value;
         DeviceValues[id] = device;
-        ValuesStale = stale;
+        ValuesStale = ProcessValuesStale = stale;
         RefreshAllRows();
         const QLineEdit* field = fieldNamed(id == ParamId::SupplyAirSetpoints[0] ? "Supply air 1" : "Real time");
         QCOMPARE(textColour(field), colour);
+    }
+
+    // The process replies come without a "Get": what they carry is live, while the
+    // settings that nobody read yet stay grey, and a loss greys both.
+    void beforeTheFirstGet_processValuesShowLive_controlsStayGrey()
+    {
+        const QColor black(0, 0, 0);
+        const QColor grey(0x80, 0x80, 0x80);
+        QLineEdit* measured = fieldNamed("Temp NTC1 (ODA)");
+        QLineEdit* clock = fieldNamed("Real time");
+        QLineEdit* control = fieldNamed("Supply air 1");
+        QCOMPARE(textColour(measured), grey); // nothing received yet
+        ParamValues[ParamId::TempNtc1] = 215;
+        receiveProcessReply();
+        QCOMPARE(measured->text(), RowText(RowControls[slotNamed("Temp NTC1 (ODA)")].tableRow, 215));
+        QCOMPARE(textColour(measured), black);
+        QCOMPARE(textColour(clock), black);
+        QCOMPARE(textColour(control), grey);
+        loseLink();
+        QCOMPARE(textColour(measured), grey);
+        QCOMPARE(textColour(clock), grey);
+        receiveProcessReply();
+        QCOMPARE(textColour(measured), black);
+        QCOMPARE(textColour(control), grey);
     }
 
     void ctrlTab_cyclesThePagesFromAnyField_andReportsEachChange()

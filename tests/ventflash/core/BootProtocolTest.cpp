@@ -155,59 +155,58 @@ void BootProtocolTest::waitingLines_showOnlyWhileTheAckIsOutstanding()
     QCOMPARE(exchange.action.lines.last(), QStringLiteral("Erase commando, waiting on ack.."));
     exchange.answer(3); // erase, write command, address
     QCOMPARE(exchange.action.lines.mid(1),
-             QStringList({QStringLiteral("Erase done ack."), QStringLiteral("Write adres, waiting on ack: 0"),
+             QStringList({QStringLiteral("Erase done ack."), QStringLiteral("Write adres, waiting on ack: 0x08000000"),
                           QStringLiteral("Write data, waiting on ack..")}));
 }
 
-void BootProtocolTest::nack_isWaitedOut_untilTheBudgetEnds_data()
+void BootProtocolTest::nack_endsTheUploadAtOnce_sayingWhatWasRefused_data()
 {
-    // The budget runs from the step that took the last ACK (or from the start), which
-    // also sent the command that the NACK answers; the time-out comes at the first tick
-    // after it. The erase waits 2 s and 40 ms more for every page.
     QTest::addColumn<int>("imageEnd");
     QTest::addColumn<int>("acksFirst");
-    QTest::addColumn<int>("budgetMs");
-    QTest::addColumn<QString>("waitingLine");
+    QTest::addColumn<QString>("waitingLine"); // the line before the refusal
+    QTest::addColumn<QString>("refused");
     const QString erasing = QStringLiteral("Erase commando, waiting on ack..");
-    QTest::newRow("sync byte") << 0x300 << 0 << 400 << "Sending baud command...";
-    QTest::newRow("erase command") << 0x300 << 1 << 1000 << "Baud command OK!";
-    QTest::newRow("page list of 1 page") << 0x300 << 2 << 2000 + 40 * 1 << erasing;
-    QTest::newRow("page list of 128 pages (256 KiB)") << 0x40000 - 2 << 2 << 2000 + 40 * 128 << erasing;
-    QTest::newRow("page list of 993 pages, the largest image") << 0x1F00FF << 2 << 2000 + 40 * 993 << erasing;
-    QTest::newRow("first write command") << 0x300 << 3 << 1000 << "Erase done ack.";
-    QTest::newRow("first address") << 0x300 << 4 << 1000 << "Write adres, waiting on ack: 0";
-    QTest::newRow("first data block") << 0x300 << 5 << 1000 << "Write data, waiting on ack..";
-    QTest::newRow("second write command") << 0x300 << 6 << 400 << "Write done adres:256";
+    QTest::newRow("sync byte") << 0x300 << 0 << "Sending baud command..." << "the sync byte";
+    QTest::newRow("erase command") << 0x300 << 1 << "Baud command OK!" << "the Extended Erase command";
+    QTest::newRow("page list of 1 page") << 0x300 << 2 << erasing << "the erase of page 0";
+    QTest::newRow("page list of 3 pages") << 0x1000 << 2 << erasing << "the erase of pages 0 to 2";
+    QTest::newRow("first write command") << 0x300 << 3 << "Erase done ack." << "the Write Memory command for 0x08000000";
+    QTest::newRow("first address") << 0x300 << 4 << "Write adres, waiting on ack: 0x08000000" << "the address 0x08000000";
+    QTest::newRow("first data block") << 0x300 << 5 << "Write data, waiting on ack.." << "the data for 0x08000000";
+    QTest::newRow("second write command") << 0x300 << 6 << "Write done adres:256" << "the Write Memory command for 0x08000100";
 }
 
-void BootProtocolTest::nack_isWaitedOut_untilTheBudgetEnds()
+// The boot loader said no: the upload ends at that step, never later as a time-out.
+void BootProtocolTest::nack_endsTheUploadAtOnce_sayingWhatWasRefused()
 {
     QFETCH(int, imageEnd);
     QFETCH(int, acksFirst);
-    QFETCH(int, budgetMs);
     QFETCH(QString, waitingLine);
+    QFETCH(QString, refused);
     setImage(imageEnd);
     Exchange exchange;
     StartUpload(exchange.nowMs);
     exchange.answer(acksFirst);
-    const int64_t armedAt = exchange.nowMs;
     exchange.answer(1, Nack);
-    while (!exchange.action.lines.contains(TimeOut) && exchange.nowMs < armedAt + 100000)
-        exchange.step();
-    QCOMPARE(exchange.nowMs - armedAt, int64_t(budgetMs + 10));
     QVERIFY(exchange.idle());
-    QCOMPARE(LastUploadEnd, UploadEnd::TimedOut);
-    QCOMPARE(exchange.line.takeWritten(), QByteArray());
-    QCOMPARE(exchange.action.lines.mid(exchange.action.lines.size() - 2), QStringList({waitingLine, TimeOut}));
+    QCOMPARE(LastUploadEnd, UploadEnd::Refused);
+    const QString refusal = QStringLiteral("!! Refused by the boot loader (NACK) at %1 !!").arg(refused);
+    QCOMPARE(exchange.action.lines.mid(exchange.action.lines.size() - 2), QStringList({waitingLine, refusal}));
     QCOMPARE(exchange.received.lines.last(), QStringLiteral("kar = 31"));
+    for (int i = 0; i < 5000; ++i)
+        exchange.step();
+    QCOMPARE(exchange.line.takeWritten(), QByteArray());
+    QCOMPARE(exchange.action.lines.last(), refusal);
+    QVERIFY(!exchange.action.lines.contains(TimeOut));
+    QCOMPARE(LastUploadEnd, UploadEnd::Refused);
 }
 
 void BootProtocolTest::timeOut_isATime_howeverTheBytesArrive_data()
 {
-    QTest::addColumn<int>("noiseBytes"); // bytes that are no ACK, during the wait for the sync ACK
+    QTest::addColumn<int>("noiseBytes"); // bytes that are neither ACK nor NACK, during the wait for the sync ACK
     QTest::addColumn<int>("pieceSize");
     QTest::newRow("nothing arrives") << 0 << 1;
-    QTest::newRow("one NACK") << 1 << 1;
+    QTest::newRow("one stray byte") << 1 << 1;
     QTest::newRow("noise in 300 pieces of one byte") << 300 << 1;
     QTest::newRow("noise in 30 pieces of ten bytes") << 300 << 10;
     QTest::newRow("noise in one piece") << 300 << 300;
@@ -222,7 +221,7 @@ void BootProtocolTest::timeOut_isATime_howeverTheBytesArrive()
     Exchange exchange;
     const int64_t start = exchange.nowMs;
     StartUpload(start);
-    QByteArray noise(noiseBytes, char(0x1F));
+    QByteArray noise(noiseBytes, char(0x00));
     for (int ms = 1; ms <= 400; ++ms) {
         exchange.nowMs = start + ms;
         if (!noise.isEmpty()) { // a piece every millisecond until the noise is over
@@ -322,13 +321,13 @@ void BootProtocolTest::verify_readsTheWrittenRangeBack_data()
     QTest::addColumn<int>("pieces");        // each read's ACK and data arrive in this many events
     QTest::addColumn<QStringList>("logEnd");
     QTest::addColumn<int>("reads");
-    const QStringList ready{"Verify done adres:1024", "", "PROGRAMMING READY "};
+    const QStringList ready{"Verify done adres:0x08000400", "", "PROGRAMMING READY "};
     QTest::newRow("every byte matches") << -1 << 1 << ready << 4;
     QTest::newRow("data in pieces of any size") << -1 << 7 << ready << 4;
     QTest::newRow("a byte of the third block differs")
-        << 0x202 << 3 << QStringList{"Verify done adres:512", "!! Verify failed at 0x08000202: flash holds 0x%1, the file 0x%2 !!"} << 3;
+        << 0x202 << 3 << QStringList{"Verify done adres:0x08000200", "!! Verify failed at 0x08000202: flash holds 0x%1, the file 0x%2 !!"} << 3;
     QTest::newRow("the blank last block differs")
-        << 0x3FF << 1 << QStringList{"Verify done adres:768", "!! Verify failed at 0x080003FF: flash holds 0x%1, the file 0x%2 !!"} << 4;
+        << 0x3FF << 1 << QStringList{"Verify done adres:0x08000300", "!! Verify failed at 0x080003FF: flash holds 0x%1, the file 0x%2 !!"} << 4;
 }
 
 void BootProtocolTest::verify_readsTheWrittenRangeBack()
@@ -381,19 +380,27 @@ void BootProtocolTest::verify_readsTheWrittenRangeBack()
              QStringList({QStringLiteral("kar = 121"), QStringLiteral("256 bytes read")}));
 }
 
-void BootProtocolTest::verify_nackToReadMemory_endsWithTheTimeOut()
+void BootProtocolTest::verify_nackToReadMemory_isRefusedAsReadProtection_data()
 {
+    QTest::addColumn<int>("acksFirst"); // of the Read Memory exchange
+    QTest::newRow("its command") << 0;
+    QTest::newRow("its address") << 1;
+    QTest::newRow("its length") << 2;
+}
+
+void BootProtocolTest::verify_nackToReadMemory_isRefusedAsReadProtection()
+{
+    QFETCH(int, acksFirst);
     VerifyAfterWrite = true;
     setImage(0x80);
     Exchange exchange;
     StartUpload(exchange.nowMs);
     exchange.answer(6); // sync, erase command and erase, one block of three
-    QCOMPARE(exchange.line.takeWritten(), QByteArray("\x11\xEE"));
-    exchange.line.inject(Nack); // read protection
-    for (int i = 0; i < 60 && !exchange.idle(); ++i)
-        exchange.step();
+    exchange.answer(acksFirst);
+    exchange.answer(1, Nack);
     QVERIFY(exchange.idle());
-    QCOMPARE(LastUploadEnd, UploadEnd::TimedOut);
-    QCOMPARE(exchange.action.lines.last(), TimeOut);
+    QCOMPARE(LastUploadEnd, UploadEnd::Refused);
+    QCOMPARE(exchange.action.lines.last(),
+             QStringLiteral("!! Refused by the boot loader (NACK) at the Read Memory command for 0x08000000, read protection? !!"));
     QVERIFY(!exchange.action.lines.contains(QStringLiteral("PROGRAMMING READY ")));
 }

@@ -27,8 +27,8 @@ private slots:
     void upload_sendsExactBytes_andLogsEachBlock();
     void imageOver256Pages_usesBothBytesOfPageNumbers();
     void waitingLines_showOnlyWhileTheAckIsOutstanding();
-    void nack_isWaitedOut_untilTheBudgetEnds_data();
-    void nack_isWaitedOut_untilTheBudgetEnds();
+    void nack_endsTheUploadAtOnce_sayingWhatWasRefused_data();
+    void nack_endsTheUploadAtOnce_sayingWhatWasRefused();
     void timeOut_isATime_howeverTheBytesArrive_data();
     void timeOut_isATime_howeverTheBytesArrive();
     void silentDevice_timesOutAtStep41_havingSentOnlyTheSyncByte();
@@ -38,7 +38,8 @@ private slots:
     void ack_sendsWhatFollowsAtOnce_withoutWaitingForATick();
     void verify_readsTheWrittenRangeBack_data();
     void verify_readsTheWrittenRangeBack();
-    void verify_nackToReadMemory_endsWithTheTimeOut();
+    void verify_nackToReadMemory_isRefusedAsReadProtection_data();
+    void verify_nackToReadMemory_isRefusedAsReadProtection();
 };
 
 class UploadProgressTest : public QObject {

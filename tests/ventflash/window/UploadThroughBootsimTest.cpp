@@ -15,7 +15,7 @@ private slots:
     void upload_leavesTheFileInFlash_gapsErased_progressEndsFull();
     void largeImage_erasesWithinItsBudget_data();
     void largeImage_erasesWithinItsBudget();
-    void nackOnTheSecondBlock_endsWithTheTimeOut();
+    void nackOnTheSecondBlock_endsTheUploadAsRefused();
     void readBack_findsTheCorruptByte_orRefusal_data();
     void readBack_findsTheCorruptByte_orRefusal();
     void at115200_bootsimPacesTheLineAtTheChosenRate();
@@ -44,7 +44,7 @@ void UploadThroughBootsimTest::upload_leavesTheFileInFlash_gapsErased_progressEn
     const WindowUpload upload = uploadThroughWindow(3, hex, settings());
     const QStringList& log = upload.log;
     QCOMPARE(log.mid(log.size() - 4),
-             QStringList({"Write done adres:3840", "Verify done adres:3840", "", "PROGRAMMING READY "}));
+             QStringList({"Write done adres:3840", "Verify done adres:0x08000F00", "", "PROGRAMMING READY "}));
     QCOMPARE(upload.progressValue, upload.progressMaximum);
     QVERIFY2(upload.progressText.startsWith(QStringLiteral("Done: 3.7 KiB in 0:0"))
                  && upload.progressText.endsWith(QStringLiteral(", verified")),
@@ -94,7 +94,7 @@ void UploadThroughBootsimTest::largeImage_erasesWithinItsBudget()
     QVERIFY(readAll(saved).left(size) == objcopyBinary(hex));
 }
 
-void UploadThroughBootsimTest::nackOnTheSecondBlock_endsWithTheTimeOut()
+void UploadThroughBootsimTest::nackOnTheSecondBlock_endsTheUploadAsRefused()
 {
     const QString hex = m_dir.filePath(QStringLiteral("small.hex"));
     QVERIFY(writeHex(hex, {{0x08000000, randomBytes(600, 3)}}));
@@ -105,8 +105,9 @@ void UploadThroughBootsimTest::nackOnTheSecondBlock_endsWithTheTimeOut()
     QCOMPARE(upload.progressText, QStringLiteral("Failed at 0.3 of 0.6 KiB\nThe controller now holds an incomplete "
                                                  "program and needs a complete upload before it runs."));
     QCOMPARE(upload.title, QStringLiteral("Ventrova XL Uploader v2.00"));
-    QCOMPARE(log.mid(log.size() - 4), QStringList({"Write done adres:256", "Write adres, waiting on ack: 256",
-                                                   "Write data, waiting on ack..", "!! Time out, no respons. !!"}));
+    QCOMPARE(log.mid(log.size() - 4),
+             QStringList({"Write done adres:256", "Write adres, waiting on ack: 0x08000100", "Write data, waiting on ack..",
+                          "!! Refused by the boot loader (NACK) at the data for 0x08000100 !!"}));
 }
 
 void UploadThroughBootsimTest::readBack_findsTheCorruptByte_orRefusal_data()
@@ -118,7 +119,8 @@ void UploadThroughBootsimTest::readBack_findsTheCorruptByte_orRefusal_data()
         << QStringList{"--corrupt", "0x08000123"} << "!! Verify failed at 0x08000123: flash holds 0x%1, the file 0x%2 !!"
         << "Verify failed at 0.3 of 0.6 KiB\nThe controller holds a faulty program and needs a complete upload before it runs.";
     QTest::newRow("read protection refuses Read Memory")
-        << QStringList{"--read-protected"} << "!! Time out, no respons. !!"
+        << QStringList{"--read-protected"}
+        << "!! Refused by the boot loader (NACK) at the Read Memory command for 0x08000000, read protection? !!"
         << "Failed verifying at 0.0 of 0.6 KiB\nThe program is written but was not verified.";
 }
 

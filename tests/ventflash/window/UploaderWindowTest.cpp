@@ -70,6 +70,8 @@ private slots:
     void upload_refusals_sendNothing_data();
     void upload_refusals_sendNothing();
     void fileButton_loadsTheChosenFile_cancelKeepsTheName();
+    void fileChoice_afterAGoodUpload_clearsItsDoneAtOnce_data();
+    void fileChoice_afterAGoodUpload_clearsItsDoneAtOnce();
     void upload_sendsTheSyncByte_ackShowsInBothLogs_stopSilencesIt();
     void reloadDuringAnUpload_stopsItFirst_data();
     void reloadDuringAnUpload_stopsItFirst();
@@ -446,7 +448,7 @@ void UploaderWindowTest::upload_refusals_sendNothing_data()
         << QByteArray() << true << QStringList() << "No file name specified" << "Not started: the file cannot be opened.";
     QTest::newRow("only an end record")
         << QByteArray(":00000001FF\r\n") << true
-        << QStringList({"Read 1 lines, Last adress 0x0000.", "Number 2k page's = 1", nothing}) << QString()
+        << QStringList({"Read 1 lines, Last adress 0x08000000.", "Number 2k page's = 1", nothing}) << QString()
         << "Not started: the file holds no data.";
     QTest::newRow("checksum error in the tenth record")
         << tenthBad << true
@@ -458,7 +460,7 @@ void UploaderWindowTest::upload_refusals_sendNothing_data()
         << QString() << "Not started: the file is not valid.";
     QTest::newRow("valid file, closed port")
         << ValidHex << false
-        << QStringList({"Read 2 lines, Last adress 0x0004.", "Number 2k page's = 1", "!! Comport not opened. !!"})
+        << QStringList({"Read 2 lines, Last adress 0x08000004.", "Number 2k page's = 1", "!! Comport not opened. !!"})
         << QString() << "Not started: the port is not open.";
 }
 
@@ -516,6 +518,32 @@ void UploaderWindowTest::fileButton_loadsTheChosenFile_cancelKeepsTheName()
     child<QPushButton>("Button5")->click(); // cancelled: no choice scripted
     QCOMPARE(child<QLineEdit>("EditFileName")->text(), path);
     QCOMPARE(memoLines(child<QPlainTextEdit>("Memo1")), loaded);
+}
+
+void UploaderWindowTest::fileChoice_afterAGoodUpload_clearsItsDoneAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("fileText"); // null: no such file
+    QTest::newRow("a file that is not valid") << QByteArray(":0400000001020304F3\r\n:00000001FF\r\n");
+    QTest::newRow("a valid file") << ValidHex;
+    QTest::newRow("a file that cannot be opened") << QByteArray();
+}
+
+// "Done: …" beside a newly chosen file would read as if that file were in the controller.
+void UploaderWindowTest::fileChoice_afterAGoodUpload_clearsItsDoneAtOnce()
+{
+    QFETCH(QByteArray, fileText);
+    startUpload(writeHex(QStringLiteral("good.hex"), ValidHex));
+    acknowledgeUntil([] { return false; });
+    auto* text = child<QLabel>("LabelProgress");
+    auto* bar = child<QProgressBar>("ProgressBarUpload");
+    QVERIFY2(text->text().startsWith(QStringLiteral("Done: ")), qPrintable(text->text()));
+    m_dialogs->fileChoices.push_back(fileText.isNull() ? m_dir->filePath(QStringLiteral("missing.hex"))
+                                                       : writeHex(QStringLiteral("next.hex"), fileText));
+    child<QPushButton>("Button5")->click();
+    QCOMPARE(text->text(), QString());
+    QCOMPARE(bar->value(), 0);
+    tick();
+    QCOMPARE(text->text(), QString());
 }
 
 void UploaderWindowTest::upload_sendsTheSyncByte_ackShowsInBothLogs_stopSilencesIt()
