@@ -48,6 +48,10 @@ QByteArray bytesOf(const Frame& frame)
 Simulator::Simulator(const SimulatorOptions& options, QTextStream& out, QObject* parent)
     : QObject(parent), m_options(options), m_out(out), m_model(QDateTime::currentDateTime())
 {
+    FrameValues controls = m_model.controls();
+    for (const auto& [id, value] : m_options.settings)
+        controls[id] = value;
+    m_model.writeControls(controls);
     m_clock.start();
     m_modelTimer.setInterval(ModelPeriodMs);
     connect(&m_modelTimer, &QTimer::timeout, this, &Simulator::advanceModel);

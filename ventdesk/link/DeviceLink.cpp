@@ -86,6 +86,7 @@ void sendRequest(SerialLine& port, LinkView& view)
         break;
     case SendControls:
         if (ControlBlockKnown && BlockDiffersFromDevice(0)) {
+            view.controlsWriteGoingOut();
             view.showStatus(WritingControlsText, StatusFuchsia);
             send(port, buildControlsWrite());
         } else {
@@ -94,6 +95,7 @@ void sendRequest(SerialLine& port, LinkView& view)
         LinkState = SendControls2;
         break;
     case SendControls2:
+        view.secondWriteDue(BlockDiffersFromDevice(ProcessBlockStart));
         if (BlockDiffersFromDevice(ProcessBlockStart)) {
             view.showStatus(WritingControls2Text, StatusFuchsia);
             send(port, buildControlsWrite2());
@@ -148,17 +150,27 @@ void storeControlsReply(LinkView& view)
 }
 
 // Confirms the written values up to the first one the controller does not echo.
-void checkWriteEcho(LinkView& view)
+bool confirmEcho(const FrameValues& echo, LinkView& view)
 {
     for (int k = 0; k < ValuesPerBlock; ++k) {
-        if (FrameValue(RxBuffer, k) != ParamValues[k]) {
+        if (echo[k] != ParamValues[k]) {
             view.showStatus(WrongDataText, StatusRed);
-            return;
+            return false;
         }
         DeviceValues[k] = ParamValues[k];
         ValuesStale = 0;
     }
     ControlBlockKnown = 1;
+    return true;
+}
+
+void checkWriteEcho(LinkView& view)
+{
+    FrameValues echo;
+    for (int k = 0; k < ValuesPerBlock; ++k)
+        echo[k] = FrameValue(RxBuffer, k);
+    const bool confirmed = confirmEcho(echo, view);
+    view.writeEchoChecked(echo, confirmed);
 }
 
 void examineFrame(LinkView& view)

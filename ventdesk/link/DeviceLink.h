@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 
 class SerialLine;
 
@@ -53,6 +54,16 @@ public:
     // stay stale until the next processBlockReceived().
     virtual void valuesTurnedStale() = 0;
     virtual void controlBlockForgotten() = 0; // the connection was lost; ControlBlockKnown is 0
+
+    // The writes of a "Send", for a record of what was written. The control block's
+    // write goes out next (ParamValues and DeviceValues still as before it); its echo
+    // was compared with what was written (DeviceValues already confirmed up to the first
+    // difference); the second frame's turn came, with `settingsGoOut` when it carries
+    // process-block settings (their flags still set). A write whose echo never came has
+    // no writeEchoChecked before the next of these or the loss.
+    virtual void controlsWriteGoingOut() {}
+    virtual void writeEchoChecked(std::span<const int32_t> /*echo*/, bool /*confirmed*/) {}
+    virtual void secondWriteDue(bool /*settingsGoOut*/) {}
 };
 
 // Puts the link's state back as at start: nothing received, the first request due

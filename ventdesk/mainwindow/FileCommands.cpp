@@ -9,6 +9,7 @@
 #include "ParameterPages.h"
 #include "SpreadsheetExport.h"
 #include "ValueStore.h"
+#include "VisitJournal.h"
 
 #include <algorithm>
 #include <iterator>
@@ -23,6 +24,8 @@ void TForm1::BitBtnSaveClick()
         return;
     if (!SaveControlsFile(path, ControlValues))
         ShowCannotWrite(this);
+    else if (Visit)
+        Visit->controlsSaved(path);
 }
 
 void TForm1::BitBtnLoadClick()
@@ -38,8 +41,13 @@ void TForm1::BitBtnLoadClick()
     const std::vector<LimitBreach> breaches = ValuesOutsideLimits(loaded);
     if (!breaches.empty() && !dialogs().askOkCancel(this, QStringLiteral("Warning"), LimitsQuestion(breaches)))
         return;
+    IdValues before{};
+    std::copy(ControlValues, ControlValues + ValuesPerBlock, before.begin());
+    const bool beforeKnown = ControlBlockKnown != 0;
     std::copy(std::begin(loaded), std::end(loaded), ControlValues);
     ControlBlockKnown = 1;
+    if (Visit)
+        Visit->controlsLoaded(path, before, beforeKnown);
     CancelPendingGet(); // the file is the engineer's latest word on the settings
     RefreshAllRows();
     RefreshReadAgain();

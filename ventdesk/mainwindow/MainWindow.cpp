@@ -13,6 +13,7 @@
 #include "TextColourButton.h"
 #include "UpDown.h"
 #include "ValueStore.h"
+#include "VisitJournal.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -159,14 +160,37 @@ void TForm1::createStatusLine()
     setTextColour(LabelReadAgain, Qt::red);
     LabelReadAgain->setGeometry(8, 28, 393, 14);
     LabelReadAgain->hide();
+    LabelVisitNotice = new QLabel(Panel1);
+    LabelVisitNotice->setObjectName(QStringLiteral("LabelVisitNotice"));
+    LabelVisitNotice->setFont(bold);
+    LabelVisitNotice->setGeometry(8, 28, 393, 14);
+    LabelVisitNotice->hide();
 }
 
-// LabelInfo moves up to make room for the second line.
+// LabelInfo moves up to make room for the second line: the read-again warning, else the
+// journal's notice.
 void TForm1::RefreshReadAgain()
 {
     m_controlsForgotten = m_controlsForgotten && !ControlBlockKnown;
     LabelReadAgain->setVisible(m_controlsForgotten);
-    LabelInfo->move(LabelInfo->x(), m_controlsForgotten ? LabelInfoTopWithReadAgain : LabelInfoTop);
+    LabelVisitNotice->setVisible(!m_controlsForgotten && !LabelVisitNotice->text().isEmpty());
+    const bool secondLine = LabelReadAgain->isVisibleTo(Panel1) || LabelVisitNotice->isVisibleTo(Panel1);
+    LabelInfo->move(LabelInfo->x(), secondLine ? LabelInfoTopWithReadAgain : LabelInfoTop);
+}
+
+void TForm1::ShowVisitNotice(const QString& text, const QColor& colour)
+{
+    LabelVisitNotice->setText(text);
+    LabelVisitNotice->setToolTip(text);
+    setTextColour(LabelVisitNotice, colour);
+    RefreshReadAgain();
+}
+
+void TForm1::ShowJournalProblem(const QString& text)
+{
+    ShowVisitNotice(text, Qt::red);
+    // After the window shows, where the engineer sees it.
+    QTimer::singleShot(0, this, [this, text] { dialogs().showError(this, QStringLiteral("Warning"), text); });
 }
 
 void TForm1::ControlBlockForgotten()
@@ -191,6 +215,12 @@ void TForm1::createLargeButtons()
                               {384, 126, 161, 61});
     BitBtnExcel = largeButton(this, "BitBtnExcel", QStringLiteral("EXCEL"), QStyle::SP_FileIcon,
                               {544, 126, 161, 61});
+    // In the gap between the transfer buttons and the windows' buttons, both rows high.
+    BitBtnJournal = largeButton(this, "BitBtnJournal", QStringLiteral("Journal"), QStyle::SP_FileDialogInfoView,
+                                {323, 62, 59, 125});
+    BitBtnJournal->setIcon({}); // too narrow for a picture beside its caption
+    BitBtnJournal->setFont(arialBold(12));
+    BitBtnJournal->setToolTip(QStringLiteral("The visit: unit, notes, what was written, compare and report"));
     BitBtnHaal->setEnabled(false);
     BitBtnZend->setEnabled(false);
 }
@@ -282,6 +312,8 @@ bool TForm1::FormCloseQuery() { return !m_closeCheck || m_closeCheck(this); }
 
 void TForm1::FormClose()
 {
+    if (Visit)
+        Visit->endVisit();
     Timer1->stop();
     TimerReopen->stop();
     ApdComPort1->close();

@@ -6,6 +6,7 @@
 #include <memory>
 
 class PageControl;
+class QColor;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -66,6 +67,12 @@ public:
     void ControlBlockForgotten();
     // Shows or hides LabelReadAgain after ControlBlockKnown may have changed.
     void RefreshReadAgain();
+    // The status panel's second line while no read-again warning stands: what the
+    // journal says (since the last visit); empty hides it.
+    void ShowVisitNotice(const QString& text, const QColor& colour);
+    // A journal that cannot be written or was set aside: in the status panel and a box.
+    void ShowJournalProblem(const QString& text);
+    void BitBtnJournalClick();
 
 signals:
     // The link's events for the windows that show or record process values; CreateForms
@@ -88,6 +95,7 @@ public:
     QFrame* Panel1;
     QLabel* LabelInfo;
     QLabel* LabelReadAgain; // under LabelInfo, shown only after a loss forgot the settings
+    QLabel* LabelVisitNotice; // in the same place otherwise: since the last visit, the journal's trouble
     // Large buttons
     QPushButton* BitBtnHaal;   // "Get"
     QPushButton* BitBtnZend;   // "Send"
@@ -97,6 +105,7 @@ public:
     QPushButton* BitBtnSave;
     QPushButton* BitBtnGraph;
     QPushButton* BitBtnExcel;
+    QPushButton* BitBtnJournal; // the Visit window
     // Menu pages; ScrollBoxes[i] is the scroll box of page i in tab order.
     PageControl* PageControl1;
     QList<QWidget*> TabSheets;

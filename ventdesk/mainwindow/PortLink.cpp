@@ -12,6 +12,7 @@
 #include "RxBuffer.h"
 #include "SerialPorts.h"
 #include "UpDown.h"
+#include "VisitJournal.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -53,17 +54,42 @@ public:
     }
     void processBlockReceived() override
     {
+        if (Visit)
+            Visit->beforeRedraw(); // rows turn black for a confirmed write once its journal line is on the disk
         RefreshAllRows();
         RefreshOverview();
         emit m_form.processValuesReceived();
     }
-    void controlBlockReceived() override { RefreshAllRows(); }
+    void controlBlockReceived() override
+    {
+        if (Visit)
+            Visit->controlBlockRead();
+        RefreshAllRows();
+    }
     void valuesTurnedStale() override
     {
+        if (Visit)
+            Visit->linkLost();
         RefreshAllRows();
         emit m_form.valuesTurnedStale();
     }
     void controlBlockForgotten() override { m_form.ControlBlockForgotten(); }
+    // What a "Send" writes goes into the visit journal.
+    void controlsWriteGoingOut() override
+    {
+        if (Visit)
+            Visit->controlsWriteGoingOut();
+    }
+    void writeEchoChecked(std::span<const int32_t> echo, bool confirmed) override
+    {
+        if (Visit)
+            Visit->writeEchoChecked(echo, confirmed);
+    }
+    void secondWriteDue(bool settingsGoOut) override
+    {
+        if (Visit)
+            Visit->secondWriteDue(settingsGoOut);
+    }
 
 private:
     TForm1& m_form;
@@ -92,6 +118,8 @@ void TForm1::createDeviceLink()
 // Never raises anything: a port that cannot be opened stays closed and shows as "Closed".
 void TForm1::EditComNrChange()
 {
+    if (Visit)
+        Visit->deviceChanged(); // the controller found next is a new arrival
     ApdComPort1->close();
     ApdComPort1->setPortNumber(UpDown1->position());
     ApdComPort1->open();
