@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -28,6 +29,13 @@ JsonMembers entryMembers(int i, bool arrival)
         JsonMembers().number("id", 1).text("row", "M02.01").text("caption", "Supply air 1").number("before", 5000)
             .number("after", 5010).text("text", QStringLiteral("M02.01 Supply air 1: 5000 m3/h \u2192 5010 m3/h")).object();
     return JsonMembers().raw("changes", JsonArray({change, change})).flag("confirmed", true);
+}
+
+void report(const char* what, std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    std::printf("append on the GUI thread, %s: median %.3f ms, 99th percentile %.3f ms, max %.3f ms\n", what,
+                ms[ms.size() / 2], ms[ms.size() * 99 / 100], ms.back());
 }
 
 } // namespace
@@ -53,9 +61,24 @@ int main(int argc, char** argv)
         }
         journal.waitSynced();
     }
-    std::sort(appendMs.begin(), appendMs.end());
-    std::printf("append on the GUI thread, %d entries: median %.3f ms, 99th percentile %.3f ms, max %.3f ms\n", entries,
-                appendMs[appendMs.size() / 2], appendMs[appendMs.size() * 99 / 100], appendMs.back());
+    report("back to back (a sync always running)", appendMs);
+
+    // As a visit writes: an entry now and then, each sync done before the next line.
+    appendMs.clear();
+    {
+        Journal journal(folder.filePath(QStringLiteral("spaced.jsonl")));
+        journal.open();
+        for (int i = 0; i < 200; ++i) {
+            const JsonMembers members = entryMembers(i, i % 10 == 0);
+            QElapsedTimer timer;
+            timer.start();
+            if (!journal.append("send", members))
+                return 1;
+            appendMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+            QThread::msleep(20);
+        }
+    }
+    report("200 entries 20 ms apart", appendMs);
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

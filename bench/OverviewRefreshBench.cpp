@@ -40,7 +40,7 @@ void measure(const char* what, int repetitions)
         changeValues(i);
         QElapsedTimer timer;
         timer.start();
-        RefreshOverview();
+        Form2->RefreshOverview();
         call.push_back(timer.nsecsElapsed() / 1e3);
         QApplication::processEvents();
         withPaint.push_back(timer.nsecsElapsed() / 1e3);

@@ -21,10 +21,6 @@ public:
     void showReceived(int count) override { check(count); }
     void showStatus(const char*, StatusColour) override {}
     void enableTransfer(bool) override {}
-    void processBlockReceived() override {}
-    void controlBlockReceived() override {}
-    void valuesTurnedStale() override {}
-    void controlBlockForgotten() override {}
 
 private:
     static void check(int count)

@@ -43,14 +43,15 @@ inline void stopWindows()
     DestroyForms();
 }
 
-// A process reply carrying the process values that the store holds now, examined at the
-// main window's next tick as one that came from the controller.
-inline void receiveProcessReply()
+// A reply of type `code` carrying the values that the store holds now in its block,
+// examined at the main window's next tick as one that came from the controller.
+inline void receiveReply(FrameCode code)
 {
+    const int first = code == ProcessReply ? ProcessBlockStart : 0;
     FrameValues values{};
     for (int k = 0; k < ValuesPerBlock; ++k)
-        values[k] = ParamValues[ProcessBlockStart + k];
-    const Frame frame = BuildFrame(ProcessReply, values);
+        values[k] = ParamValues[first + k];
+    const Frame frame = BuildFrame(code, values);
     std::copy(frame.begin(), frame.end(), RxBuffer);
     RxCount = FrameLength;
     RxQuiet = 0;
@@ -58,6 +59,8 @@ inline void receiveProcessReply()
     LinkTimeout = LinkTimeoutTicks;
     Form1->Timer1Timer();
 }
+
+inline void receiveProcessReply() { receiveReply(ProcessReply); }
 
 // The main window's tick that finds the link lost, 5.7 s after the last good frame.
 inline void loseLink()

@@ -4,6 +4,7 @@
 #include "LinkState.h"
 #include "RxBuffer.h"
 #include "SerialLine.h"
+#include "ValueNews.h"
 #include "ValueStore.h"
 
 int32_t PollCountdown = 0;
@@ -58,17 +59,14 @@ void watchConnection(LinkView& view)
     // renewing (which leave ValuesStale at 1 when no "Get" came before).
     if (ValuesStale == 0 || LinkAlive != 0) {
         ValuesStale = 1;
-        view.valuesTurnedStale();
+        emit News().valuesTurnedStale();
     }
     // Reconnection is silent: the controller found next may be another unit, or this one
     // restarted with other settings, so what was read or loaded is no longer its. A file
     // loaded while no controller answers stays known.
     if (LinkAlive != 0) {
         LinkAlive = 0;
-        if (ControlBlockKnown != 0) {
-            ControlBlockKnown = 0;
-            view.controlBlockForgotten();
-        }
+        ForgetControlBlock(ForgetReason::LinkLost);
     }
 }
 
@@ -134,7 +132,7 @@ void storeProcessReply(LinkView& view)
             ChangedFlags[id] = 0; // the device now holds the engineer's setting
     }
     view.showStatus(ProcessReceivedText, StatusBlack);
-    view.processBlockReceived();
+    emit News().processBlockStored();
 }
 
 void storeControlsReply(LinkView& view)
@@ -145,8 +143,7 @@ void storeControlsReply(LinkView& view)
     }
     view.showStatus(ControlsReceivedText, StatusBlack);
     ValuesStale = 0;
-    ControlBlockKnown = 1;
-    view.controlBlockReceived();
+    StoreControlBlock(ControlsSource::ReadFromController);
 }
 
 // Confirms the written values up to the first one the controller does not echo.
@@ -160,10 +157,11 @@ bool confirmEcho(const FrameValues& echo, LinkView& view)
         DeviceValues[k] = ParamValues[k];
         ValuesStale = 0;
     }
-    ControlBlockKnown = 1;
     return true;
 }
 
+// The journal hears of the write before the news of a confirmed block goes out, so that
+// no window shows the write as done before it is journalled.
 void checkWriteEcho(LinkView& view)
 {
     FrameValues echo;
@@ -171,6 +169,8 @@ void checkWriteEcho(LinkView& view)
         echo[k] = FrameValue(RxBuffer, k);
     const bool confirmed = confirmEcho(echo, view);
     view.writeEchoChecked(echo, confirmed);
+    if (confirmed)
+        StoreControlBlock(ControlsSource::ConfirmedByController);
 }
 
 void examineFrame(LinkView& view)

@@ -8,7 +8,8 @@ class SerialLine;
 // is one tick of the main window's 100 ms timer. It polls the process block, reads
 // or writes the control block when LinkState asks for it, examines each reply once
 // a whole tick has passed without new bytes, fills the value store and watches the
-// connection. All state is module-level and touched only on the GUI thread.
+// connection; News() hears of every change to the store. All state is module-level and
+// touched only on the GUI thread.
 
 constexpr int PollPeriodTicks = 15;    // 1.5 s between requests while nothing answers
 constexpr int LinkTimeoutTicks = 50;   // 5 s of life after every frame with a good checksum
@@ -39,8 +40,8 @@ constexpr const char* ProcessReceivedText = "Process received from Ventrova XL";
 constexpr const char* ControlsReceivedText = "Controls received from Ventrova XL";
 constexpr const char* WrongDataText = "!Wrong data in Ventrova XL!";
 
-// What the tick shows, and the events it reports; the main window passes the
-// events on to whatever shows the values.
+// What the tick shows on the main window. What it stores, and what it finds about the
+// values (live, stale, the control block forgotten), goes out through News().
 class LinkView {
 public:
     virtual ~LinkView() = default;
@@ -48,19 +49,14 @@ public:
     virtual void showReceived(int count) = 0;      // ProgressBarRec
     virtual void showStatus(const char* text, StatusColour colour) = 0; // LabelInfo
     virtual void enableTransfer(bool enabled) = 0; // "Get" and "Send"
-    virtual void processBlockReceived() = 0; // a ProcessReply was stored
-    virtual void controlBlockReceived() = 0; // a ControlsReply was stored
-    // The connection was lost, once per loss: ValuesStale is 1, and the process values
-    // stay stale until the next processBlockReceived().
-    virtual void valuesTurnedStale() = 0;
-    virtual void controlBlockForgotten() = 0; // the connection was lost; ControlBlockKnown is 0
 
     // The writes of a "Send", for a record of what was written. The control block's
     // write goes out next (ParamValues and DeviceValues still as before it); its echo
     // was compared with what was written (DeviceValues already confirmed up to the first
-    // difference); the second frame's turn came, with `settingsGoOut` when it carries
-    // process-block settings (their flags still set). A write whose echo never came has
-    // no writeEchoChecked before the next of these or the loss.
+    // difference, the news of a confirmed block not yet told); the second frame's turn
+    // came, with `settingsGoOut` when it carries process-block settings (their flags still
+    // set). A write whose echo never came has no writeEchoChecked before the next of these
+    // or the loss.
     virtual void controlsWriteGoingOut() {}
     virtual void writeEchoChecked(std::span<const int32_t> /*echo*/, bool /*confirmed*/) {}
     virtual void secondWriteDue(bool /*settingsGoOut*/) {}

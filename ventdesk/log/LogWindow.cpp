@@ -298,7 +298,7 @@ void TForm3::Timer1Timer()
 
 void TForm3::ValuesTurnedStale() { MarkSampleValuesStale(); }
 
-void TForm3::ProcessValuesReceived() { MarkSampleValuesLive(); }
+void TForm3::ProcessBlockStored() { MarkSampleValuesLive(); }
 
 void TForm3::CheckBoxClick()
 {

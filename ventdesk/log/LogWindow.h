@@ -37,9 +37,9 @@ public:
     void Chart1MouseWheelDown(QPointF anchor = {0.5, 0.5});
     void Chart1MouseWheelUp(QPointF anchor = {0.5, 0.5});
 
-    // The link's events, passed on by the main window: no sample is taken of stale values.
+    // News of the values: no sample is taken of stale values.
     void ValuesTurnedStale();
-    void ProcessValuesReceived();
+    void ProcessBlockStored();
 
     // Before the program closes: true when no run is active and the recorded points are
     // saved, or when the engineer answers OK to the question, asked over `asker`.

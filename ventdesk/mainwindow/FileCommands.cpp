@@ -6,8 +6,8 @@
 #include "DeviceLink.h"
 #include "Dialogs.h"
 #include "EditPanel.h"
-#include "ParameterPages.h"
 #include "SpreadsheetExport.h"
+#include "ValueNews.h"
 #include "ValueStore.h"
 #include "VisitJournal.h"
 
@@ -45,12 +45,10 @@ void TForm1::BitBtnLoadClick()
     std::copy(ControlValues, ControlValues + ValuesPerBlock, before.begin());
     const bool beforeKnown = ControlBlockKnown != 0;
     std::copy(std::begin(loaded), std::end(loaded), ControlValues);
-    ControlBlockKnown = 1;
     if (Visit)
         Visit->controlsLoaded(path, before, beforeKnown);
     CancelPendingGet(); // the file is the engineer's latest word on the settings
-    RefreshAllRows();
-    RefreshReadAgain();
+    StoreControlBlock(ControlsSource::LoadedFromFile);
 }
 
 void TForm1::BitBtnExcelClick()

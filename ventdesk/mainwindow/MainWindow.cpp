@@ -169,12 +169,20 @@ void TForm1::createStatusLine()
 
 // LabelInfo moves up to make room for the second line: the read-again warning, else the
 // journal's notice.
-void TForm1::RefreshReadAgain()
+void TForm1::ControlBlockForgotten(ForgetReason reason)
 {
-    m_controlsForgotten = m_controlsForgotten && !ControlBlockKnown;
-    LabelReadAgain->setVisible(m_controlsForgotten);
-    LabelVisitNotice->setVisible(!m_controlsForgotten && !LabelVisitNotice->text().isEmpty());
-    const bool secondLine = LabelReadAgain->isVisibleTo(Panel1) || LabelVisitNotice->isVisibleTo(Panel1);
+    switch (reason) {
+    case ForgetReason::LinkLost: LabelReadAgain->setText(QLatin1String(ReadAgainText)); break;
+    }
+    LabelReadAgain->show();
+    placeSecondLine();
+}
+
+void TForm1::placeSecondLine()
+{
+    const bool readAgain = LabelReadAgain->isVisibleTo(Panel1);
+    LabelVisitNotice->setVisible(!readAgain && !LabelVisitNotice->text().isEmpty());
+    const bool secondLine = readAgain || LabelVisitNotice->isVisibleTo(Panel1);
     LabelInfo->move(LabelInfo->x(), secondLine ? LabelInfoTopWithReadAgain : LabelInfoTop);
 }
 
@@ -183,7 +191,7 @@ void TForm1::ShowVisitNotice(const QString& text, const QColor& colour)
     LabelVisitNotice->setText(text);
     LabelVisitNotice->setToolTip(text);
     setTextColour(LabelVisitNotice, colour);
-    RefreshReadAgain();
+    placeSecondLine();
 }
 
 void TForm1::ShowJournalProblem(const QString& text)
@@ -193,10 +201,10 @@ void TForm1::ShowJournalProblem(const QString& text)
     QTimer::singleShot(0, this, [this, text] { dialogs().showError(this, QStringLiteral("Warning"), text); });
 }
 
-void TForm1::ControlBlockForgotten()
+void TForm1::ControlBlockStored()
 {
-    m_controlsForgotten = true;
-    RefreshReadAgain();
+    LabelReadAgain->hide();
+    placeSecondLine();
 }
 
 void TForm1::createLargeButtons()

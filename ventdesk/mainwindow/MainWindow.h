@@ -1,5 +1,6 @@
 #pragma once
 #include "PortStateLabel.h"
+#include "ValueNews.h"
 
 #include <QWidget>
 #include <functional>
@@ -62,25 +63,18 @@ public:
     // Every 2 s: opens the chosen port again while it is closed (a USB adapter plugged
     // back in, a controller started later); leaves an open port alone.
     void TimerReopenTimer();
-    // The link was lost and took the control block's known state with it
-    // (ControlBlockKnown is 0): LabelReadAgain shows until Get or Load makes it known.
-    void ControlBlockForgotten();
-    // Shows or hides LabelReadAgain after ControlBlockKnown may have changed.
-    void RefreshReadAgain();
-    // The status panel's second line while no read-again warning stands: what the
+    // The control block is no longer known (ControlBlockKnown is 0): LabelReadAgain says
+    // why until ControlBlockStored.
+    void ControlBlockForgotten(ForgetReason reason);
+    // Get or Load made the control block known again: LabelReadAgain goes.
+    void ControlBlockStored();
+    // The status panel's second line while LabelReadAgain does not stand: what the
     // journal says (since the last visit); empty hides it.
     void ShowVisitNotice(const QString& text, const QColor& colour);
     // A journal that cannot be written or was set aside: in the status panel and a box.
     void ShowJournalProblem(const QString& text);
     void BitBtnJournalClick();
 
-signals:
-    // The link's events for the windows that show or record process values; CreateForms
-    // connects them.
-    void processValuesReceived(); // a process reply was stored: the values are live
-    void valuesTurnedStale();     // the link was lost: the values are stale until the next reply
-
-public:
 
     // "Communication port"
     QGroupBox* GroupBox1;
@@ -94,7 +88,7 @@ public:
     // Status line
     QFrame* Panel1;
     QLabel* LabelInfo;
-    QLabel* LabelReadAgain; // under LabelInfo, shown only after a loss forgot the settings
+    QLabel* LabelReadAgain; // under LabelInfo, shown only while the settings are forgotten
     QLabel* LabelVisitNotice; // in the same place otherwise: since the last visit, the journal's trouble
     // Large buttons
     QPushButton* BitBtnHaal;   // "Get"
@@ -134,6 +128,8 @@ private:
     // (ControlBlockKnown); otherwise the engineer reads `refusal` and false is returned.
     bool controlBlockKnownOrSay(const char* refusal);
 
+    // LabelReadAgain, else LabelVisitNotice when it has a text, under LabelInfo.
+    void placeSecondLine();
     void createPortGroup();
     void createStatusLine();
     void createLargeButtons();
@@ -143,7 +139,6 @@ private:
     void createDeviceLink();
 
     bool m_shown = false;
-    bool m_controlsForgotten = false;
     std::unique_ptr<LinkView> m_linkView;
     std::function<bool(QWidget*)> m_closeCheck;
 };
@@ -157,5 +152,5 @@ inline constexpr char MainWindowCaption[] = "Ventrova XL Control Center v3.04";
 inline constexpr char SendBeforeGetText[] = "Read the settings with Get before sending.";
 inline constexpr char SaveBeforeGetText[] = "Read the settings with Get before saving.";
 inline constexpr char ExportBeforeGetText[] = "Read the settings with Get before exporting.";
-// The status line's second line while a lost link has left the settings unknown.
+// The status line's second line while the settings are forgotten, for each reason.
 inline constexpr char ReadAgainText[] = "Link was lost: read the settings again with Get before sending.";

@@ -6,8 +6,6 @@
 #include "ControllerFinder.h"
 #include "DeviceLink.h"
 #include "Dialogs.h"
-#include "OverviewWindow.h"
-#include "ParameterPages.h"
 #include "PortPicker.h"
 #include "RxBuffer.h"
 #include "SerialPorts.h"
@@ -26,7 +24,7 @@ namespace {
 
 constexpr int ReopenPeriodMs = 2000; // often enough to find a plugged-in adapter, rare enough to cost nothing
 
-// What DeviceLink shows and calls, on the main window's widgets.
+// What DeviceLink shows, on the main window's widgets.
 class MainWindowLinkView final : public LinkView {
 public:
     explicit MainWindowLinkView(TForm1& form) : m_form(form) {}
@@ -52,28 +50,6 @@ public:
         m_form.BitBtnHaal->setEnabled(enabled);
         m_form.BitBtnZend->setEnabled(enabled);
     }
-    void processBlockReceived() override
-    {
-        if (Visit)
-            Visit->beforeRedraw(); // rows turn black for a confirmed write once its journal line is on the disk
-        RefreshAllRows();
-        RefreshOverview();
-        emit m_form.processValuesReceived();
-    }
-    void controlBlockReceived() override
-    {
-        if (Visit)
-            Visit->controlBlockRead();
-        RefreshAllRows();
-    }
-    void valuesTurnedStale() override
-    {
-        if (Visit)
-            Visit->linkLost();
-        RefreshAllRows();
-        emit m_form.valuesTurnedStale();
-    }
-    void controlBlockForgotten() override { m_form.ControlBlockForgotten(); }
     // What a "Send" writes goes into the visit journal.
     void controlsWriteGoingOut() override
     {
@@ -130,12 +106,7 @@ void TForm1::EditComNrChange()
 // every new position, and doing that for each piece cost more than the rest of a poll.
 void TForm1::ApdComPort1TriggerAvail(int count) { ReceiveBytes(*ApdComPort1, count); }
 
-// A controls reply or a confirming echo may have made the control block known again.
-void TForm1::Timer1Timer()
-{
-    DeviceLink(*ApdComPort1, *m_linkView);
-    RefreshReadAgain();
-}
+void TForm1::Timer1Timer() { DeviceLink(*ApdComPort1, *m_linkView); }
 
 // The link's next tick shows "Open" and polls as after a port change. A port left
 // open on a device its number no longer names (the simulator's link gone and /dev/ttyS0

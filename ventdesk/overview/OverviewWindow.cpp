@@ -246,7 +246,7 @@ void TForm2::setItemsLive(bool live)
 // visibility, and T6 and T7, shown or hidden by their function setting, turn visible only
 // after every text is written: a label never appears with its old value, neither on the
 // screen nor to a screen reader, which hears of a label as it appears.
-void TForm2::refresh()
+void TForm2::RefreshOverview()
 {
     if (m_stale) {
         m_stale = false;
@@ -287,10 +287,4 @@ void TForm2::refresh()
         m_items[RoleT6][panel]->setVisible(shown[RoleT6]);
         m_items[RoleT7][panel]->setVisible(shown[RoleT7]);
     }
-}
-
-void RefreshOverview()
-{
-    if (Form2 != nullptr)
-        Form2->refresh();
 }

@@ -23,16 +23,16 @@ public:
     // "Left <-> Right": swaps the two pictures of the layout on show.
     void BitBtnLiReClick();
 
+    // Writes the live values onto all six pictures, whether the window is shown or not;
+    // called after every process reply. Until then the labels read "XXX".
+    void RefreshOverview();
     // The link was lost: the texts turn to the pages' stale grey and the lamps go out,
     // until the next RefreshOverview after a process reply.
     void ValuesTurnedStale();
 
 private:
-    friend void RefreshOverview();
-
     void createPanel(int panel);
     void setPanels(const std::array<bool, OverviewPanelCount>& shown);
-    void refresh();
     void setItemsLive(bool live);
 
     QPushButton* BitBtnLiRe = nullptr;
@@ -43,7 +43,3 @@ private:
 };
 
 extern TForm2* Form2;
-
-// Writes the live values onto all six pictures, whether the window is shown or not;
-// DeviceLink calls it after every process reply. Until then the labels read "XXX".
-void RefreshOverview();

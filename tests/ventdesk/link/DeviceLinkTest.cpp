@@ -3,6 +3,7 @@
 #include "LinkState.h"
 #include "ParamIds.h"
 #include "RxBuffer.h"
+#include "ValueNews.h"
 #include "ValueStore.h"
 
 #include <QTest>
@@ -49,6 +50,12 @@ void DeviceLinkTest::init()
     ValuesStale = 1;
     ResetDeviceLink();
     view = RecordingView();
+    const ValueNews* news = &News();
+    connect(news, &ValueNews::processBlockStored, this, [this] { view.events << QStringLiteral("process block"); });
+    connect(news, &ValueNews::controlBlockStored, this, [this] { view.events << QStringLiteral("control block"); });
+    connect(news, &ValueNews::valuesTurnedStale, this, [this] { view.events << QStringLiteral("stale"); });
+    connect(news, &ValueNews::controlBlockForgotten, this,
+            [this] { view.events << QStringLiteral("controls forgotten"); });
     connect(&line, &SerialLine::dataAvailable, this, [this](int count) { ReceiveBytes(line, count); });
     line.setPortNumber(1);
     line.open();
@@ -57,6 +64,7 @@ void DeviceLinkTest::init()
 void DeviceLinkTest::cleanup()
 {
     disconnect(&line, nullptr, this, nullptr);
+    disconnect(&News(), nullptr, this, nullptr);
     line.disappear();
     line.takeWritten();
 }
@@ -274,7 +282,8 @@ void DeviceLinkTest::writeEcho_confirmsValuesUpToTheFirstDifference()
     QCOMPARE(view.status, status);
     QCOMPARE(view.colour, differingAt < 0 ? StatusFuchsia : StatusRed);
     QCOMPARE(ValuesStale, stale);
-    QCOMPARE(view.events.size(), eventsBefore); // redrawn at the next process reply
+    // A whole echo is news: the rows turn black at once.
+    QCOMPARE(view.events.mid(eventsBefore), differingAt < 0 ? QStringList{"control block"} : QStringList{});
     QVERIFY(!view.transferEnabled);            // the echo came in state SendControls2
 
     tick(); // no process-block setting differs: nothing, and no pause

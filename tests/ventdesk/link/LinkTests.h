@@ -19,17 +19,14 @@ private slots:
     void receive_gathersPiecesInOrderAndStopsWhenThePortRunsDry();
 };
 
-// Records what DeviceLink shows, so that a tick can be checked without a window.
+// Records what DeviceLink shows, so that a tick can be checked without a window, and
+// (through DeviceLinkTest) the news it tells.
 class RecordingView final : public LinkView {
 public:
     void showPortOpen(bool open) override { portOpen = open; }
     void showReceived(int count) override { received = count; }
     void showStatus(const char* text, StatusColour colour) override;
     void enableTransfer(bool enabled) override { transferEnabled = enabled; }
-    void processBlockReceived() override { events << QStringLiteral("process block"); }
-    void controlBlockReceived() override { events << QStringLiteral("control block"); }
-    void valuesTurnedStale() override { events << QStringLiteral("stale"); }
-    void controlBlockForgotten() override { events << QStringLiteral("controls forgotten"); }
 
     bool portOpen = false;
     int received = -1;
@@ -37,7 +34,7 @@ public:
     StatusColour colour = 0;
     QStringList statusCalls; // every text shown, in order
     bool transferEnabled = false;
-    QStringList events; // the events reported, in order
+    QStringList events; // the news told, in order
 };
 
 class DeviceLinkTest : public QObject {

@@ -163,8 +163,7 @@ private slots:
             script.answers = {true}; // its zeros lie outside many limits: loaded all the same
             Form1->BitBtnLoad->click();
         } else {
-            ControlBlockKnown = 1; // what a controls reply sets; the next tick shows it
-            Form1->Timer1Timer();
+            receiveReply(ControlsReply);
         }
         QVERIFY(!readAgain->isVisible());
         QCOMPARE(Form1->LabelInfo->y(), 8);

@@ -351,10 +351,10 @@ private slots:
         // the opposite state first, so that the refresh must change what it checks
         for (const auto& [id, value] : values)
             ParamValues[id] = value == 0 ? 1 : 0;
-        RefreshOverview();
+        Form2->RefreshOverview();
         for (const auto& [id, value] : values)
             ParamValues[id] = value;
-        RefreshOverview();
+        Form2->RefreshOverview();
         int items = 0;
         for (int p = 0; p < OverviewPanelCount; ++p) {
             QWidget* widget = item(role, p);

@@ -1,0 +1,43 @@
+#pragma once
+#include <QObject>
+
+// Where the control block that the store now holds came from.
+enum class ControlsSource {
+    ReadFromController,    // a controls reply ("Get")
+    ConfirmedByController, // a write that the controller echoed value for value
+    LoadedFromFile,        // a controls file ("Load")
+};
+
+// Why the control block stopped counting as known.
+enum class ForgetReason {
+    LinkLost,  // the controller found after the loss may be another unit, or restarted
+};
+
+// The one notifier for news of the value store: the device link and the file commands
+// tell it what they changed, and whatever shows or records values listens. Its signals
+// are about what happened to the values, never about who redraws; they are emitted on
+// the GUI thread, after the store holds the news.
+class ValueNews final : public QObject {
+    Q_OBJECT
+signals:
+    // A process reply was stored: the process values are live.
+    void processBlockStored();
+    // The control block holds the controller's or a file's values; ControlBlockKnown is 1.
+    void controlBlockStored(ControlsSource source);
+    // The values are no longer confirmed by a live link (ValuesStale is 1): the process
+    // values stay stale until the next processBlockStored().
+    void valuesTurnedStale();
+    // ControlBlockKnown went from 1 to 0: it must be read again before it is written.
+    void controlBlockForgotten(ForgetReason reason);
+};
+
+// The program's notifier; lives until the program ends.
+ValueNews& News();
+
+// The store holds a control block from `source`: it counts as known, and the news goes out.
+void StoreControlBlock(ControlsSource source);
+
+// The one way a known control block stops being known, whatever the reason: once
+// forgotten, "Send", "Save" and "EXCEL" refuse it until StoreControlBlock. Nothing
+// happens when it is not known.
+void ForgetControlBlock(ForgetReason reason);
