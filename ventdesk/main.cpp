@@ -2,27 +2,35 @@
 #include "CommandLine.h"
 #include "DeskSettings.h"
 #include "Dialogs.h"
+#include "Journal.h"
 #include "LogRecovery.h"
 #include "LogWindow.h"
 #include "MainWindow.h"
 #include "SerialPorts.h"
+#include "VerifyJournal.h"
 
 #include <QApplication>
 #include <QDir>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 
 namespace {
 
-// ventdesk's options, one line each.
+// ventdesk's options, one line each. --verify-journal is answered before the rest is
+// read, as it takes a file after it.
 constexpr ProgramOption Options[] = {
     HelpOption,
+    {"--verify-journal", "[FILE] check the visit journal's hash chain (FILE, else ventdesk's own journal) and end"},
 };
 
 QString helpText()
 {
     QString files = QStringLiteral("  settings (window places, Log choices, file folders): %1\n"
-                                   "  a recording's samples until it is saved: %2\n")
-                        .arg(QDir::toNativeSeparators(DeskSettingsPath()), QDir::toNativeSeparators(LogRecoveryPath()));
+                                   "  a recording's samples until it is saved: %2\n"
+                                   "  the visit journal: %3\n")
+                        .arg(QDir::toNativeSeparators(DeskSettingsPath()), QDir::toNativeSeparators(LogRecoveryPath()),
+                             QDir::toNativeSeparators(JournalPath()));
     files += QStringLiteral("  ") + PortNamingText() + QLatin1Char('\n');
     return HelpText(QStringLiteral("ventdesk"),
                     QLatin1String(MainWindowCaption)
@@ -32,10 +40,23 @@ QString helpText()
                     Options, files);
 }
 
+// `ventdesk --verify-journal [FILE]` checks the journal's hash chain without a window.
+int verifyJournal(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const JournalVerdict verdict = VerifyJournalFile(arguments.size() > 2 ? arguments.at(2) : JournalPath());
+    std::fputs(verdict.text.toLocal8Bit().constData(), stdout);
+    std::fputc('\n', stdout);
+    return verdict.exitCode;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "--verify-journal") == 0)
+        return verifyJournal(argc, argv);
     // Before the application object: --help and a wrong option need no display.
     const CommandLine line = ReadCommandLine(ArgumentsOf(argc, argv), Options);
     if (line.outcome != CommandLine::Run) {

@@ -48,6 +48,10 @@ Simulator::Simulator(const SimulatorOptions& options, QTextStream& out, QObject*
     : QObject(parent), m_options(options), m_out(out),
       m_model(QDateTime::currentDateTime(), options.coldStart ? ControllerModel::Start::Cold : ControllerModel::Start::Warm)
 {
+    FrameValues controls = m_model.controls();
+    for (const auto& [id, value] : m_options.settings)
+        controls[id] = value;
+    m_model.writeControls(controls);
     m_clock.start();
     m_lineTimer.setSingleShot(true);
     m_lineTimer.setTimerType(Qt::PreciseTimer);

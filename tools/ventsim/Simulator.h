@@ -23,6 +23,9 @@ struct SimulatorOptions {
     int strayBytes = 0;       // noise on the line just before the reply
     int faultEvery = 1;
     int wrongEcho = -1;       // value k of every ControlsWrite is taken (and echoed) one higher
+    // Control values of this controller's own, in place of the model's start values:
+    // another unit, or one whose settings were changed on its own panel.
+    QList<std::pair<int, int32_t>> settings;
 };
 
 // The controller on a pseudo-terminal linked as COMn: answers the requests of the poll

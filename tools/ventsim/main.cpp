@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -44,6 +45,22 @@ int number(const QCommandLineParser& parser, const QString& option, int low, int
     return value;
 }
 
+// "ID=VALUE" for --set.
+std::optional<std::pair<int, int32_t>> controlSetting(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('='));
+    bool idOk = false;
+    bool valueOk = false;
+    const int id = parts.value(0).toInt(&idOk);
+    const int value = parts.value(1).toInt(&valueOk);
+    if (parts.size() != 2 || !idOk || !valueOk || id < 0 || id >= ValuesPerBlock || value < -32768 || value > 32767) {
+        qCritical("ventsim: --set wants ID=VALUE, ID from 0 to %d, VALUE from -32768 to 32767: %s",
+                  ValuesPerBlock - 1, qPrintable(text));
+        return std::nullopt;
+    }
+    return std::pair<int, int32_t>(id, value);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,6 +92,8 @@ int main(int argc, char** argv)
         {"every", "Faults hit only every n-th reply (default 1: all).", "n", "1"},
         {"wrong-echo", "Fault: take value k of every ControlsWrite one higher than written, "
                        "so that its WriteEcho differs there.", "k"},
+        {"set", "Start with control ID (0 to 199) at VALUE (-32768 to 32767) in place of the "
+                "model's value; may be given several times.", "ID=VALUE"},
     });
     parser.process(app);
 
@@ -91,6 +110,13 @@ int main(int argc, char** argv)
     options.faultEvery = number(parser, "every", 1, 1000000, &ok);
     if (parser.isSet("wrong-echo"))
         options.wrongEcho = number(parser, "wrong-echo", 0, ValuesPerBlock - 1, &ok);
+    for (const QString& setting : parser.values("set")) {
+        const std::optional<std::pair<int, int32_t>> parsed = controlSetting(setting);
+        if (parsed)
+            options.settings << *parsed;
+        else
+            ok = false;
+    }
     if (!ok)
         return 2;
 

@@ -155,6 +155,7 @@ void sendRequest(SerialLine& port, LinkView& view)
         sendCheck = SendCheck{};
         sendCheck.active = true;
         if (ControlBlockKnown && BlockDiffersFromDevice(0)) {
+            view.controlsWriteGoingOut();
             showStatus(view, WritingControlsText, StatusFuchsia);
             send(port, buildControlsWrite());
             sendCheck.wrote = sendCheck.echoDue = true;
@@ -166,6 +167,7 @@ void sendRequest(SerialLine& port, LinkView& view)
     case SendControls2:
         if (sendCheck.echoDue)
             sendCheck.active = false; // the echo never came: nothing is confirmed
+        view.secondWriteDue(BlockDiffersFromDevice(ProcessBlockStart));
         if (BlockDiffersFromDevice(ProcessBlockStart)) {
             showStatus(view, WritingControls2Text, StatusFuchsia);
             send(port, buildControlsWrite2());
@@ -230,20 +232,34 @@ void storeControlsReply(LinkView& view)
 
 // Confirms the written values up to the first one the controller does not echo. From
 // there on nobody knows what the controller holds: the block must be read again.
-void checkWriteEcho(LinkView& view)
+bool confirmEcho(const FrameValues& echo, LinkView& view)
 {
-    sendCheck.echoDue = false;
     for (int k = 0; k < ValuesPerBlock; ++k) {
-        if (FrameValue(RxBuffer, k) != ParamValues[k]) {
+        if (echo[k] != ParamValues[k]) {
             sendCheck.active = false;
             showStatus(view, WrongDataText, StatusRed);
-            ForgetControlBlock(ForgetReason::WrongEcho);
-            return;
+            return false;
         }
         DeviceValues[k] = ParamValues[k];
         ValuesStale = 0;
     }
-    StoreControlBlock(ControlsSource::ConfirmedByController);
+    return true;
+}
+
+// The journal hears of the write before the news of the block goes out, so that no
+// window shows the write as done before it is journalled.
+void checkWriteEcho(LinkView& view)
+{
+    sendCheck.echoDue = false;
+    FrameValues echo;
+    for (int k = 0; k < ValuesPerBlock; ++k)
+        echo[k] = FrameValue(RxBuffer, k);
+    const bool confirmed = confirmEcho(echo, view);
+    view.writeEchoChecked(echo, confirmed);
+    if (confirmed)
+        StoreControlBlock(ControlsSource::ConfirmedByController);
+    else
+        ForgetControlBlock(ForgetReason::WrongEcho);
 }
 
 void examineFrame(LinkView& view)

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 
 class SerialLine;
 
@@ -56,6 +57,17 @@ public:
     virtual void showReceived(int count) = 0;      // ProgressBarRec
     virtual void showStatus(const char* text, StatusColour colour) = 0; // LabelInfo
     virtual void enableTransfer(bool enabled) = 0; // "Get" and "Send"
+
+    // The writes of a "Send", for a record of what was written. The control block's
+    // write goes out next (ParamValues and DeviceValues still as before it); its echo
+    // was compared with what was written (DeviceValues already confirmed up to the first
+    // difference, the news of a confirmed block not yet told); the second frame's turn
+    // came, with `settingsGoOut` when it carries process-block settings (their flags still
+    // set). A write whose echo never came has no writeEchoChecked before the next of these
+    // or the loss.
+    virtual void controlsWriteGoingOut() {}
+    virtual void writeEchoChecked(std::span<const int32_t> /*echo*/, bool /*confirmed*/) {}
+    virtual void secondWriteDue(bool /*settingsGoOut*/) {}
 };
 
 // Puts the link's state back as at start: nothing received, the first request due

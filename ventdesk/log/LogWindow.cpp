@@ -419,3 +419,5 @@ void TForm3::showLog(LogPoints& points)
     }
     Chart1->seriesChanged();
 }
+
+QImage TForm3::ChartPicture() { return Chart1->grab().toImage(); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QImage>
 #include "LogRecorder.h"
 #include "LogRecovery.h"
 
@@ -49,6 +50,8 @@ public:
 
     // Before the program closes: true when no run is active and the recorded points are
     // saved, or when the engineer answers OK to the question, asked over `asker`.
+    // The chart as it stands, for the visit report.
+    QImage ChartPicture();
     bool mayCloseProgram(QWidget* asker);
     // At start: when a run's recovery file is left from a crash or a power loss, asks over
     // `asker` whether to restore its samples to the chart (OK) or discard them (Cancel).

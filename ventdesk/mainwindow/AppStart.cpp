@@ -1,6 +1,9 @@
 #include "AppStart.h"
 
+#include "CompareWindow.h"
+#include "Dialogs.h"
 #include "GraphWindow.h"
+#include "LogRecorder.h"
 #include "LogWindow.h"
 #include "MainWindow.h"
 #include "OverviewWindow.h"
@@ -8,14 +11,52 @@
 #include "ScreenFit.h"
 #include "TextColourButton.h"
 #include "ValueNews.h"
+#include "VisitJournal.h"
+#include "VisitReport.h"
+#include "VisitWindow.h"
 
 namespace {
+
+void showSinceLastVisit()
+{
+    const std::optional<SinceLastVisit>& since = Visit->sinceLastVisit();
+    if (!since)
+        Form1->ShowVisitNotice({}, {});
+    else if (since->otherController)
+        Form1->ShowVisitNotice(since->text(), Qt::red);
+    else
+        Form1->ShowVisitNotice(since->text(), since->changes.empty() ? QColor(0x00, 0x80, 0x00) : QColor(0xC0, 0x50, 0x00));
+}
+
+// "Report…": one name asked, three files written beside each other.
+void writeReport()
+{
+    const QString path = dialogs().chooseSaveFile(
+        FormVisit, {QStringLiteral("Save report:"), QStringLiteral("Report|*.html *.pdf *.csv"), {}, true});
+    if (path.isEmpty())
+        return;
+    QList<ReportPicture> pictures;
+    if (LogPointCount > 0)
+        pictures << ReportPicture{QStringLiteral("Log"), Form3->ChartPicture()};
+    pictures << GraphPictures();
+    if (!WriteVisitReport(path, GatherReport(*Visit, pictures)))
+        ShowCannotWrite(FormVisit);
+}
 
 // The windows hear of new, stale and forgotten values here and nowhere else. The Graph
 // window needs no news: it redraws from the store on its own timer.
 void connectNews()
 {
     const ValueNews* news = &News();
+    // The visit journal first: an arrival is journalled, and a confirmed write's line is
+    // on the disk, before any window shows the news.
+    QObject::connect(news, &ValueNews::controlBlockStored, Visit, [](ControlsSource source) {
+        if (source == ControlsSource::ReadFromController)
+            Visit->controlBlockRead();
+        else if (source == ControlsSource::ConfirmedByController)
+            Visit->beforeRedraw();
+    });
+    QObject::connect(news, &ValueNews::valuesTurnedStale, Visit, &VisitJournal::linkLost);
     // The pages: live values, the device's copy, and the stale colours.
     QObject::connect(news, &ValueNews::processBlockStored, Form1, [] { RefreshAllRows(); });
     QObject::connect(news, &ValueNews::controlBlockStored, Form1, [] { RefreshAllRows(); });
@@ -34,6 +75,7 @@ void connectNews()
 
 void CreateForms(SerialLine* port)
 {
+    Visit = new VisitJournal;
     Form1 = new TForm1(port);
     Form2 = new TForm2;
     Form3 = new TForm3;
@@ -46,12 +88,32 @@ void CreateForms(SerialLine* port)
     // A window that must be moved to fit the screen rather leaves the main window's buttons visible.
     for (QWidget* window : {static_cast<QWidget*>(Form2), static_cast<QWidget*>(Form3), static_cast<QWidget*>(Form4)})
         ScreenFit::of(window)->setKeepVisible([] { return Form1->isVisible() ? Form1->buttonsArea() : QRect(); });
+    // The journal tells its trouble once, and what changed since the unit's last visit.
+    QObject::connect(Visit, &VisitJournal::problem, Form1, &TForm1::ShowJournalProblem);
+    QObject::connect(Visit, &VisitJournal::sinceLastVisitChanged, Form1, &showSinceLastVisit);
+    Visit->open(QLatin1String(MainWindowCaption));
+    FormVisit = new VisitWindow(*Visit);
+    FormCompare = new CompareWindow(*Visit);
+    QObject::connect(FormVisit, &VisitWindow::compareRequested, FormCompare, [] {
+        FormCompare->reloadSides();
+        FormCompare->show();
+        FormCompare->raise();
+        FormCompare->activateWindow();
+    });
+    QObject::connect(FormVisit, &VisitWindow::reportRequested, FormVisit, &writeReport);
+    QObject::connect(FormCompare, &CompareWindow::workingValuesFilled, Form1, [] { RefreshAllRows(); });
 }
 
 void DestroyForms()
 {
+    delete FormCompare;
+    FormCompare = nullptr;
+    delete FormVisit;
+    FormVisit = nullptr;
     delete Form4;
     delete Form3;
     delete Form2;
     delete Form1;
+    delete Visit;
+    Visit = nullptr;
 }

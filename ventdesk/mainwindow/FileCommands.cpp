@@ -9,6 +9,7 @@
 #include "SpreadsheetExport.h"
 #include "ValueNews.h"
 #include "ValueStore.h"
+#include "VisitJournal.h"
 
 #include <algorithm>
 #include <iterator>
@@ -34,6 +35,8 @@ void TForm1::BitBtnSaveClick()
         return;
     if (!SaveControlsFile(path, ControlValues))
         ShowCannotWrite(this);
+    else if (Visit)
+        Visit->controlsSaved(path);
 }
 
 void TForm1::BitBtnLoadClick()
@@ -49,7 +52,12 @@ void TForm1::BitBtnLoadClick()
     const std::vector<LimitBreach> breaches = ValuesOutsideLimits(loaded);
     if (!breaches.empty() && !dialogs().askOkCancel(this, QStringLiteral("Warning"), LimitsQuestion(breaches)))
         return;
+    IdValues before{};
+    std::copy(ControlValues, ControlValues + ValuesPerBlock, before.begin());
+    const bool beforeKnown = ControlBlockKnown != 0;
     std::copy(std::begin(loaded), std::end(loaded), ControlValues);
+    if (Visit)
+        Visit->controlsLoaded(path, before, beforeKnown);
     CancelPendingGet(); // the file is the engineer's latest word on the settings
     StoreControlBlock(ControlsSource::LoadedFromFile);
 }

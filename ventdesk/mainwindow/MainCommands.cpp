@@ -12,6 +12,7 @@
 #include "PageControl.h"
 #include "TextColourButton.h"
 #include "ValueStore.h"
+#include "VisitWindow.h"
 
 #include <QPushButton>
 #include <algorithm>
@@ -69,6 +70,7 @@ void TForm1::connectCommands()
     connect(BitBtnSave, &QPushButton::clicked, this, &TForm1::BitBtnSaveClick);
     connect(BitBtnLoad, &QPushButton::clicked, this, &TForm1::BitBtnLoadClick);
     connect(BitBtnExcel, &QPushButton::clicked, this, &TForm1::BitBtnExcelClick);
+    connect(BitBtnJournal, &QPushButton::clicked, this, &TForm1::BitBtnJournalClick);
     connect(PageControl1, &PageControl::currentChanged, this, &TForm1::PageControl1Change);
     const std::pair<QPushButton*, int> steps[] = {{ButtonEditPPP, 100}, {ButtonEditPP, 10}, {ButtonEditP, 1},
                                                   {ButtonEditMMM, -100}, {ButtonEditMM, -10}, {ButtonEditM, -1}};
@@ -120,6 +122,8 @@ void TForm1::BitBtnVelumoClick()
 }
 
 void TForm1::BitBtnLogClick() { toggle(Form3); }
+
+void TForm1::BitBtnJournalClick() { bringToFront(FormVisit); }
 
 void TForm1::BitBtnGraphClick()
 {

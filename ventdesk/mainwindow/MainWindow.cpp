@@ -14,6 +14,7 @@
 #include "TextColourButton.h"
 #include "UpDown.h"
 #include "ValueStore.h"
+#include "VisitJournal.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -173,9 +174,15 @@ void TForm1::createStatusLine()
     setTextColour(LabelReadAgain, Qt::red);
     LabelReadAgain->setGeometry(8, 28, 393, 14);
     LabelReadAgain->hide();
+    LabelVisitNotice = new QLabel(Panel1);
+    LabelVisitNotice->setObjectName(QStringLiteral("LabelVisitNotice"));
+    LabelVisitNotice->setFont(bold);
+    LabelVisitNotice->setGeometry(8, 28, 393, 14);
+    LabelVisitNotice->hide();
 }
 
-// LabelInfo moves up to make room for the second line.
+// LabelInfo moves up to make room for the second line: the read-again warning, else the
+// journal's notice.
 void TForm1::ControlBlockForgotten(ForgetReason reason)
 {
     switch (reason) {
@@ -184,13 +191,36 @@ void TForm1::ControlBlockForgotten(ForgetReason reason)
     case ForgetReason::WrongEcho: LabelReadAgain->setText(QLatin1String(WrongEchoReadAgainText)); break;
     }
     LabelReadAgain->show();
-    LabelInfo->move(LabelInfo->x(), LabelInfoTopWithReadAgain);
+    placeSecondLine();
+}
+
+void TForm1::placeSecondLine()
+{
+    const bool readAgain = LabelReadAgain->isVisibleTo(Panel1);
+    LabelVisitNotice->setVisible(!readAgain && !LabelVisitNotice->text().isEmpty());
+    const bool secondLine = readAgain || LabelVisitNotice->isVisibleTo(Panel1);
+    LabelInfo->move(LabelInfo->x(), secondLine ? LabelInfoTopWithReadAgain : LabelInfoTop);
+}
+
+void TForm1::ShowVisitNotice(const QString& text, const QColor& colour)
+{
+    LabelVisitNotice->setText(text);
+    LabelVisitNotice->setToolTip(text);
+    setTextColour(LabelVisitNotice, colour);
+    placeSecondLine();
+}
+
+void TForm1::ShowJournalProblem(const QString& text)
+{
+    ShowVisitNotice(text, Qt::red);
+    // After the window shows, where the engineer sees it.
+    QTimer::singleShot(0, this, [this, text] { dialogs().showError(this, QStringLiteral("Warning"), text); });
 }
 
 void TForm1::ControlBlockStored()
 {
     LabelReadAgain->hide();
-    LabelInfo->move(LabelInfo->x(), LabelInfoTop);
+    placeSecondLine();
 }
 
 void TForm1::createLargeButtons()
@@ -209,6 +239,12 @@ void TForm1::createLargeButtons()
                               {384, 126, 161, 61});
     BitBtnExcel = largeButton(this, "BitBtnExcel", QStringLiteral("EXCEL"), QStyle::SP_FileIcon,
                               {544, 126, 161, 61});
+    // In the gap between the transfer buttons and the windows' buttons, both rows high.
+    BitBtnJournal = largeButton(this, "BitBtnJournal", QStringLiteral("Journal"), QStyle::SP_FileDialogInfoView,
+                                {323, 62, 59, 125});
+    BitBtnJournal->setIcon({}); // too narrow for a picture beside its caption
+    BitBtnJournal->setFont(arialBold(12));
+    BitBtnJournal->setToolTip(QStringLiteral("The visit: unit, notes, what was written, compare and report"));
     BitBtnHaal->setEnabled(false);
     BitBtnZend->setEnabled(false);
 }
@@ -302,6 +338,8 @@ bool TForm1::FormCloseQuery() { return !m_closeCheck || m_closeCheck(this); }
 
 void TForm1::FormClose()
 {
+    if (Visit)
+        Visit->endVisit();
     Timer1->stop();
     PortControl->setHeld(true);
     ApdComPort1->close();

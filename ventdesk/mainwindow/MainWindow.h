@@ -8,6 +8,7 @@
 #include <memory>
 
 class PageControl;
+class QColor;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -68,6 +69,12 @@ public:
     void ControlBlockForgotten(ForgetReason reason);
     // Get or Load made the control block known again: LabelReadAgain goes.
     void ControlBlockStored();
+    // The status panel's second line while LabelReadAgain does not stand: what the
+    // journal says (since the last visit); empty hides it.
+    void ShowVisitNotice(const QString& text, const QColor& colour);
+    // A journal that cannot be written or was set aside: in the status panel and a box.
+    void ShowJournalProblem(const QString& text);
+    void BitBtnJournalClick();
 
 
     // "Communication port"
@@ -83,6 +90,7 @@ public:
     QFrame* Panel1;
     QLabel* LabelInfo;
     QLabel* LabelReadAgain; // under LabelInfo, shown only while the settings are forgotten
+    QLabel* LabelVisitNotice; // in the same place otherwise: since the last visit, the journal's trouble
     // Large buttons
     QPushButton* BitBtnHaal;   // "Get"
     QPushButton* BitBtnZend;   // "Send"
@@ -92,6 +100,7 @@ public:
     QPushButton* BitBtnSave;
     QPushButton* BitBtnGraph;
     QPushButton* BitBtnExcel;
+    QPushButton* BitBtnJournal; // the Visit window
     // Menu pages; ScrollBoxes[i] is the scroll box of page i in tab order.
     PageControl* PageControl1;
     QList<QWidget*> TabSheets;
@@ -123,6 +132,8 @@ private:
     // (ControlBlockKnown); otherwise the engineer reads `refusal` and false is returned.
     bool controlBlockKnownOrSay(const char* refusal);
 
+    // LabelReadAgain, else LabelVisitNotice when it has a text, under LabelInfo.
+    void placeSecondLine();
     void createPortGroup();
     void createStatusLine();
     void createLargeButtons();

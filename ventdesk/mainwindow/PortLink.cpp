@@ -9,6 +9,7 @@
 #include "RxBuffer.h"
 #include "SerialPorts.h"
 #include "UpDown.h"
+#include "VisitJournal.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +45,22 @@ public:
         m_form.BitBtnHaal->setEnabled(enabled);
         m_form.BitBtnZend->setEnabled(enabled);
     }
+    // What a "Send" writes goes into the visit journal.
+    void controlsWriteGoingOut() override
+    {
+        if (Visit)
+            Visit->controlsWriteGoingOut();
+    }
+    void writeEchoChecked(std::span<const int32_t> echo, bool confirmed) override
+    {
+        if (Visit)
+            Visit->writeEchoChecked(echo, confirmed);
+    }
+    void secondWriteDue(bool settingsGoOut) override
+    {
+        if (Visit)
+            Visit->secondWriteDue(settingsGoOut);
+    }
 
 private:
     TForm1& m_form;
@@ -64,7 +81,11 @@ void TForm1::createDeviceLink(SerialLine* port)
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     EditComNrChange(); // port 1 opens at start, so that a controller there is found at once
     // From now on the port may come to lead to another unit than the one read before.
-    connect(PortControl, &PortController::deviceChanged, this, [this] { PortDeviceChanged(*m_linkView); });
+    connect(PortControl, &PortController::deviceChanged, this, [this] {
+        PortDeviceChanged(*m_linkView);
+        if (Visit)
+            Visit->deviceChanged(); // the controller found next is a new arrival
+    });
 }
 
 // Never raises anything: a port that cannot be opened stays closed and shows as "Closed".

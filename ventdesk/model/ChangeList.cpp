@@ -1,6 +1,8 @@
 #include "ChangeList.h"
 
+#include "Cp1252.h"
 #include "PageRows.h"
+#include "ParamTable.h"
 #include "ValueStore.h"
 
 #include <bitset>
@@ -9,32 +11,85 @@ namespace {
 
 // The same rule as the writes of the link: the control frame only for a known block,
 // the second frame for flagged settings.
-bool willChange(int id)
+bool willChange(int id, bool controls, bool processSettings)
 {
     if (ParamValues[id] == DeviceValues[id])
         return false;
     if (id < ValuesPerBlock)
-        return ControlBlockKnown != 0;
-    return id >= ProcessBlockStart && id < ProcessBlockStart + ValuesPerBlock && ChangedFlags[id] == 1;
+        return controls && ControlBlockKnown != 0;
+    return processSettings && id >= ProcessBlockStart && id < ProcessBlockStart + ValuesPerBlock &&
+           ChangedFlags[id] == 1;
+}
+
+SettingChange pageRowChange(const PageRow& pageRow, int32_t before, int32_t after)
+{
+    const ParamRow& row = ParamTable[pageRow.tableRow];
+    SettingChange change{pageRow.id,
+                         pageRow.tableRow,
+                         QStringLiteral("M%1.%2").arg(row.menu, 2, 10, QLatin1Char('0')).arg(row.item, 2, 10, QLatin1Char('0')),
+                         Cp1252::toUnicode(row.name),
+                         before,
+                         after,
+                         RowLineText(pageRow.tableRow, before),
+                         RowLineText(pageRow.tableRow, after),
+                         {}};
+    change.text = QStringLiteral("%1 %2: %3 \u2192 %4").arg(change.row, change.caption, change.beforeText, change.afterText);
+    return change;
+}
+
+SettingChange unshownChange(int id, int32_t before, int32_t after)
+{
+    SettingChange change{id, -1, QStringLiteral("Id %1").arg(id), {}, before, after,
+                         QString::number(before), QString::number(after), {}};
+    change.text = QStringLiteral("%1: %2 \u2192 %3").arg(change.row, change.beforeText, change.afterText);
+    return change;
 }
 
 } // namespace
 
+std::vector<SettingChange> SettingChanges(const int32_t* before, const int32_t* after,
+                                          const std::function<bool(int)>& counted, bool everyRow)
+{
+    std::vector<SettingChange> changes;
+    std::bitset<ParamIdCount> listed;
+    for (const PageRow& row : PageRows()) {
+        if (row.id < 0 || row.id >= ParamIdCount || listed[row.id] || !counted(row.id) ||
+            (!everyRow && before[row.id] == after[row.id]))
+            continue;
+        listed[row.id] = true;
+        changes.push_back(pageRowChange(row, before[row.id], after[row.id]));
+    }
+    for (int id = 0; id < ValuesPerBlock; ++id)
+        if (!listed[id] && counted(id) && (everyRow || before[id] != after[id]))
+            changes.push_back(unshownChange(id, before[id], after[id]));
+    return changes;
+}
+
+std::vector<SettingChange> PendingSendChanges(bool controls, bool processSettings)
+{
+    return SettingChanges(DeviceValues, ParamValues,
+                          [=](int id) { return willChange(id, controls, processSettings); });
+}
+
+std::vector<int32_t> FactoryValues()
+{
+    std::vector<int32_t> values(ParamIdCount, 0);
+    std::bitset<ParamIdCount> seen;
+    for (int i = 0; ParamTable[i].menu != -1; ++i) {
+        const ParamRow& row = ParamTable[i];
+        if (row.item == 0 || row.id < 0 || row.id >= ValuesPerBlock || seen[row.id])
+            continue;
+        seen[row.id] = true;
+        values[row.id] = row.defaultValue;
+    }
+    return values;
+}
+
 QStringList SendChanges()
 {
     QStringList lines;
-    std::bitset<ParamIdCount> listed;
-    for (const PageRow& row : PageRows()) {
-        if (row.id < 0 || row.id >= ParamIdCount || listed[row.id] || !willChange(row.id))
-            continue;
-        listed[row.id] = true;
-        lines << QStringLiteral("%1: %2 \u2192 %3")
-                     .arg(RowCaption(row.tableRow, 1), RowLineText(row.tableRow, DeviceValues[row.id]),
-                          RowLineText(row.tableRow, ParamValues[row.id]));
-    }
-    for (int id = 0; id < ValuesPerBlock; ++id)
-        if (!listed[id] && willChange(id))
-            lines << QStringLiteral("Id %1: %2 \u2192 %3").arg(id).arg(DeviceValues[id]).arg(ParamValues[id]);
+    for (const SettingChange& change : PendingSendChanges())
+        lines << change.text;
     return lines;
 }
 

@@ -1,12 +1,40 @@
 #pragma once
+#include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
-// What "Send" is about to change in the controller, one line per setting as the pages
-// write it, the controller's value first: "M02.01 Supply air 1: 5000 m3/h → 5010 m3/h".
-// A control counts while it differs from the device's copy and the control block is
-// known (an unknown block is never written); a process-block setting while its flag is
-// set and it differs. Page order; the controls that no page shows follow, as
-// "Id 170: 0 → -77".
+// A setting that differs between two blocks of values, as the pages write it.
+struct SettingChange {
+    int id;
+    int tableRow;       // its row in ParamTable; -1 for a control that no page shows
+    QString row;        // "M02.01"; "Id 170" for a control that no page shows
+    QString caption;    // "Supply air 1"; empty for a control that no page shows
+    int32_t before;
+    int32_t after;
+    QString beforeText; // "5000 m3/h"
+    QString afterText;
+    QString text;       // "M02.01 Supply air 1: 5000 m3/h → 5010 m3/h"
+};
+
+// The ids among `counted` whose value differs from `before` to `after` (both indexed by
+// id, ParamIdCount long), in page order; the controls (ids below 200) that no page shows
+// follow, by id. With `everyRow` the ids whose value is the same are listed too.
+std::vector<SettingChange> SettingChanges(const int32_t* before, const int32_t* after,
+                                          const std::function<bool(int)>& counted, bool everyRow = false);
+
+// The controller's factory values of the control block by id (the table's default of the
+// id's first row; 0 for an id that no row names), ParamIdCount long.
+std::vector<int32_t> FactoryValues();
+
+// What "Send" is about to change in the controller, the controller's value first: a
+// control while it differs from the device's copy and the control block is known (an
+// unknown block is never written); a process-block setting while its flag is set and it
+// differs. `controls` and `processSettings` pick the frames.
+std::vector<SettingChange> PendingSendChanges(bool controls = true, bool processSettings = true);
+
+// The same as lines: "M02.01 Supply air 1: 5000 m3/h → 5010 m3/h", "Id 170: 0 → -77".
 QStringList SendChanges();
 
 // The first `shown` lines, then "and N more" for the rest.

@@ -4,7 +4,8 @@
 #include <thread>
 
 // Puts the bytes written to an open file on the disk on a thread of its own, so that the
-// GUI thread hands a sample to the system and goes on while the disk takes it. A request
+// GUI thread hands a record (a log sample, a journal line) to the system and goes on while
+// the disk takes it. A request
 // made while a sync runs is served by one more sync after it, so the last write always
 // reaches the disk. Requests do not queue up: a slow disk costs syncs, not memory.
 class DiskSync {

@@ -58,7 +58,7 @@ void DiskSync::run()
         m_pendingFd = -1;
         m_busy = true;
         lock.unlock();
-        syncToDisk(fd); // a sample that misses the disk is not worth a message every few seconds
+        syncToDisk(fd); // the write before it has already said whether the bytes reached the system
         lock.lock();
         m_busy = false;
         m_changed.notify_all();

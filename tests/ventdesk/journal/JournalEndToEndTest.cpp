@@ -1,0 +1,151 @@
+// The visit journal as ventdesk writes it against ventsim: a visit with a Send, then the
+// same unit visited again after a setting was changed on the controller itself.
+#include "DeviceLink.h"
+#include "EditPanel.h"
+#include "Journal.h"
+#include "JournalLine.h"
+#include "MainWindowFixture.h"
+#include "ParamIds.h"
+#include "ScriptedDialogs.h"
+#include "TestMain.h"
+#include "VentsimSession.h"
+#include "VisitJournal.h"
+#include "VisitWindow.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+void step(const char* name, const QString& caption)
+{
+    enterField(fieldNamed(name));
+    stepButton(caption)->click();
+}
+
+QList<QJsonObject> journalEntries()
+{
+    QFile file(JournalPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QJsonObject> entries;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.isEmpty())
+            entries << JournalEntry(line);
+    return entries;
+}
+
+QList<QJsonObject> ofKind(const QList<QJsonObject>& entries, const char* kind)
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject& entry : entries)
+        if (entry.value(QLatin1String("kind")).toString() == QLatin1String(kind))
+            found << entry;
+    return found;
+}
+
+QList<int> changedIds(const QJsonObject& entry)
+{
+    QList<int> ids;
+    for (const QJsonValue& change : entry.value(QLatin1String("changes")).toArray())
+        ids << change.toObject().value(QLatin1String("id")).toInt();
+    return ids;
+}
+
+bool verifies()
+{
+    QFile file(JournalPath());
+    return file.open(QIODevice::ReadOnly) && CheckChain(file.readAll()).holds();
+}
+
+void getSettings()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(Form1->BitBtnHaal->isEnabled(), 5000);
+    Form1->BitBtnHaal->click();
+    QTRY_COMPARE_WITH_TIMEOUT(ControlBlockKnown, 1, 5000);
+}
+
+} // namespace
+
+class JournalEndToEndTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QFile::remove(JournalPath()); }
+    void cleanup() { session.stop(); }
+
+    // Get, two changes, Send, close: one arrival, one confirmed send naming both, one departure.
+    void aVisitWithASend_isJournalledAndVerifies()
+    {
+        QVERIFY(session.start());
+        Form1->Timer1->start();
+        getSettings();
+        step("Supply air 1", "+");
+        step("Supply air 2", "+");
+        ScriptedDialogs script;
+        script.answers = {true};
+        Form1->BitBtnZend->click();
+        QTRY_COMPARE_WITH_TIMEOUT(DeviceValues[ParamId::SupplyAirSetpoints[1]], 6010, 5000);
+        QTRY_COMPARE(textColour(fieldNamed("Supply air 2")), QColor(Qt::black));
+        QVERIFY(Form1->close());
+
+        QVERIFY(verifies());
+        const QList<QJsonObject> entries = journalEntries();
+        QCOMPARE(ofKind(entries, "start").size(), 1);
+        const QList<QJsonObject> arrivals = ofKind(entries, "arrival");
+        QCOMPARE(arrivals.size(), 1);
+        QCOMPARE(arrivals[0].value(QLatin1String("block")).toArray().size(), ValuesPerBlock);
+        QCOMPARE(arrivals[0].value(QLatin1String("block")).toArray().at(1).toInt(), 5000);
+        QVERIFY(arrivals[0].value(QLatin1String("powerOnHours")).toInt() >= 12345);
+        const QList<QJsonObject> sends = ofKind(entries, "send");
+        QCOMPARE(sends.size(), 1);
+        QCOMPARE(sends[0].value(QLatin1String("confirmed")), QJsonValue(true));
+        QCOMPARE(changedIds(sends[0]), (QList<int>{1, 2}));
+        const QJsonObject first = sends[0].value(QLatin1String("changes")).toArray().at(0).toObject();
+        QCOMPARE(first.value(QLatin1String("text")).toString(), QStringLiteral("M02.01 Supply air 1: 5000 m3/h \u2192 5010 m3/h"));
+        QCOMPARE(first.value(QLatin1String("row")).toString(), QStringLiteral("M02.01"));
+        QCOMPARE(first.value(QLatin1String("caption")).toString(), QStringLiteral("Supply air 1"));
+        QCOMPARE(first.value(QLatin1String("before")).toInt(), 5000);
+        QCOMPARE(first.value(QLatin1String("after")).toInt(), 5010);
+        const QList<QJsonObject> departures = ofKind(entries, "departure");
+        QCOMPARE(departures.size(), 1);
+        QCOMPARE(changedIds(departures[0]), (QList<int>{1, 2}));
+        QCOMPARE(departures[0].value(QLatin1String("block")).toArray().at(2).toInt(), 6010);
+    }
+
+    // The unit departed with its settings; someone changed one on the controller; the next
+    // arrival under the same name lists it, in the Visit window and the status panel.
+    void aSettingChangedBetweenVisits_isShownOnArrival()
+    {
+        QVERIFY(session.start());
+        Form1->Timer1->start();
+        FormVisit->EditUnit->setText(QStringLiteral("Block A roof"));
+        emit FormVisit->EditUnit->editingFinished();
+        getSettings();
+        QVERIFY(Form1->close());
+        session.stop();
+
+        VentsimSession changed{{"--byte-time", "100", "--set", "1=5500"}};
+        QVERIFY(changed.start());
+        Form1->Timer1->start();
+        getSettings();
+        QVERIFY(!Form1->LabelVisitNotice->isVisible()); // no unit named yet in this run
+        FormVisit->EditUnit->setText(QStringLiteral("Block A roof"));
+        emit FormVisit->EditUnit->editingFinished();
+        QVERIFY(FormVisit->LabelSince->text().startsWith(QStringLiteral("1 setting changed outside ventdesk since ")));
+        QCOMPARE(FormVisit->MemoSince->toPlainText(), QStringLiteral("M02.01 Supply air 1: 5000 m3/h \u2192 5500 m3/h"));
+        QVERIFY(Form1->LabelVisitNotice->isVisible());
+        QCOMPARE(Form1->LabelVisitNotice->text(), FormVisit->LabelSince->text());
+        changed.stop();
+        QVERIFY(verifies());
+    }
+
+private:
+    VentsimSession session;
+};
+
+int main(int argc, char** argv) { return runTestClasses<JournalEndToEndTest>(argc, argv); }
+
+#include "JournalEndToEndTest.moc"

@@ -1,0 +1,307 @@
+// The Visit and Compare windows in the real program's windows, the link driven by hand:
+// names and notes into the journal, a journal that cannot be written, and comparing a
+// controls file with the controller.
+#include "CompareWindow.h"
+#include "ControlsFile.h"
+#include "Journal.h"
+#include "JournalLine.h"
+#include "LinkState.h"
+#include "MainWindowFixture.h"
+#include "ParamIds.h"
+#include "ScriptedDialogs.h"
+#include "TestMain.h"
+#include "VisitJournal.h"
+#include "VisitWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QXmlStreamReader>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QJsonObject lastEntry() { return JournalEntry(Visit->journal().lines().last()); }
+QString kindOf(const QJsonObject& entry) { return entry.value(QLatin1String("kind")).toString(); }
+
+void typeInto(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+// The controller's settings as a "Get" leaves them: the working values and the device's
+// copy alike, the block known.
+void readSettings()
+{
+    ControlBlockKnown = 1;
+    ValuesStale = 0;
+    ParamValues[ParamId::SupplyAirSetpoints[0]] = 5000;
+    ParamValues[ParamId::SupplyAirSetpoints[1]] = 6000;
+    ParamValues[ParamId::ComfortTemperature] = 210;
+    std::copy(ParamValues, ParamValues + ParamIdCount, DeviceValues);
+}
+
+} // namespace
+
+class VisitWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QFile::remove(JournalPath());
+        startWindows();
+    }
+    void cleanup() { stopWindows(); }
+
+    // Keyboard alone: the button beside Graph opens the window; the unit's name, a note
+    // with Enter, each written once and listed with the newest last.
+    void unitAndNote_areJournalledAndListed()
+    {
+        QVERIFY(Form1->BitBtnJournal->focusPolicy() & Qt::TabFocus);
+        Form1->BitBtnJournal->setFocus();
+        QTest::keyClick(Form1->BitBtnJournal, Qt::Key_Space);
+        QTRY_VERIFY(FormVisit->isVisible());
+        QCOMPARE(FormVisit->windowTitle(), QStringLiteral("Visit"));
+
+        QApplication::setActiveWindow(FormVisit);
+        typeInto(FormVisit->EditUnit, QStringLiteral("Block A roof"));
+        QTest::keyClick(FormVisit->EditUnit, Qt::Key_Return);
+        QCOMPARE(kindOf(lastEntry()), QStringLiteral("unit"));
+        QCOMPARE(lastEntry().value(QLatin1String("unit")).toString(), QStringLiteral("Block A roof"));
+        emit FormVisit->EditUnit->editingFinished(); // the same name again writes nothing
+        QCOMPARE(kindOf(lastEntry()), QStringLiteral("unit"));
+
+        typeInto(FormVisit->EditNote, QStringLiteral("Filter F7 changed"));
+        QTest::keyClick(FormVisit->EditNote, Qt::Key_Return);
+        QCOMPARE(kindOf(lastEntry()), QStringLiteral("note"));
+        QCOMPARE(FormVisit->EditNote->text(), QString());
+        const int rows = FormVisit->GridEntries->rowCount();
+        QCOMPARE(FormVisit->GridEntries->item(rows - 1, 1)->text(), QStringLiteral("note"));
+        QCOMPARE(FormVisit->GridEntries->item(rows - 1, 2)->text(), QStringLiteral("Filter F7 changed"));
+        QCOMPARE(FormVisit->GridEntries->item(0, 1)->text(), QStringLiteral("start"));
+
+        // the next run offers the name again
+        stopWindows();
+        startWindows();
+        FormVisit->EditUnit->completer()->setCompletionPrefix(QStringLiteral("roof"));
+        QCOMPARE(FormVisit->EditUnit->completer()->currentCompletion(), QStringLiteral("Block A roof"));
+    }
+
+    // Without read settings there is no departure to write, and the engineer is told.
+    void endVisit_withoutKnownSettings_writesNoDeparture()
+    {
+        ScriptedDialogs script;
+        FormVisit->ButtonEndVisit->click();
+        QCOMPARE(script.errors.size(), 1);
+        QVERIFY(script.errors[0].startsWith(QStringLiteral("Visit: No departure was written")));
+        for (const QByteArray& line : Visit->journal().lines())
+            QVERIFY(!line.contains("\"kind\":\"departure\""));
+    }
+
+    // ventdesk works on and says once, in a box and the status panel, that it cannot journal.
+    void unwritableDataFolder_isSaidOnce()
+    {
+        stopWindows();
+        QTemporaryDir folder;
+        const QString notAFolder = folder.filePath(QStringLiteral("file"));
+        QFile file(notAFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", notAFolder.toLocal8Bit());
+        ScriptedDialogs script;
+        startWindows();
+        qputenv("XDG_DATA_HOME", dataHome);
+        QTRY_COMPARE(script.errors.size(), 1);
+        QVERIFY(script.errors[0].startsWith(QStringLiteral("Warning: Cannot write the journal ")));
+        QVERIFY(Form1->LabelVisitNotice->isVisible());
+        QVERIFY(Form1->LabelVisitNotice->text().startsWith(QStringLiteral("Cannot write the journal ")));
+
+        readSettings();
+        typeInto(FormVisit->EditNote, QStringLiteral("a note"));
+        QTest::keyClick(FormVisit->EditNote, Qt::Key_Return);
+        Visit->controlBlockRead();
+        QTest::qWait(10);
+        QCOMPARE(script.errors.size(), 1);
+    }
+
+    // A file against the controller: the rows that differ, all rows, a filter, the sheet,
+    // and its values as working values that only "Send" would write.
+    void fileAgainstController_differs_filters_savesAndFillsWorkingValues()
+    {
+        readSettings();
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("unit.dat"));
+        int32_t file[ValuesPerBlock];
+        std::copy(ControlValues, ControlValues + ValuesPerBlock, file);
+        file[ParamId::SupplyAirSetpoints[0]] = 5500;
+        file[ParamId::ComfortTemperature] = 225;
+        QVERIFY(SaveControlsFile(path, file));
+
+        QVERIFY(FormCompare->addFile(path));
+        QCOMPARE(FormCompare->ComboLeft->currentText(), QStringLiteral("File unit.dat"));
+        QCOMPARE(FormCompare->ComboRight->currentText(), QStringLiteral("Controller now"));
+        QTableWidget* grid = FormCompare->GridRows;
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("M02.01"));
+        QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("Supply air 1"));
+        QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("5500 m3/h"));
+        QCOMPARE(grid->item(0, 3)->text(), QStringLiteral("5000 m3/h"));
+
+        FormCompare->CheckAllRows->setChecked(true);
+        QVERIFY(grid->rowCount() > 100);
+        FormCompare->EditFilter->setText(QStringLiteral("supply air"));
+        QVERIFY(grid->rowCount() >= 4 && grid->rowCount() < 40);
+        FormCompare->CheckAllRows->setChecked(false);
+        QCOMPARE(grid->rowCount(), 1);
+
+        ScriptedDialogs script;
+        const QString sheet = folder.filePath(QStringLiteral("compare.csv"));
+        script.fileChoices.push_back(sheet);
+        FormCompare->ButtonSaveSheet->click();
+        QFile saved(sheet);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("\"Row\",\"Caption\",\"File unit.dat\",\"Controller now\"\r\n"
+                                             "\"M02-01\",\"Supply air 1\",\"5500 m3/h\",\"5000 m3/h\"\r\n"));
+
+        // Only the row shown goes into the working values; nothing is written.
+        QVERIFY(FormCompare->ButtonSendDifferences->isEnabled());
+        FormCompare->ButtonSendDifferences->click();
+        QCOMPARE(ParamValues[ParamId::SupplyAirSetpoints[0]], 5500);
+        QCOMPARE(ParamValues[ParamId::ComfortTemperature], 210);
+        QCOMPARE(DeviceValues[ParamId::SupplyAirSetpoints[0]], 5000);
+        QCOMPARE(LinkState, int32_t(Poll));
+        QCOMPARE(textColour(fieldNamed("Supply air 1")), QColor(Qt::red));
+
+        // Against the factory values no working value can be filled.
+        FormCompare->ComboRight->setCurrentText(QStringLiteral("Factory values"));
+        QVERIFY(!FormCompare->ButtonSendDifferences->isEnabled());
+    }
+
+    // A write whose echo differs keeps the values echoed; one that got no echo says so; the
+    // process-block settings, which have no echo, are never confirmed.
+    void sendOutcomes_areJournalledAsTheyHappened()
+    {
+        readSettings();
+        Visit->controlBlockRead();
+        ParamValues[ParamId::SupplyAirSetpoints[0]] = 5010;
+        Visit->controlsWriteGoingOut();
+        std::array<int32_t, ValuesPerBlock> echo{};
+        std::copy(ParamValues, ParamValues + ValuesPerBlock, echo.begin());
+        echo[ParamId::SupplyAirSetpoints[0]] = 5000;
+        Visit->writeEchoChecked(echo, false);
+        QJsonObject send = lastEntry();
+        QCOMPARE(kindOf(send), QStringLiteral("send"));
+        QCOMPARE(send.value(QLatin1String("confirmed")), QJsonValue(false));
+        QCOMPARE(send.value(QLatin1String("echo")).toArray().size(), ValuesPerBlock);
+        QCOMPARE(send.value(QLatin1String("echo")).toArray().at(1).toInt(), 5000);
+
+        ParamValues[ParamId::RealTime] = DeviceValues[ParamId::RealTime] + 60;
+        ChangedFlags[ParamId::RealTime] = 1;
+        Visit->controlsWriteGoingOut();
+        Visit->secondWriteDue(true); // the first write's echo never came
+        const QList<QByteArray>& lines = Visit->journal().lines();
+        const QJsonObject unanswered = JournalEntry(lines[lines.size() - 2]);
+        QCOMPARE(unanswered.value(QLatin1String("echo")), QJsonValue(QJsonValue::Null));
+        QCOMPARE(unanswered.value(QLatin1String("changes")).toArray().at(0).toObject().value(QLatin1String("id")).toInt(), 1);
+        send = lastEntry();
+        QCOMPARE(send.value(QLatin1String("confirmed")), QJsonValue(false));
+        QVERIFY(!send.contains(QLatin1String("echo")));
+        QCOMPARE(send.value(QLatin1String("changes")).toArray().at(0).toObject().value(QLatin1String("id")).toInt(), ParamId::RealTime);
+        QVERIFY(CheckChain(Visit->journal().lines().join('\n') + '\n').holds());
+    }
+
+    // One name, three files: the HTML read back as a document with its pictures inside, the
+    // PDF's text as pdftotext reads it, the settings sheet.
+    void report_writesHtmlPdfAndSheetWithTheJournalsLastHash()
+    {
+        readSettings();
+        FormVisit->EditUnit->setText(QStringLiteral("Block A <roof> & co"));
+        emit FormVisit->EditUnit->editingFinished();
+        Visit->controlBlockRead();
+        ParamValues[ParamId::SupplyAirSetpoints[0]] = 5010;
+        Visit->controlsWriteGoingOut();
+        DeviceValues[ParamId::SupplyAirSetpoints[0]] = 5010;
+        Visit->writeEchoChecked({ParamValues, ValuesPerBlock}, true);
+        Visit->addNote(QStringLiteral("Filter F7 changed"));
+        const QByteArray hash = Visit->journal().lastHash();
+
+        QTemporaryDir folder;
+        ScriptedDialogs script;
+        script.fileChoices.push_back(folder.filePath(QStringLiteral("visit.pdf")));
+        FormVisit->ButtonReport->click();
+        QCOMPARE(script.fileDialogs.front().title, QStringLiteral("Save report:"));
+        QVERIFY(script.errors.isEmpty());
+
+        // HTML: well-formed, self-contained, each picture an embedded PNG.
+        QFile html(folder.filePath(QStringLiteral("visit.html")));
+        QVERIFY(html.open(QIODevice::ReadOnly));
+        QXmlStreamReader reader(html.readAll());
+        QStringList headings;
+        QString text;
+        int pictures = 0;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (reader.isStartElement() && reader.name() == QLatin1String("img")) {
+                const QString source = reader.attributes().value(QLatin1String("src")).toString();
+                QVERIFY(source.startsWith(QStringLiteral("data:image/png;base64,")));
+                QImage picture;
+                QVERIFY(picture.loadFromData(QByteArray::fromBase64(source.mid(22).toLatin1()), "PNG"));
+                QCOMPARE(picture.size(), QSize(700, 440));
+                ++pictures;
+            }
+            if (reader.isStartElement() && reader.name() == QLatin1String("link"))
+                QFAIL("the report refers to another file");
+            if (reader.isStartElement() && reader.name() == QLatin1String("h2"))
+                headings << reader.readElementText(QXmlStreamReader::IncludeChildElements);
+            else if (reader.isCharacters())
+                text += reader.text();
+        }
+        QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+        QCOMPARE(pictures, 4); // no log was recorded: the four graphs
+        for (const char* heading : {"Changes made during the visit", "Since the last visit", "Failure history", "Notes"})
+            QVERIFY2(headings.contains(QLatin1String(heading)), heading);
+        QVERIFY(text.contains(QStringLiteral("Block A <roof> & co")));
+        QVERIFY(text.contains(QStringLiteral("M02.01 Supply air 1: 5000 m3/h \u2192 5010 m3/h")));
+        QVERIFY(text.contains(QStringLiteral("confirmed")));
+        QVERIFY(text.contains(QStringLiteral("Filter F7 changed")));
+        QVERIFY(text.contains(QString::fromLatin1(hash)));
+
+        // PDF: A4 pages, each numbered and carrying the hash.
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral(PDFTOTEXT_PROGRAM), {QStringLiteral("-layout"), folder.filePath(QStringLiteral("visit.pdf")), QStringLiteral("-")});
+        QVERIFY(pdftotext.waitForFinished(30000));
+        const QString pdf = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        const QStringList pages = pdf.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QVERIFY(pages.size() >= 2);
+        for (int page = 0; page < pages.size(); ++page) {
+            QVERIFY(pages[page].contains(QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages.size())));
+            QVERIFY(pages[page].contains(QString::fromLatin1(hash)));
+        }
+        QVERIFY(pdf.contains(QStringLiteral("Block A <roof> & co")));
+        QVERIFY(pdf.contains(QStringLiteral("Supply air 1: 5000 m3/h")));
+
+        // CSV: a row per control, the change with its time.
+        QFile sheet(folder.filePath(QStringLiteral("visit.csv")));
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        const QList<QByteArray> rows = sheet.readAll().split('\n');
+        QCOMPARE(rows[0], QByteArray("\"Row\",\"Caption\",\"Unit\",\"Factory\",\"Arrival\",\"Departure\",\"Changed at\"\r"));
+        const QByteArray supply = *std::find_if(rows.begin(), rows.end(), [](const QByteArray& row) { return row.startsWith("\"M02-01\""); });
+        QVERIFY2(supply.startsWith("\"M02-01\",\"Supply air 1\",\"m3/h\",\"5000 m3/h\",\"5000 m3/h\",\"5010 m3/h\",\""), supply.constData());
+        QVERIFY(supply.contains(QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy")).toLatin1()));
+    }
+};
+
+int main(int argc, char** argv) { return runTestClasses<VisitWindowTest>(argc, argv); }
+
+#include "VisitWindowTest.moc"

@@ -1,0 +1,283 @@
+#include "VisitJournal.h"
+
+#include "ParamIds.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+VisitJournal* Visit = nullptr;
+
+namespace {
+
+const QString DateFormat = QStringLiteral("dd-MM-yyyy");
+
+bool isControl(int id) { return id < ValuesPerBlock; }
+
+QByteArray changesJson(const std::vector<SettingChange>& changes)
+{
+    QList<QByteArray> items;
+    for (const SettingChange& change : changes)
+        items << ChangeJson(change);
+    return JsonArray(items);
+}
+
+std::span<const int32_t> controls(const int32_t* values) { return {values, static_cast<size_t>(ValuesPerBlock)}; }
+
+// The SHA-256 of the file's bytes as they lie on the disk now; empty when unreadable.
+QString fileHash(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QString kindOf(const QJsonObject& entry) { return entry.value(QLatin1String("kind")).toString(); }
+
+} // namespace
+
+QJsonObject JournalEntry(const QByteArray& line) { return QJsonDocument::fromJson(line).object(); }
+
+IdValues EntryBlock(const QJsonObject& entry)
+{
+    IdValues values{};
+    const QJsonArray block = entry.value(QLatin1String("block")).toArray();
+    for (int id = 0; id < ValuesPerBlock && id < block.size(); ++id)
+        values[id] = block.at(id).toInt();
+    return values;
+}
+
+QByteArray ChangeJson(const SettingChange& change)
+{
+    return JsonMembers()
+        .number("id", change.id)
+        .text("row", change.row)
+        .text("caption", change.caption)
+        .number("before", change.before)
+        .number("after", change.after)
+        .text("text", change.text)
+        .object();
+}
+
+QString SinceLastVisit::text() const
+{
+    const QString date = departedAt.toString(DateFormat);
+    if (otherController)
+        return QStringLiteral("Fewer power-on hours than on %1: probably another controller").arg(date);
+    if (changes.empty())
+        return QStringLiteral("No setting changed outside ventdesk since %1").arg(date);
+    if (changes.size() == 1)
+        return QStringLiteral("1 setting changed outside ventdesk since %1").arg(date);
+    return QStringLiteral("%1 settings changed outside ventdesk since %2").arg(changes.size()).arg(date);
+}
+
+VisitJournal::VisitJournal(QString path, QObject* parent) : QObject(parent), m_journal(std::move(path)) {}
+
+void VisitJournal::open(const QString& version)
+{
+    m_journal.open();
+    m_visitStart = m_journal.lines().size();
+    const QDateTime now = QDateTime::currentDateTime();
+    append("start", JsonMembers().text("version", version).text("localTime", now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs)));
+}
+
+void VisitJournal::append(const char* kind, const JsonMembers& members)
+{
+    const bool written = m_journal.append(kind, members);
+    const QString problem = m_journal.takeProblem();
+    if (!problem.isEmpty())
+        emit this->problem(problem);
+    if (written)
+        emit entryAdded();
+}
+
+void VisitJournal::controlBlockRead()
+{
+    if (!m_arrivalDue)
+        return;
+    m_arrivalDue = false;
+    m_arrived = true;
+    std::copy(ParamValues, ParamValues + ValuesPerBlock, m_arrivalBlock.begin());
+    m_arrivalHours = ParamValues[ParamId::PowerOnTime];
+    JsonMembers members;
+    members.numbers("block", controls(ParamValues))
+        .number("software", ParamValues[ParamId::SoftwareVersion])
+        .number("ioBoard", ParamValues[ParamId::IoBoardVersion])
+        .number("powerOnHours", m_arrivalHours);
+    if (!m_unit.isEmpty())
+        members.text("unit", m_unit);
+    if (!m_engineer.isEmpty())
+        members.text("engineer", m_engineer);
+    append("arrival", members);
+    m_arrivalIndex = m_journal.lines().size() - 1;
+    findSinceLastVisit();
+}
+
+void VisitJournal::linkLost()
+{
+    writePendingSend(std::nullopt, false);
+    m_arrivalDue = true;
+    m_arrived = false;
+    append("lost");
+}
+
+void VisitJournal::deviceChanged()
+{
+    writePendingSend(std::nullopt, false);
+    m_arrivalDue = true;
+    m_arrived = false;
+}
+
+void VisitJournal::controlsWriteGoingOut()
+{
+    writePendingSend(std::nullopt, false);
+    m_pendingWrite = PendingSendChanges(true, false);
+}
+
+void VisitJournal::writeEchoChecked(std::span<const int32_t> echo, bool confirmed)
+{
+    if (m_pendingWrite)
+        writePendingSend(echo, confirmed);
+}
+
+// `echo` is the controller's answer when one came; the values echoed are kept only where
+// they differ from what was written, since a confirmed echo is the block written.
+void VisitJournal::writePendingSend(const std::optional<std::span<const int32_t>>& echo, bool confirmed)
+{
+    if (!m_pendingWrite)
+        return;
+    JsonMembers members;
+    members.raw("changes", changesJson(*m_pendingWrite)).flag("confirmed", confirmed);
+    if (!confirmed) {
+        if (echo)
+            members.numbers("echo", *echo);
+        else
+            members.raw("echo", "null");
+    }
+    m_pendingWrite.reset();
+    append("send", members);
+    m_sendUnsynced = true;
+}
+
+// Process-block settings have no echo: their send is never confirmed.
+void VisitJournal::secondWriteDue(bool settingsGoOut)
+{
+    writePendingSend(std::nullopt, false);
+    if (!settingsGoOut)
+        return;
+    append("send", JsonMembers().raw("changes", changesJson(PendingSendChanges(false, true))).flag("confirmed", false));
+    m_sendUnsynced = true;
+}
+
+void VisitJournal::beforeRedraw()
+{
+    if (!m_sendUnsynced)
+        return;
+    m_journal.waitSynced();
+    m_sendUnsynced = false;
+}
+
+void VisitJournal::controlsLoaded(const QString& path, const IdValues& before, bool beforeKnown)
+{
+    JsonMembers members;
+    members.text("file", QDir::toNativeSeparators(path)).text("sha256", fileHash(path)).flag("previousKnown", beforeKnown);
+    if (beforeKnown)
+        members.raw("changes", changesJson(SettingChanges(before.data(), ParamValues, isControl)));
+    append("load", members);
+}
+
+void VisitJournal::controlsSaved(const QString& path)
+{
+    append("save", JsonMembers().text("file", QDir::toNativeSeparators(path)).text("sha256", fileHash(path)));
+}
+
+void VisitJournal::setUnit(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed == m_unit)
+        return;
+    append("unit", JsonMembers().text("unit", trimmed).text("previous", m_unit));
+    m_unit = trimmed;
+    findSinceLastVisit();
+}
+
+void VisitJournal::addNote(const QString& text)
+{
+    if (!text.trimmed().isEmpty())
+        append("note", JsonMembers().text("text", text.trimmed()));
+}
+
+bool VisitJournal::endVisit()
+{
+    writePendingSend(std::nullopt, false);
+    const bool known = m_arrived && ControlBlockKnown != 0;
+    if (known) {
+        // What the controller holds: working values not sent are not its settings.
+        JsonMembers members;
+        members.numbers("block", controls(DeviceValues))
+            .number("powerOnHours", ParamValues[ParamId::PowerOnTime])
+            .raw("changes", changesJson(SettingChanges(m_arrivalBlock.data(), DeviceValues, isControl)));
+        if (!m_unit.isEmpty())
+            members.text("unit", m_unit);
+        append("departure", members);
+    }
+    m_arrivalDue = true;
+    m_arrived = false;
+    m_arrivalIndex = -1;
+    m_visitStart = m_journal.lines().size();
+    m_sinceLastVisit.reset();
+    emit sinceLastVisitChanged();
+    return known;
+}
+
+QStringList VisitJournal::unitNames() const
+{
+    QStringList names;
+    const QList<QByteArray>& lines = m_journal.lines();
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        if (!line->contains("\"unit\":"))
+            continue; // most lines name no unit; parsing them all would cost
+        const QString name = JournalEntry(*line).value(QLatin1String("unit")).toString();
+        if (!name.isEmpty() && !names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+QList<QJsonObject> VisitJournal::visitEntries() const
+{
+    QList<QJsonObject> entries;
+    const QList<QByteArray>& lines = m_journal.lines();
+    for (qsizetype i = m_visitStart; i < lines.size(); ++i)
+        entries << JournalEntry(lines[i]);
+    return entries;
+}
+
+void VisitJournal::findSinceLastVisit()
+{
+    m_sinceLastVisit.reset();
+    if (m_arrivalIndex >= 0 && !m_unit.isEmpty()) {
+        const QList<QByteArray>& lines = m_journal.lines();
+        for (qsizetype i = m_arrivalIndex - 1; i >= 0; --i) {
+            if (!lines[i].contains("\"kind\":\"departure\""))
+                continue;
+            const QJsonObject departure = JournalEntry(lines[i]);
+            if (kindOf(departure) != QLatin1String("departure") ||
+                departure.value(QLatin1String("unit")).toString() != m_unit)
+                continue;
+            SinceLastVisit since;
+            since.departedAt = QDateTime::fromString(departure.value(QLatin1String("time")).toString(), Qt::ISODateWithMs).toLocalTime();
+            const IdValues before = EntryBlock(departure);
+            since.changes = SettingChanges(before.data(), m_arrivalBlock.data(), isControl);
+            since.otherController = m_arrivalHours < departure.value(QLatin1String("powerOnHours")).toInt();
+            m_sinceLastVisit = std::move(since);
+            break;
+        }
+    }
+    emit sinceLastVisitChanged();
+}

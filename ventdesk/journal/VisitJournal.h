@@ -1,0 +1,99 @@
+#pragma once
+#include "ChangeList.h"
+#include "Journal.h"
+#include "ValueStore.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+#include <array>
+#include <optional>
+#include <span>
+
+// A block of values indexed by parameter id, as the journal keeps the control block.
+using IdValues = std::array<int32_t, ParamIdCount>;
+
+// The settings at an earlier departure of the unit against the ones found now.
+struct SinceLastVisit {
+    QDateTime departedAt;                // local time
+    std::vector<SettingChange> changes;  // departure → this arrival
+    bool otherController = false;        // fewer power-on hours than at that departure
+    QString text() const;                // what the status panel says
+};
+
+// What happens on a visit, from the value store into the journal: the program's start,
+// each arrival (the first control block read after a start, a loss or a change of
+// device), every write of a "Send", controls files loaded and saved, losses of the
+// link, the unit's name, the engineer's notes and the departure. Lives on the GUI thread.
+class VisitJournal final : public QObject {
+    Q_OBJECT
+public:
+    explicit VisitJournal(QString path = JournalPath(), QObject* parent = nullptr);
+
+    // Opens the journal and writes "start" with the program's `version`.
+    void open(const QString& version);
+    Journal& journal() { return m_journal; }
+    const Journal& journal() const { return m_journal; }
+
+    // The link's events.
+    void controlBlockRead();
+    void linkLost();
+    void deviceChanged();
+    void controlsWriteGoingOut();
+    void writeEchoChecked(std::span<const int32_t> echo, bool confirmed);
+    void secondWriteDue(bool settingsGoOut);
+    // Before the pages show a write as done: a "send" line is on the disk first.
+    void beforeRedraw();
+
+    // The engineer's.
+    void controlsLoaded(const QString& path, const IdValues& before, bool beforeKnown);
+    void controlsSaved(const QString& path);
+    void setUnit(const QString& name);
+    void setEngineer(const QString& name) { m_engineer = name; }
+    void addNote(const QString& text);
+    // Writes the departure while an arrival's block is known; true when it did. The next
+    // control block read is a new arrival.
+    bool endVisit();
+
+    const QString& unit() const { return m_unit; }
+    const QString& engineer() const { return m_engineer; }
+    // Every unit name the journal holds, the latest first.
+    QStringList unitNames() const;
+    // The entries of this visit: from the start of the program or the last "End visit".
+    QList<QJsonObject> visitEntries() const;
+    // Set once an arrival names a unit that departed before.
+    const std::optional<SinceLastVisit>& sinceLastVisit() const { return m_sinceLastVisit; }
+
+signals:
+    void entryAdded();
+    void problem(const QString& text); // said once: a broken chain set aside, an unwritable journal
+    void sinceLastVisitChanged();
+
+private:
+    void append(const char* kind, const JsonMembers& members = {});
+    void writePendingSend(const std::optional<std::span<const int32_t>>& echo, bool confirmed);
+    void findSinceLastVisit();
+
+    Journal m_journal;
+    QString m_unit;
+    QString m_engineer;
+    bool m_arrivalDue = true;
+    bool m_arrived = false;      // an arrival's block stands, no loss since
+    IdValues m_arrivalBlock{};
+    int32_t m_arrivalHours = 0;
+    qsizetype m_visitStart = 0;  // index of this visit's first entry
+    qsizetype m_arrivalIndex = -1;
+    std::optional<std::vector<SettingChange>> m_pendingWrite; // sent, echo not yet seen
+    bool m_sendUnsynced = false;
+    std::optional<SinceLastVisit> m_sinceLastVisit;
+};
+
+// Parses one journal line; an empty object for a line that is not JSON.
+QJsonObject JournalEntry(const QByteArray& line);
+// A "block" member as values by id.
+IdValues EntryBlock(const QJsonObject& entry);
+// A change as the journal writes it: {"id","row","caption","before","after","text"}.
+QByteArray ChangeJson(const SettingChange& change);
+
+// The one visit journal of the program; set by AppStart.
+extern VisitJournal* Visit;

@@ -1,0 +1,234 @@
+#include "VisitWindow.h"
+
+#include "Dialogs.h"
+#include "IniFile.h"
+#include "VisitJournal.h"
+
+#include <QCompleter>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStringListModel>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+VisitWindow* FormVisit = nullptr;
+
+namespace {
+
+const QByteArray SettingsSection = "Visit";
+const QByteArray EngineerKey = "Engineer";
+
+QStringList changeTexts(const QJsonObject& entry)
+{
+    QStringList texts;
+    for (const QJsonValue& change : entry.value(QLatin1String("changes")).toArray())
+        texts << change.toObject().value(QLatin1String("text")).toString();
+    return texts;
+}
+
+QString fileName(const QJsonObject& entry) { return QFileInfo(entry.value(QLatin1String("file")).toString()).fileName(); }
+
+} // namespace
+
+QString VentdeskSettingsPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/ventrova/ventdesk.ini");
+}
+
+QString EntrySummary(const QJsonObject& entry)
+{
+    const QString kind = entry.value(QLatin1String("kind")).toString();
+    const QStringList changes = changeTexts(entry);
+    if (kind == QLatin1String("send")) {
+        const QString outcome = entry.value(QLatin1String("confirmed")).toBool()
+                                    ? QStringLiteral("confirmed")
+                                    : entry.contains(QLatin1String("echo")) ? QStringLiteral("NOT confirmed")
+                                                                          : QStringLiteral("sent, no echo");
+        return QStringLiteral("%1 (%2)").arg(changes.join(QStringLiteral("; ")), outcome);
+    }
+    if (kind == QLatin1String("arrival"))
+        return QStringLiteral("Settings read; software %1, I/O board %2, %3 h")
+            .arg(entry.value(QLatin1String("software")).toInt())
+            .arg(entry.value(QLatin1String("ioBoard")).toInt())
+            .arg(entry.value(QLatin1String("powerOnHours")).toInt());
+    if (kind == QLatin1String("departure"))
+        return changes.isEmpty() ? QStringLiteral("No setting changed since the arrival")
+                                 : QStringLiteral("Changed since the arrival: %1").arg(changes.join(QStringLiteral("; ")));
+    if (kind == QLatin1String("load"))
+        return QStringLiteral("Loaded %1%2").arg(fileName(entry), changes.isEmpty() ? QString() : QStringLiteral(": ") + changes.join(QStringLiteral("; ")));
+    if (kind == QLatin1String("save"))
+        return QStringLiteral("Saved %1").arg(fileName(entry));
+    if (kind == QLatin1String("unit"))
+        return entry.value(QLatin1String("unit")).toString();
+    if (kind == QLatin1String("note"))
+        return entry.value(QLatin1String("text")).toString();
+    if (kind == QLatin1String("lost"))
+        return QStringLiteral("Link lost");
+    if (kind == QLatin1String("start"))
+        return entry.value(QLatin1String("version")).toString();
+    if (kind == QLatin1String("torn"))
+        return QStringLiteral("%1 bytes of a line cut short kept in %2")
+            .arg(entry.value(QLatin1String("bytes")).toInt())
+            .arg(entry.value(QLatin1String("keptIn")).toString());
+    return {};
+}
+
+VisitWindow::VisitWindow(VisitJournal& journal, QWidget* parent) : QWidget(parent, Qt::Window), m_journal(journal)
+{
+    setObjectName(QStringLiteral("FormVisit"));
+    setWindowTitle(QStringLiteral("Visit"));
+    resize(760, 560);
+
+    EditUnit = new QLineEdit(this);
+    EditUnit->setObjectName(QStringLiteral("EditUnit"));
+    m_unitNames = new QCompleter(new QStringListModel(this), this);
+    m_unitNames->setCaseSensitivity(Qt::CaseInsensitive);
+    m_unitNames->setFilterMode(Qt::MatchContains);
+    EditUnit->setCompleter(m_unitNames);
+    EditEngineer = new QLineEdit(this);
+    EditEngineer->setObjectName(QStringLiteral("EditEngineer"));
+    auto* names = new QFormLayout;
+    names->addRow(QStringLiteral("&Unit:"), EditUnit);
+    names->addRow(QStringLiteral("&Engineer:"), EditEngineer);
+
+    auto* since = new QGroupBox(QStringLiteral("Since the last visit"), this);
+    LabelSince = new QLabel(since);
+    LabelSince->setObjectName(QStringLiteral("LabelSince"));
+    LabelSince->setWordWrap(true);
+    MemoSince = new QPlainTextEdit(since);
+    MemoSince->setObjectName(QStringLiteral("MemoSince"));
+    MemoSince->setReadOnly(true);
+    MemoSince->setAccessibleName(QStringLiteral("Changed since the last visit"));
+    MemoSince->setMaximumHeight(90);
+    auto* sinceLayout = new QVBoxLayout(since);
+    sinceLayout->addWidget(LabelSince);
+    sinceLayout->addWidget(MemoSince);
+
+    GridEntries = new QTableWidget(0, 3, this);
+    GridEntries->setObjectName(QStringLiteral("GridEntries"));
+    GridEntries->setAccessibleName(QStringLiteral("This visit's entries"));
+    GridEntries->setHorizontalHeaderLabels({QStringLiteral("Time"), QStringLiteral("Kind"), QStringLiteral("What")});
+    GridEntries->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridEntries->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridEntries->setWordWrap(false);
+    GridEntries->verticalHeader()->hide();
+    GridEntries->horizontalHeader()->setStretchLastSection(true);
+    GridEntries->setColumnWidth(0, 70);
+    GridEntries->setColumnWidth(1, 75);
+
+    EditNote = new QLineEdit(this);
+    EditNote->setObjectName(QStringLiteral("EditNote"));
+    EditNote->setPlaceholderText(QStringLiteral("A note for the journal; Enter writes it"));
+    auto* noteLabel = new QLabel(QStringLiteral("&Note:"), this);
+    noteLabel->setBuddy(EditNote);
+    auto* noteRow = new QHBoxLayout;
+    noteRow->addWidget(noteLabel);
+    noteRow->addWidget(EditNote);
+
+    ButtonCompare = new QPushButton(QStringLiteral("&Compare…"), this);
+    ButtonReport = new QPushButton(QStringLiteral("&Report…"), this);
+    ButtonEndVisit = new QPushButton(QStringLiteral("E&nd visit"), this);
+    ButtonEndVisit->setObjectName(QStringLiteral("ButtonEndVisit"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ButtonCompare);
+    buttons->addWidget(ButtonReport);
+    buttons->addStretch();
+    buttons->addWidget(ButtonEndVisit);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(names);
+    layout->addWidget(since);
+    layout->addWidget(new QLabel(QStringLiteral("This visit:"), this));
+    layout->addWidget(GridEntries, 1);
+    layout->addLayout(noteRow);
+    layout->addLayout(buttons);
+
+    IniFile settings;
+    settings.load(VentdeskSettingsPath());
+    EditEngineer->setText(QString::fromUtf8(settings.value(SettingsSection, EngineerKey)));
+    m_journal.setEngineer(EditEngineer->text().trimmed());
+
+    connect(EditUnit, &QLineEdit::editingFinished, this, &VisitWindow::unitEdited);
+    connect(EditEngineer, &QLineEdit::editingFinished, this, &VisitWindow::engineerEdited);
+    connect(EditNote, &QLineEdit::returnPressed, this, &VisitWindow::noteEntered);
+    connect(ButtonEndVisit, &QPushButton::clicked, this, &VisitWindow::endVisitClicked);
+    connect(ButtonCompare, &QPushButton::clicked, this, &VisitWindow::compareRequested);
+    connect(ButtonReport, &QPushButton::clicked, this, &VisitWindow::reportRequested);
+    connect(&m_journal, &VisitJournal::entryAdded, this, &VisitWindow::refresh);
+    connect(&m_journal, &VisitJournal::sinceLastVisitChanged, this, &VisitWindow::refreshSince);
+    refresh();
+    refreshSince();
+}
+
+void VisitWindow::refresh()
+{
+    const QList<QJsonObject> entries = m_journal.visitEntries();
+    GridEntries->setRowCount(static_cast<int>(entries.size()));
+    for (int i = 0; i < entries.size(); ++i) {
+        const QJsonObject& entry = entries[i];
+        const QDateTime time =
+            QDateTime::fromString(entry.value(QLatin1String("time")).toString(), Qt::ISODateWithMs).toLocalTime();
+        const QString cells[] = {time.toString(QStringLiteral("HH:mm:ss")), entry.value(QLatin1String("kind")).toString(),
+                                 EntrySummary(entry)};
+        for (int column = 0; column < 3; ++column) {
+            auto* item = new QTableWidgetItem(cells[column]);
+            item->setToolTip(cells[column]);
+            GridEntries->setItem(i, column, item);
+        }
+    }
+    GridEntries->scrollToBottom();
+    static_cast<QStringListModel*>(m_unitNames->model())->setStringList(m_journal.unitNames());
+}
+
+void VisitWindow::refreshSince()
+{
+    const std::optional<SinceLastVisit>& since = m_journal.sinceLastVisit();
+    LabelSince->setText(since ? since->text()
+                              : QStringLiteral("No earlier departure of this unit in the journal (give the unit's name)."));
+    QStringList lines;
+    if (since)
+        for (const SettingChange& change : since->changes)
+            lines << change.text;
+    MemoSince->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void VisitWindow::unitEdited() { m_journal.setUnit(EditUnit->text()); }
+
+void VisitWindow::engineerEdited()
+{
+    const QString name = EditEngineer->text().trimmed();
+    if (name == m_journal.engineer())
+        return;
+    m_journal.setEngineer(name);
+    IniFile settings;
+    settings.load(VentdeskSettingsPath());
+    settings.setValue(SettingsSection, EngineerKey, name.toUtf8());
+    QDir().mkpath(QFileInfo(VentdeskSettingsPath()).absolutePath());
+    if (!settings.save(VentdeskSettingsPath()))
+        ShowCannotWrite(this);
+}
+
+void VisitWindow::noteEntered()
+{
+    m_journal.addNote(EditNote->text());
+    EditNote->clear();
+}
+
+void VisitWindow::endVisitClicked()
+{
+    if (!m_journal.endVisit())
+        dialogs().showError(this, QStringLiteral("Visit"),
+                            QStringLiteral("No departure was written: the settings of this visit are not known (read them with Get)."));
+    refresh();
+}
