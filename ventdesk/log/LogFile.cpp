@@ -129,3 +129,21 @@ FileLoad LoadLogFile(const QString& path, LogPoints& points)
         return FileLoad::CannotRead;
     return LoadFile(path, size, [&points](const QByteArray& bytes) { return DecodeLog(bytes, points); });
 }
+
+std::vector<double> LogGapBreaks(const std::vector<double>& x)
+{
+    std::vector<double> steps;
+    for (std::size_t i = 1; i < x.size(); ++i)
+        if (x[i] > x[i - 1])
+            steps.push_back(x[i] - x[i - 1]);
+    std::vector<double> breaks;
+    if (steps.size() < 2)
+        return breaks;
+    const auto middle = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
+    std::nth_element(steps.begin(), middle, steps.end());
+    const double longest = 1.5 * *middle;
+    for (std::size_t i = 1; i < x.size(); ++i)
+        if (x[i] - x[i - 1] > longest)
+            breaks.push_back(x[i]);
+    return breaks;
+}

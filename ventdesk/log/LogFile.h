@@ -43,6 +43,12 @@ struct LogPoints {
 // before the bytes are known to hold them. Bytes after the N records are never read.
 bool DecodeLog(const QByteArray& bytes, LogPoints& points);
 
+// Where a loaded log's line breaks: before each point that follows the one before by more
+// than 1.5 times the run's interval, as the recorder breaks it at a gap. The file keeps no
+// interval, so the run's is taken as the median of the steps between points (a gap or
+// two does not move it). Ascending; none for fewer than three points.
+std::vector<double> LogGapBreaks(const std::vector<double>& x);
+
 // Writes through a temporary file, so a failed save leaves any earlier file as it was.
 bool SaveLogFile(const QString& path, const ChartSeries* series);
 // Reads the file's bytes (as many as it has, CannotRead beyond LogFileMaxSize) and decodes them.

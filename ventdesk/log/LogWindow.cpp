@@ -411,11 +411,13 @@ void TForm3::ButtonLoadClick()
 void TForm3::showLog(LogPoints& points)
 {
     clearLog();
+    const std::vector<double> breaks = LogGapBreaks(points.x);
     for (int k = 0; k < LogSeriesCount; ++k) {
         if (points.ys[k].empty())
             continue;
         LogSeries[k].x = points.x;
         LogSeries[k].y = std::move(points.ys[k]);
+        LogSeries[k].breaks = breaks;
     }
     Chart1->seriesChanged();
 }

@@ -15,6 +15,9 @@
 #include "VisitReport.h"
 #include "VisitWindow.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 void showSinceLastVisit()
@@ -28,12 +31,28 @@ void showSinceLastVisit()
         Form1->ShowVisitNotice(since->text(), since->changes.empty() ? QColor(0x00, 0x80, 0x00) : QColor(0xC0, 0x50, 0x00));
 }
 
+// The dialog asked about the file chosen; the report's other files are asked about here,
+// so that nothing is replaced that the engineer was not told of.
+bool mayReplaceOtherReportFiles(const QString& chosen)
+{
+    QStringList existing;
+    for (const QString& file : ReportPaths(chosen))
+        if (file != chosen && QFileInfo::exists(file))
+            existing << QDir::toNativeSeparators(file);
+    if (existing.isEmpty())
+        return true;
+    const QString text = existing.size() == 1
+                             ? QStringLiteral("%1 already exists. Replace it?").arg(existing[0])
+                             : QStringLiteral("%1 already exist. Replace them?").arg(existing.join(QStringLiteral(" and ")));
+    return dialogs().askOkCancel(FormVisit, QStringLiteral("Warning"), text);
+}
+
 // "Report…": one name asked, three files written beside each other.
 void writeReport()
 {
     const QString path = dialogs().chooseSaveFile(
         FormVisit, {QStringLiteral("Save report:"), QStringLiteral("Report|*.html *.pdf *.csv"), {}, true});
-    if (path.isEmpty())
+    if (path.isEmpty() || !mayReplaceOtherReportFiles(path))
         return;
     QList<ReportPicture> pictures;
     if (LogPointCount > 0)

@@ -127,7 +127,10 @@ void RestoreDeskSettings(const QString& path)
 bool SaveDeskSettings(const QString& path)
 {
     QSettings settings(path, QSettings::IniFormat);
-    settings.clear(); // nonsense in the file goes with it
+    // Nonsense in the file goes with it; the Visit window keeps the engineer's name here too.
+    for (const QString& key : settings.allKeys())
+        if (!key.startsWith(QLatin1String("Visit/")))
+            settings.remove(key);
     for (const WindowKey& entry : Windows)
         if (const QRect place = ScreenFit::of(entry.window())->placeToRemember(); place.isValid())
             settings.setValue(QLatin1String(entry.key), place);

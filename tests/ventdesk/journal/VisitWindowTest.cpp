@@ -9,6 +9,7 @@
 #include "MainWindowFixture.h"
 #include "ParamIds.h"
 #include "ScriptedDialogs.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "VisitJournal.h"
 #include "VisitWindow.h"
@@ -299,6 +300,45 @@ private slots:
         const QByteArray supply = *std::find_if(rows.begin(), rows.end(), [](const QByteArray& row) { return row.startsWith("\"M02-01\""); });
         QVERIFY2(supply.startsWith("\"M02-01\",\"Supply air 1\",\"m3/h\",\"5000 m3/h\",\"5000 m3/h\",\"5010 m3/h\",\""), supply.constData());
         QVERIFY(supply.contains(QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy")).toLatin1()));
+    }
+
+    // One name is asked for three files: the two not named are replaced only after a question.
+    void report_asksBeforeReplacingTheFilesBesideTheChosenOne_data()
+    {
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("question"); // with %1 for the folder; empty: none asked
+        QTest::newRow("none there") << QStringList{} << true << QString();
+        QTest::newRow("the chosen one only: the dialog asked") << QStringList{"visit.html"} << true << QString();
+        QTest::newRow("one beside, OK") << QStringList{"visit.csv"} << true
+                                        << QStringLiteral("Warning: %1/visit.csv already exists. Replace it?");
+        QTest::newRow("two beside, Cancel") << QStringList{"visit.pdf", "visit.csv"} << false
+                                            << QStringLiteral("Warning: %1/visit.pdf and %1/visit.csv already exist. Replace them?");
+    }
+    void report_asksBeforeReplacingTheFilesBesideTheChosenOne()
+    {
+        QFETCH(QStringList, present);
+        QFETCH(bool, answer);
+        QFETCH(QString, question);
+        QTemporaryDir folder;
+        for (const QString& name : present)
+            writeAll(folder.filePath(name), "old");
+        ScriptedDialogs script;
+        script.fileChoices.push_back(folder.filePath(QStringLiteral("visit.html")));
+        script.answers.push_back(answer);
+        FormVisit->ButtonReport->click();
+        QVERIFY(script.errors.isEmpty());
+        QCOMPARE(script.questions, question.isEmpty() ? QStringList{} : QStringList{question.arg(folder.path())});
+        for (const char* name : {"visit.html", "visit.pdf", "visit.csv"}) {
+            QFile file(folder.filePath(QLatin1String(name)));
+            if (answer) {
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QVERIFY(file.readAll() != "old");
+            } else {
+                QCOMPARE(file.exists(), present.contains(QLatin1String(name))); // nothing written
+                QVERIFY(!file.exists() || (file.open(QIODevice::ReadOnly) && file.readAll() == "old"));
+            }
+        }
     }
 };
 

@@ -164,6 +164,35 @@ private slots:
         QCOMPARE(decoded.x, (std::vector<double>{46371.5, 46371.6, 46371.7}));
         QCOMPARE(decoded.ys[1], (std::vector<double>{46373.5, 46373.6, 46373.7}));
     }
+
+    // A loaded log breaks its line where a step exceeds 1.5 times the run's interval, which
+    // the file does not keep: the typical step stands for it.
+    void gapBreaks_data()
+    {
+        QTest::addColumn<QList<double>>("seconds"); // sample times after noon
+        QTest::addColumn<QList<double>>("breaksAt");
+        QTest::newRow("steady 10 s run") << QList<double>{0, 10, 20, 30} << QList<double>{};
+        QTest::newRow("5 min down between two parts") << QList<double>{0, 10, 20, 30, 330, 340, 350}
+                                                      << QList<double>{330};
+        QTest::newRow("a late sample within 1.5 steps") << QList<double>{0, 10, 24, 34, 44} << QList<double>{};
+        QTest::newRow("just over 1.5 steps") << QList<double>{0, 10, 20, 35.5, 45.5, 55.5} << QList<double>{35.5};
+        QTest::newRow("two gaps in a 60 s run") << QList<double>{0, 60, 120, 1000, 1060, 1120, 5000, 5060}
+                                                << QList<double>{1000, 5000};
+        QTest::newRow("two samples: no interval known") << QList<double>{0, 600} << QList<double>{};
+        QTest::newRow("two samples at one time") << QList<double>{0, 0, 10, 20, 200} << QList<double>{200};
+    }
+    void gapBreaks()
+    {
+        QFETCH(QList<double>, seconds);
+        QFETCH(QList<double>, breaksAt);
+        const auto serial = [](double s) { return 46371.5 + s / 86400.0; };
+        std::vector<double> x, expected;
+        for (double s : seconds)
+            x.push_back(serial(s));
+        for (double s : breaksAt)
+            expected.push_back(serial(s));
+        QCOMPARE(LogGapBreaks(x), expected);
+    }
 };
 
 QObject* newLogCodecTest() { return new LogCodecTest; }

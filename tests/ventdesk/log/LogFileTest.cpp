@@ -123,6 +123,21 @@ private slots:
         QCOMPARE(LogSeries[3].count(), 0);
     }
 
+    // A log saved with a gap (the program down for five minutes) draws no line across it.
+    void load_breaksTheLineAtAGap()
+    {
+        ScriptedDialogs script;
+        const QString path = folder.filePath(QStringLiteral("gap.LOG"));
+        const double noon = 46371.5, second = 1 / 86400.0;
+        writeAll(path, header(5, 14) + record(noon, 14) + record(noon + 10 * second, 14) + record(noon + 20 * second, 14)
+                           + record(noon + 320 * second, 14) + record(noon + 330 * second, 14));
+        script.fileChoices = {path};
+        button("ButtonLoad")->click();
+        QCOMPARE(LogSeries[0].count(), 5);
+        for (int k = 0; k < LogSeriesCount; ++k)
+            QCOMPARE(LogSeries[k].breaks, std::vector<double>{noon + 320 * second});
+    }
+
     void refusedFiles_leaveTheChartAsItWas_data()
     {
         QTest::addColumn<QString>("name");

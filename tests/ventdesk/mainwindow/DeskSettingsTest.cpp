@@ -98,6 +98,17 @@ private slots:
         QVERIFY(QSettings(m_path, QSettings::IniFormat).contains(QStringLiteral("Windows/Log")));
     }
 
+    // The Visit window keeps the engineer's name in the same file: the end of a run leaves it.
+    void theEngineersName_outlivesTheEnd()
+    {
+        writeAll(m_path, "[Visit]\nEngineer=J. Jansen\n[Log]\ninterval=nonsense\n");
+        startWithSettings(m_path);
+        QVERIFY(SaveDeskSettings(m_path));
+        const QSettings file(m_path, QSettings::IniFormat);
+        QCOMPARE(file.value(QStringLiteral("Visit/Engineer")).toString(), QStringLiteral("J. Jansen"));
+        QCOMPARE(file.value(QStringLiteral("Log/interval")).toInt(), 10);
+    }
+
     // Each entry stands on its own: nonsense in one leaves the design's choice there.
     void nonsense_isIgnored_entryByEntry_data()
     {
