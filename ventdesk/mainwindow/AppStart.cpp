@@ -51,7 +51,8 @@ bool mayReplaceOtherReportFiles(const QString& chosen)
 void writeReport()
 {
     const QString path = dialogs().chooseSaveFile(
-        FormVisit, {QStringLiteral("Save report:"), QStringLiteral("Report|*.html *.pdf *.csv"), {}, true});
+        FormVisit, {QStringLiteral("Save report:"), QStringLiteral("Report|*.html *.pdf *.csv"), {}, true,
+                    QStringLiteral("reports")});
     if (path.isEmpty() || !mayReplaceOtherReportFiles(path))
         return;
     QList<ReportPicture> pictures;

@@ -28,7 +28,7 @@ const WindowKey Windows[] = {
 };
 
 // The kinds of file dialog, each with a folder of its own.
-const char* const FolderKinds[] = {"controls", "sheets", "logs", "pictures"};
+const char* const FolderKinds[] = {"controls", "sheets", "logs", "pictures", "reports"};
 
 constexpr int FarthestCoordinate = 100000; // pixels: beyond every desktop
 constexpr int LargestSide = 20000;

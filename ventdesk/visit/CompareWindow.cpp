@@ -155,7 +155,8 @@ void CompareWindow::refreshRows()
 
 void CompareWindow::addFileClicked()
 {
-    const QString path = dialogs().chooseOpenFile(this, {QStringLiteral("Compare controls:"), {}, {}, false});
+    const QString path = dialogs().chooseOpenFile(
+        this, {QStringLiteral("Compare controls:"), QStringLiteral("Controls files|*.ctl"), {}, false, QStringLiteral("controls")});
     if (!path.isEmpty() && !addFile(path))
         LoadedOrSay(this, FileLoad::NotInFormat);
 }
@@ -163,7 +164,8 @@ void CompareWindow::addFileClicked()
 void CompareWindow::saveSheetClicked()
 {
     const QString path = dialogs().chooseSaveFile(
-        this, {QStringLiteral("Save comparison to Excel:"), QStringLiteral("CSV Excel|*.CSV"), QStringLiteral("CSV"), true});
+        this, {QStringLiteral("Save comparison to Excel:"), QStringLiteral("CSV Excel|*.CSV"), QStringLiteral("CSV"), true,
+               QStringLiteral("sheets")});
     if (path.isEmpty())
         return;
     const CompareSide* left = side(ComboLeft);

@@ -388,7 +388,9 @@ private slots:
         QCOMPARE(DeviceValues[ParamId::ActualSupplyAir], ParamValues[ParamId::ActualSupplyAir]);
         QVERIFY(Form1->BitBtnHaal->isEnabled() && Form1->BitBtnZend->isEnabled());
         QCOMPARE(ValuesStale, 1);
-        QCOMPARE(textColour(fieldNamed("Temp NTC1 (ODA)")), QColor(0x80, 0x80, 0x80));
+        // What the controller measures shows live; its settings stay grey until "Get".
+        QTRY_COMPARE(textColour(fieldNamed("Temp NTC1 (ODA)")), QColor(Qt::black));
+        QCOMPARE(textColour(fieldNamed("Supply air 1")), QColor(0x80, 0x80, 0x80));
     }
 
     void get_fillsTheControlsAndClearsTheStaleColours()

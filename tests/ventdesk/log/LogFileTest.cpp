@@ -355,9 +355,9 @@ private slots:
         button("ButtonStart")->click();
         for (int i = 0; i < 2; ++i) {
             ParamValues[ParamId::TempNtc1] = 100 * i;
-            Form3->Timer1Timer();
+            tickAfterReply();
             for (int tick = 1; tick < 10; ++tick)
-                Form3->Timer1Timer();
+                tickAfterReply();
         }
         DestroyForms(); // as a crash
         startWindows();

@@ -48,7 +48,7 @@ private slots:
     void cleanup()
     {
         stopWindows();
-        for (const char* kind : {"controls", "sheets", "logs", "pictures"})
+        for (const char* kind : {"controls", "sheets", "logs", "pictures", "reports"})
             SetFileDialogFolder(QLatin1String(kind), {});
     }
 

@@ -42,7 +42,7 @@ private slots:
     void start_showsInitialStateOfEveryComponent()
     {
         QCOMPARE(Form1->EditComNr->text(), QStringLiteral("1"));
-        QCOMPARE(Form1->LabelComOpen->text(), QStringLiteral("Closed"));
+        QCOMPARE(Form1->LabelComOpen->text(), QStringLiteral("Open")); // the scripted line stands at port 1
         QCOMPARE(Form1->Label7->text(), QStringLiteral("Receiving"));
         QCOMPARE(Form1->ProgressBarRec->maximum(), 220);
         QCOMPARE(Form1->ProgressBarRec->value(), 0);
