@@ -130,20 +130,37 @@ FileLoad LoadLogFile(const QString& path, LogPoints& points)
     return LoadFile(path, size, [&points](const QByteArray& bytes) { return DecodeLog(bytes, points); });
 }
 
+namespace {
+
+// The median of the positive steps among steps[from, to); 0 when there are none.
+double medianStep(const std::vector<double>& steps, std::size_t from, std::size_t to)
+{
+    std::vector<double> some;
+    for (std::size_t i = from; i < to; ++i)
+        if (steps[i] > 0)
+            some.push_back(steps[i]);
+    if (some.empty())
+        return 0;
+    const auto middle = some.begin() + static_cast<std::ptrdiff_t>(some.size() / 2);
+    std::nth_element(some.begin(), middle, some.end());
+    return *middle;
+}
+
+} // namespace
+
 std::vector<double> LogGapBreaks(const std::vector<double>& x)
 {
+    constexpr std::size_t Around = 5; // steps on each side that tell the run's interval
     std::vector<double> steps;
     for (std::size_t i = 1; i < x.size(); ++i)
-        if (x[i] > x[i - 1])
-            steps.push_back(x[i] - x[i - 1]);
+        steps.push_back(x[i] - x[i - 1]);
     std::vector<double> breaks;
-    if (steps.size() < 2)
-        return breaks;
-    const auto middle = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
-    std::nth_element(steps.begin(), middle, steps.end());
-    const double longest = 1.5 * *middle;
-    for (std::size_t i = 1; i < x.size(); ++i)
-        if (x[i] - x[i - 1] > longest)
-            breaks.push_back(x[i]);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const double before = medianStep(steps, i >= Around ? i - Around : 0, i);
+        const double after = medianStep(steps, i + 1, std::min(steps.size(), i + 1 + Around));
+        const double interval = std::max(before, after);
+        if (interval > 0 && steps[i] > 1.5 * interval)
+            breaks.push_back(x[i + 1]);
+    }
     return breaks;
 }

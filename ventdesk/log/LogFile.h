@@ -45,8 +45,9 @@ bool DecodeLog(const QByteArray& bytes, LogPoints& points);
 
 // Where a loaded log's line breaks: before each point that follows the one before by more
 // than 1.5 times the run's interval, as the recorder breaks it at a gap. The file keeps no
-// interval, so the run's is taken as the median of the steps between points (a gap or
-// two does not move it). Ascending; none for fewer than three points.
+// interval, so the run's is taken from the steps around: the median of the five before and
+// of the five after, the longer of the two (a run continued at another interval breaks
+// only where it was down). Ascending; none for fewer than three points.
 std::vector<double> LogGapBreaks(const std::vector<double>& x);
 
 // Writes through a temporary file, so a failed save leaves any earlier file as it was.

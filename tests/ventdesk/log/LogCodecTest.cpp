@@ -166,7 +166,7 @@ private slots:
     }
 
     // A loaded log breaks its line where a step exceeds 1.5 times the run's interval, which
-    // the file does not keep: the typical step stands for it.
+    // the file does not keep: the steps around stand for it.
     void gapBreaks_data()
     {
         QTest::addColumn<QList<double>>("seconds"); // sample times after noon
@@ -180,6 +180,10 @@ private slots:
                                                 << QList<double>{1000, 5000};
         QTest::newRow("two samples: no interval known") << QList<double>{0, 600} << QList<double>{};
         QTest::newRow("two samples at one time") << QList<double>{0, 0, 10, 20, 200} << QList<double>{200};
+        QTest::newRow("continued at 60 s after 10 s") << QList<double>{0, 10, 20, 30, 40, 100, 160, 220, 280}
+                                                     << QList<double>{};
+        QTest::newRow("down, then continued at 60 s") << QList<double>{0, 10, 20, 30, 40, 900, 960, 1020, 1080}
+                                                      << QList<double>{900};
     }
     void gapBreaks()
     {
