@@ -50,8 +50,7 @@ cmake -S . -B build/windows -G Ninja "${launcher[@]}" \
   -DCMAKE_BUILD_TYPE=Release \
   -DBUILD_TESTING=ON >/dev/null
 # The programs and every test program that the Windows build has (the rest need Linux).
-mapfile -t tests < <(cd build/windows && ctest -N | sed -n 's/^ *Test *#[0-9]*: *//p')
-cmake --build build/windows -j2 --target ventdesk ventflash "${tests[@]}"
+cmake --build build/windows -j2 --target ventdesk ventflash test_programs
 took build
 
 bash scripts/windows/make-zip.sh build/windows "$qt" dist/ventrova-windows-x64.zip
