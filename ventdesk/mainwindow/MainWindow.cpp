@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "ClassicFont.h"
+#include "ComPort.h"
 #include "PortController.h"
 #include "DeviceLink.h"
 #include "Dialogs.h"

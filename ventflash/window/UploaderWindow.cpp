@@ -2,6 +2,7 @@
 #include "BootProtocol.h"
 #include "ClassicFont.h"
 #include "Dialogs.h"
+#include "ComPort.h"
 #include "HexLoader.h"
 #include "IniFile.h"
 #include "PortChoice.h"

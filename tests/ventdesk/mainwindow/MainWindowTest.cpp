@@ -60,10 +60,14 @@ private slots:
     // stands there, and the port must never fall back to the host's own /dev/ttyS0.
     void port1_inATest_namesNoDeviceOfTheHost()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows' COM1 is the system's own port: no ports folder stands before it");
+#else
         const TForm1 onThePcsPort;
         QVERIFY(!onThePcsPort.ApdComPort1->isOpen());
         QVERIFY2(onThePcsPort.ApdComPort1->closedReason().contains(QLatin1String(NoDevice)),
                  qPrintable(onThePcsPort.ApdComPort1->closedReason()));
+#endif
     }
 
     void largeButtons_standAtTheirPlaces_getAndSendDisabled_data()
