@@ -125,7 +125,8 @@ for exe in "${tests[@]}"; do
   else
     failed+=("$name")
     echo "   $name: FAILED"
-    grep -E '^(FAIL!|   Loc:|Totals:)' "$work/$name.log" | head -n 20 | sed 's/^/      /'
+    # A program that crashed or did not start says why only in its last lines.
+    { grep -E '^(FAIL!|   Loc:|Totals:)' "$work/$name.log" || tail -n 15 "$work/$name.log"; } | head -n 20 | sed 's/^/      /'
   fi
 done
 echo "   $passed of ${#tests[@]} Windows test programs passed"

@@ -52,7 +52,13 @@ inline void useTestScreen()
 {
     if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
         return;
+    // The platform's options are separated by colons, so a drive letter would cut the path:
+    // on Windows the file lies below the current folder and is named relative to it.
+#ifdef Q_OS_WIN
+    static QTemporaryDir folder(QDir::current().filePath(QStringLiteral("test-screen-XXXXXX")));
+#else
     static QTemporaryDir folder;
+#endif
     const QStringList size = qEnvironmentVariable("VENTROVA_SCREEN", QStringLiteral("1920x1080")).split(QLatin1Char('x'));
     const QString path = folder.filePath(QStringLiteral("screen.json"));
     QFile file(path);
@@ -63,7 +69,6 @@ inline void useTestScreen()
                    .arg(size.value(0), size.value(1))
                    .toUtf8());
     file.close();
-    // The platform's options are separated by colons: a drive letter's would cut the path.
 #ifdef Q_OS_WIN
     const QString named = QDir::current().relativeFilePath(path);
 #else

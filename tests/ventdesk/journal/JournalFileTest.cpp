@@ -146,7 +146,8 @@ private slots:
             QProcess program;
             program.start(QStringLiteral(VENTDESK_PROGRAM), {QStringLiteral("--verify-journal"), c.file});
             QVERIFY(program.waitForFinished(30000));
-            QCOMPARE(program.readAllStandardOutput(), c.output);
+            // Windows' standard output ends its lines with CR LF.
+            QCOMPARE(program.readAllStandardOutput().replace("\r\n", "\n"), c.output);
             QCOMPARE(program.exitCode(), c.exitCode);
         }
     }
