@@ -1,5 +1,6 @@
 #include "TestMain.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTest>
 
@@ -16,8 +17,15 @@ private slots:
         QTest::addColumn<QStringList>("printed"); // on standard output for 0, else on standard error
         const QString desk = QStringLiteral(VENTDESK_PROGRAM);
         const QString flash = QStringLiteral(VENTFLASH_PROGRAM);
-        const QStringList deskHelp{"Ventrova XL Control Center v3.04", "-h, --help", "ventrova/ventdesk.ini",
-                                   "ventrova/recovery.LOG", "ventrova/ports"};
+        // The files as the system writes their names; Windows has no ports folder.
+#ifdef Q_OS_WIN
+        const QString ports = QStringLiteral("port n is COMn");
+#else
+        const QString ports = QStringLiteral("ventrova/ports");
+#endif
+        const QStringList deskHelp{"Ventrova XL Control Center v3.04", "-h, --help",
+                                   QDir::toNativeSeparators(QStringLiteral("ventrova/ventdesk.ini")),
+                                   QDir::toNativeSeparators(QStringLiteral("ventrova/recovery.LOG")), ports};
         QTest::newRow("ventdesk --help") << desk << QStringList{"--help"} << 0 << deskHelp;
         QTest::newRow("ventdesk -h after a Qt option") << desk << QStringList{"-platform", "offscreen", "-h"} << 0 << deskHelp;
         QTest::newRow("ventdesk, unknown option")
@@ -26,7 +34,7 @@ private slots:
         QTest::newRow("ventdesk, help after a wrong option") << desk << QStringList{"--x", "--help"} << 0 << deskHelp;
         QTest::newRow("ventflash --help")
             << flash << QStringList{"--help"} << 0
-            << QStringList{"Ventrova XL Uploader v2.00", "-h, --help", "default.ini", "ventrova/ports"};
+            << QStringList{"Ventrova XL Uploader v2.00", "-h, --help", "default.ini", ports};
         QTest::newRow("ventflash, unknown option")
             << flash << QStringList{"-port", "3"} << 2 << QStringList{"ventflash: unknown option '-port'"};
     }

@@ -54,7 +54,12 @@ private slots:
 
     void path_isInTheUsersConfigurationFolder()
     {
+#ifdef Q_OS_WIN
+        QCOMPARE(DeskSettingsPath().toLower(),
+                 (QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA")) + QStringLiteral("/ventrova/ventdesk.ini")).toLower());
+#else
         QCOMPARE(DeskSettingsPath(), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/ventrova/ventdesk.ini"));
+#endif
     }
 
     void choices_writtenAtTheEnd_areTheNextRunsStart()

@@ -18,6 +18,13 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTimer>
+
+// The port numbers the box offers: Windows numbers its ports up to 256.
+#ifdef Q_OS_WIN
+constexpr int HighestPort = HighestWindowsPortNumber;
+#else
+constexpr int HighestPort = 16;
+#endif
 #include <QToolButton>
 
 class MainWindowTest : public QObject {
@@ -125,13 +132,14 @@ private slots:
         }
     }
 
-    void portSelector_stopsAt1And16()
+    void portSelector_stopsAt1AndTheHighestPort()
     {
+        QCOMPARE(Form1->UpDown1->maximum(), HighestPort);
         Form1->UpDown1->downButton()->click();
         QCOMPARE(Form1->EditComNr->text(), QStringLiteral("1"));
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < HighestPort + 4; ++i)
             Form1->UpDown1->upButton()->click();
-        QCOMPARE(Form1->EditComNr->text(), QStringLiteral("16"));
+        QCOMPARE(Form1->EditComNr->text(), QString::number(HighestPort));
     }
 
     // Entered by Tab, the box's number is selected: a typed number replaces it.
@@ -143,11 +151,13 @@ private slots:
         QTest::newRow("Up") << QList<int>{Qt::Key_Up} << "2" << 1;
         QTest::newRow("Up three times, Down once") << QList<int>{Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Down} << "3" << 4;
         QTest::newRow("Down stops at 1") << QList<int>{Qt::Key_Down} << "1" << 0;
-        QTest::newRow("Up stops at 16") << QList<int>(20, Qt::Key_Up) << "16" << 15;
+        QTest::newRow("Up stops at the highest port") << QList<int>(HighestPort + 4, Qt::Key_Up)
+                                                      << QString::number(HighestPort) << HighestPort - 1;
         QTest::newRow("Space moves nothing") << QList<int>{Qt::Key_Space, Qt::Key_Return} << "1" << 0;
         QTest::newRow("12 taken at Enter, not at each key") << QList<int>{Qt::Key_1, Qt::Key_2, Qt::Key_Return} << "12" << 1;
         QTest::newRow("7 taken on leaving the box") << QList<int>{Qt::Key_7, Qt::Key_Tab} << "7" << 1;
-        QTest::newRow("20 lies beyond 16: back to 1") << QList<int>{Qt::Key_2, Qt::Key_0, Qt::Key_Return} << "1" << 0;
+        QTest::newRow("300 lies beyond the highest port: back to 1")
+            << QList<int>{Qt::Key_3, Qt::Key_0, Qt::Key_0, Qt::Key_Return} << "1" << 0;
         QTest::newRow("0 lies below the range: back to 1") << QList<int>{Qt::Key_0, Qt::Key_Return} << "1" << 0;
         QTest::newRow("emptied: back to 1") << QList<int>{Qt::Key_Backspace, Qt::Key_Tab} << "1" << 0;
         QTest::newRow("Escape puts the number back") << QList<int>{Qt::Key_5, Qt::Key_Escape, Qt::Key_Tab} << "1" << 0;

@@ -6,6 +6,7 @@
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "ComPort.h"
 #include "UploaderWindow.h"
 
 #include <QCheckBox>
@@ -192,7 +193,11 @@ void UploaderWindowTest::window_showsItsControlsAtTheirPlaces_hiddenOnesHidden()
     QCOMPARE(child<QPushButton>("BitBtnStop")->text(), QStringLiteral("STOP"));
     QCOMPARE(child<QPlainTextEdit>("Memo1")->geometry(), QRect(8, 232, 273, 305));
     QCOMPARE(child<QPlainTextEdit>("Memo2")->geometry(), QRect(288, 232, 129, 305));
+#ifdef Q_OS_WIN
+    QCOMPARE(child<QSpinBox>("UpDownComNr")->maximum(), HighestWindowsPortNumber);
+#else
     QCOMPARE(child<QSpinBox>("UpDownComNr")->maximum(), 100);
+#endif
     for (const char* hidden : {"Label5", "ButtonLoadFile", "Button1", "Button2"})
         QVERIFY2(!m_window->findChild<QWidget*>(QLatin1String(hidden))->isVisible(), hidden);
     QVERIFY(!m_window->findChild<QWidget*>(QStringLiteral("Button3"))); // its erase without the sync is gone
