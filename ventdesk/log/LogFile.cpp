@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 
@@ -132,17 +133,21 @@ FileLoad LoadLogFile(const QString& path, LogPoints& points)
 
 namespace {
 
-// The median of the positive steps among steps[from, to); 0 when there are none.
+constexpr std::size_t Around = 5; // steps on each side that tell the run's interval
+
+// The median of the positive steps among steps[from, to), at most Around of them; 0 when
+// there are none. On the stack: a long log asks this twice for each of its points.
 double medianStep(const std::vector<double>& steps, std::size_t from, std::size_t to)
 {
-    std::vector<double> some;
-    for (std::size_t i = from; i < to; ++i)
+    std::array<double, Around> some{};
+    std::size_t count = 0;
+    for (std::size_t i = from; i < to && count < Around; ++i)
         if (steps[i] > 0)
-            some.push_back(steps[i]);
-    if (some.empty())
+            some[count++] = steps[i];
+    if (count == 0)
         return 0;
-    const auto middle = some.begin() + static_cast<std::ptrdiff_t>(some.size() / 2);
-    std::nth_element(some.begin(), middle, some.end());
+    const auto middle = some.begin() + static_cast<std::ptrdiff_t>(count / 2);
+    std::nth_element(some.begin(), middle, some.begin() + static_cast<std::ptrdiff_t>(count));
     return *middle;
 }
 
@@ -150,7 +155,6 @@ double medianStep(const std::vector<double>& steps, std::size_t from, std::size_
 
 std::vector<double> LogGapBreaks(const std::vector<double>& x)
 {
-    constexpr std::size_t Around = 5; // steps on each side that tell the run's interval
     std::vector<double> steps;
     for (std::size_t i = 1; i < x.size(); ++i)
         steps.push_back(x[i] - x[i - 1]);
