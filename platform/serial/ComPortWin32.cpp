@@ -1,8 +1,9 @@
 // ComPort on the Win32 communications functions: the Windows backend.
 //
-// The handle is overlapped, with one read always in flight and one write at most, each with
-// a manual-reset event of its own that a QWinEventNotifier watches: the program wakes when
-// bytes arrive or a write ends, and otherwise once a second, when an idle read ends empty.
+// The handle is overlapped, with one read in flight (under Wine, after a pause: see below) and
+// one write at most, each with a manual-reset event of its own that a QWinEventNotifier
+// watches: the program wakes when bytes arrive or a write ends, and otherwise once a second,
+// when an idle read ends empty.
 // On Windows the read time-outs (MAXDWORD, MAXDWORD, ReadWaitMilliseconds) make a read return
 // at once with what the driver holds, or with the first byte to arrive, or empty after that
 // wait. A notifier fires again for as long as its event stays set, so every completion
@@ -14,6 +15,12 @@
 // and then returns them at once: the same wake-ups, without the idle ones. So under Wine the
 // port sets those. A pending read there fails (EIO from the pseudo-terminal) when the program
 // behind a port mapped to one ends, as on Windows when an adapter is pulled.
+// Wine's read also ends at the first byte that its pseudo-terminal hands on, and a controller
+// at 9600 baud sends one byte a millisecond: a reply would wake the program for every few
+// bytes (where a Windows driver hands on a FIFO's or a USB packet's worth), at a cost in Wine's
+// server that took a fifth of a core while polling. So under Wine, after a read that brought
+// bytes, the next one starts a moment later, and what arrived meanwhile waits in the driver's
+// queue and comes with it. The bytes already read are delivered at once.
 //
 // A write carries a time-out (COMMTIMEOUTS, which Wine honours too) of twice its bytes' time
 // on the line plus a second; a deadline of the program's own, a second later still, serves
@@ -34,6 +41,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -45,6 +53,12 @@ constexpr DWORD ReadWaitMilliseconds = 1000;
 // An empty read sooner than this means the driver ignores the read wait: the next read
 // then starts after it, not at once, so that such a driver cannot spin the program.
 constexpr int EarlyEmptyReadMilliseconds = 100;
+// Under Wine: the pause after a read that brought bytes lasts this many bytes' time on the
+// line (some 50 ms at 9600 baud, below the 100 ms in which ventdesk's link looks at what came),
+// and at least WineGatherLeastMilliseconds: Qt makes a timer of 20 ms or less a multimedia
+// one, for which Wine starts and ends a thread of its own at every single shot.
+constexpr qint64 WineGatherBytes = 45;
+constexpr qint64 WineGatherLeastMilliseconds = 21;
 constexpr DWORD WriteSlackMilliseconds = 1000;
 constexpr int CloseWaitMilliseconds = 500;
 // The driver's queues: far more than any frame, so that nothing overruns while the
@@ -86,15 +100,18 @@ BYTE parityByte(SerialLine::Parity parity)
     return NOPARITY;
 }
 
-// Milliseconds per byte that a write may take: twice a byte's time on the line, start, 8
-// data bits, parity and stop bit, rounded up.
-DWORD writeMillisecondsPerByte(int baud) { return DWORD((2 * 11 * 1000 + baud - 1) / baud); }
+// Milliseconds that COUNT bytes take on the line, 11 bits each (start, 8 data bits, parity
+// and stop bit), rounded up; baud > 0.
+qint64 lineMilliseconds(qint64 count, int baud) { return (count * 11 * 1000 + baud - 1) / baud; }
 
 // Wine's ntdll has an export of its own that Windows' lacks.
 bool runsOnWine()
 {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    static const bool wine = [] {
+        const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    }();
+    return wine;
 }
 
 // One overlapped request with its buffer and its manual-reset event. Heap-allocated, so that
@@ -129,13 +146,14 @@ struct ComPort::Native {
     std::unique_ptr<Request> writeRequest;
     QWinEventNotifier readNotifier;
     QWinEventNotifier writeNotifier;
-    QTimer readRetry;     // the next read after an early empty one
+    QTimer readLater;     // the next read after an early empty one, or after a pause (Wine)
     QTimer writeDeadline; // a write still pending at its end: the device is gone
     QElapsedTimer readStarted;
     QByteArray received; // read from the driver, not yet delivered
     QByteArray queued;   // put, not yet handed to the driver
     bool flushPosted = false;
-    DWORD writeMsPerByte = 1;
+    DWORD writeMsPerByte = 1;  // twice a byte's time on the line
+    int wineGatherMs = int(WineGatherLeastMilliseconds);
 
 
     // Starts the next read; false when the device is gone.
@@ -184,7 +202,7 @@ struct ComPort::Native {
     bool setTimeouts()
     {
         COMMTIMEOUTS timeouts{};
-        static const bool wine = runsOnWine();
+        const bool wine = runsOnWine();
         timeouts.ReadIntervalTimeout = MAXDWORD;
         timeouts.ReadTotalTimeoutMultiplier = wine ? 0 : MAXDWORD;
         timeouts.ReadTotalTimeoutConstant = wine ? 0 : ReadWaitMilliseconds;
@@ -229,12 +247,14 @@ struct ComPort::Native {
                 return;
             }
             if (readStarted.elapsed() < EarlyEmptyReadMilliseconds) {
-                readRetry.start();
+                readLater.start(EarlyEmptyReadMilliseconds);
                 return;
             }
         }
         received.append(readRequest->data.constData(), qsizetype(got));
-        if (!startRead()) {
+        if (runsOnWine() && got > 0) {
+            readLater.start(wineGatherMs);
+        } else if (!startRead()) {
             owner.deviceGone();
             return;
         }
@@ -263,7 +283,7 @@ struct ComPort::Native {
     {
         readNotifier.setEnabled(false);
         writeNotifier.setEnabled(false);
-        readRetry.stop();
+        readLater.stop();
         writeDeadline.stop();
         Request* requests[] = {readRequest.get(), writeRequest.get()};
         bool anyPending = false;
@@ -295,12 +315,11 @@ struct ComPort::Native {
 ComPort::ComPort(QObject* parent) : SerialLine(parent), m_native(std::make_unique<Native>(*this))
 {
     Native& native = *m_native;
-    native.readRetry.setSingleShot(true);
-    native.readRetry.setInterval(EarlyEmptyReadMilliseconds);
+    native.readLater.setSingleShot(true);
     native.writeDeadline.setSingleShot(true);
     connect(&native.readNotifier, &QWinEventNotifier::activated, this, [this] { m_native->readEnded(); });
     connect(&native.writeNotifier, &QWinEventNotifier::activated, this, [this] { m_native->writeEnded(); });
-    connect(&native.readRetry, &QTimer::timeout, this, [this] {
+    connect(&native.readLater, &QTimer::timeout, this, [this] {
         if (isOpen() && !m_native->startRead())
             deviceGone();
     });
@@ -377,7 +396,8 @@ bool ComPort::applyLineSettings()
     dcb.fAbortOnError = FALSE; // a parity error must not stop every later read
     if (!SetCommState(m_native->handle, &dcb))
         return false;
-    m_native->writeMsPerByte = writeMillisecondsPerByte(m_baud);
+    m_native->writeMsPerByte = DWORD(lineMilliseconds(2, m_baud));
+    m_native->wineGatherMs = int(std::max(WineGatherLeastMilliseconds, lineMilliseconds(WineGatherBytes, m_baud)));
     return m_native->setTimeouts();
 }
 
