@@ -6,7 +6,8 @@
 #     an idle open port costs no CPU, a write that is never taken closes the port as gone;
 #  2. on a virtual X display, ventdesk.exe from the zip talks to the Linux controller simulator
 #     (ventsim) through a COM port of the Wine prefix that points at ventsim's pseudo-terminal:
-#     live values arrive, "Get" reads the settings, a setting stepped with "+" and sent with
+#     live values arrive, the "…" list shows the ports that Wine offers, "Get" reads the
+#     settings, a setting stepped with "+" and sent with
 #     "Send" reaches the simulator;
 #     and ventdesk.exe's CPU (with Wine's server) over 60 s of polling, against the same
 #     program with the earlier 5 ms timer design of the Windows port (built from git history
@@ -247,6 +248,16 @@ wait_until 30 "live values (5 process replies)" more_than ventsim "-> ProcessRep
 echo "   live values: $(count ventsim '<- ProcessRequest') process requests answered"
 sleep 1 # one more poll repaints the pages with what arrived
 shot "$desk" ventdesk-live.png
+
+# The "…" list: the ports that Wine offers (the prefix's COM1 to COM3 here), as Windows would
+# list them, and which one ventdesk uses now.
+click "$desk" 77 37 # "…"
+wait_until 20 "the port list" has_window "Serial ports"
+sleep 0.5 # the list fills before it is first painted
+shot "Serial ports" ventdesk-ports.png
+press "Serial ports" Escape
+wait_until 10 "the port list's end" no_window "Serial ports"
+echo "   the port list opened from the \"…\" button, and closed again"
 
 click "$desk" 88 92 # "Get"
 wait_until 20 "controls request after Get" log_has ventsim "<- ControlsRequest"
