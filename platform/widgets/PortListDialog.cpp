@@ -18,8 +18,15 @@ PortListDialog::PortListDialog(const QString& portName, const QList<SerialPortEn
     : QDialog(parent), m_list(new QTreeWidget(this))
 {
     setWindowTitle(QStringLiteral("Serial ports"));
+#ifdef Q_OS_WIN
+    // The number is the port's own name: picking another port picks another number.
+    const QString choose = QStringLiteral("Choose the port to use instead of %1:");
+#else
+    // The number is the program's: picking a port ties the number to it.
+    const QString choose = QStringLiteral("Choose the port that %1 is to use:");
+#endif
     auto* intro = new QLabel(ports.isEmpty() ? QStringLiteral("No serial port found. Plug the adapter in and open this list again.")
-                                             : QStringLiteral("Choose the port that %1 is to use:").arg(portName),
+                                             : choose.arg(portName),
                              this);
     intro->setObjectName(QStringLiteral("LabelPortListIntro"));
 
