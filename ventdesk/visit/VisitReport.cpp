@@ -144,8 +144,10 @@ QString bodyHtml(const ReportContent& content, const std::function<QString(int)>
     for (const auto& [time, text] : content.notes)
         notes << QStringLiteral("%1  %2").arg(time.toString(QStringLiteral("HH:mm")), text);
     html += QStringLiteral("<h2>Notes</h2>\n") + listHtml(notes, QStringLiteral("None."));
+    // The picture in a paragraph of its own: without one, Qt's rich text puts it in the
+    // heading's block, whose lines then all take the picture's height and push the heading down.
     for (int i = 0; i < content.pictures.size(); ++i)
-        html += QStringLiteral("<div class=\"picture\" style=\"page-break-before:always\"><h2>%1</h2><img src=\"%2\" width=\"%3\" alt=\"%1\"/></div>\n")
+        html += QStringLiteral("<div class=\"picture\" style=\"page-break-before:always\"><h2>%1</h2><p><img src=\"%2\" width=\"%3\" alt=\"%1\"/></p></div>\n")
                     .arg(escaped(content.pictures[i].title), pictureSource(i))
                     .arg(std::min(content.pictures[i].image.width(), 640));
     return html;

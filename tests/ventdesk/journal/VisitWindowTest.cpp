@@ -291,6 +291,28 @@ private slots:
         }
         QVERIFY(pdf.contains(QStringLiteral("Block A <roof> & co")));
         QVERIFY(pdf.contains(QStringLiteral("Supply air 1: 5000 m3/h")));
+        // Each graph's page begins with its heading at the top, its picture under it.
+        QProcess boxes;
+        boxes.start(QStringLiteral(PDFTOTEXT_PROGRAM), {QStringLiteral("-bbox"), folder.filePath(QStringLiteral("visit.pdf")), QStringLiteral("-")});
+        QVERIFY(boxes.waitForFinished(30000));
+        QXmlStreamReader words(boxes.readAllStandardOutput());
+        double pageHeight = 0;
+        QStringList graphHeadings;
+        while (!words.atEnd()) {
+            words.readNext();
+            if (words.isStartElement() && words.name() == QLatin1String("page"))
+                pageHeight = words.attributes().value(QLatin1String("height")).toDouble();
+            if (!words.isStartElement() || words.name() != QLatin1String("word"))
+                continue;
+            const double top = words.attributes().value(QLatin1String("yMin")).toDouble();
+            const QString word = words.readElementText();
+            if (QStringList{"M2", "M10", "M60", "M70"}.contains(word)) {
+                graphHeadings << word;
+                QVERIFY2(top < pageHeight / 8, qPrintable(QStringLiteral("%1 at %2 of %3").arg(word).arg(top).arg(pageHeight)));
+            }
+        }
+        QVERIFY2(!words.hasError(), qPrintable(words.errorString()));
+        QCOMPARE(graphHeadings, (QStringList{"M2", "M10", "M60", "M70"}));
 
         // CSV: a row per control, the change with its time.
         QFile sheet(folder.filePath(QStringLiteral("visit.csv")));
