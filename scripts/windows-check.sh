@@ -7,8 +7,7 @@
 #  2. on a virtual X display, ventdesk.exe from the zip talks to the Linux controller simulator
 #     (ventsim) through a COM port of the Wine prefix that points at ventsim's pseudo-terminal:
 #     live values arrive, the "…" list shows the ports that Wine offers, "Get" reads the
-#     settings, a setting stepped with "+" and sent with
-#     "Send" reaches the simulator;
+#     settings, a setting stepped with "+" and sent with "Send" reaches the simulator;
 #     and ventdesk.exe's CPU (with Wine's server) over 60 s of polling, against the same
 #     program with the earlier 5 ms timer design of the Windows port (built from git history
 #     into build/windows-timer), printed with whether it is at most half (a figure, no verdict);
@@ -249,8 +248,8 @@ echo "   live values: $(count ventsim '<- ProcessRequest') process requests answ
 sleep 1 # one more poll repaints the pages with what arrived
 shot "$desk" ventdesk-live.png
 
-# The "…" list: the ports that Wine offers (the prefix's COM1 to COM3 here), as Windows would
-# list them, and which one ventdesk uses now.
+# The "…" list: the ports that Wine offers (its device map's COM1 to COM4 here), as Windows
+# would list them, and which one ventdesk uses now.
 click "$desk" 77 37 # "…"
 wait_until 20 "the port list" has_window "Serial ports"
 sleep 0.5 # the list fills before it is first painted
