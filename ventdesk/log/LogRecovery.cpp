@@ -43,10 +43,15 @@ bool LogRecoveryFile::append(double x, const double* ys)
     return true;
 }
 
-void LogRecoveryFile::remove()
+void LogRecoveryFile::close()
 {
     m_sync.wait();
     m_file.close();
+}
+
+void LogRecoveryFile::remove()
+{
+    close();
     QFile::remove(m_path);
 }
 

@@ -26,6 +26,8 @@ public:
     // has it put on the disk without waiting for that; false when it cannot be written
     // or start() has not succeeded.
     bool append(double x, const double* ys);
+    // Puts what was appended on the disk and closes the file, which stays for a later start.
+    void close();
     // Closes and deletes the file.
     void remove();
     const QString& path() const { return m_path; }

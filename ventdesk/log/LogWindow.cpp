@@ -312,7 +312,12 @@ void TForm3::ButtonStopClick()
     ButtonStart->setEnabled(true);
     ButtonLoad->setEnabled(true);
     ButtonStop->setEnabled(false);
-    m_recovery.remove();
+    // Samples not yet saved stay in the recovery file until they are saved or given up on
+    // purpose: an export, a crash or a kill later must not lose them.
+    if (LogUnsaved)
+        m_recovery.close();
+    else
+        m_recovery.remove();
 }
 
 void TForm3::ButtonClrClick()
@@ -406,6 +411,7 @@ void TForm3::ButtonLoadClick()
     if (!mayDiscardLog(LoadUnsavedLogText))
         return;
     showLog(points);
+    m_recovery.remove(); // what it held was given up for the file
 }
 
 void TForm3::showLog(LogPoints& points)

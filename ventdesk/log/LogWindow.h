@@ -53,7 +53,8 @@ public:
     // The chart as it stands, for the visit report.
     QImage ChartPicture();
     bool mayCloseProgram(QWidget* asker);
-    // At start: when a run's recovery file is left from a crash or a power loss, asks over
+    // At start: when a run's recovery file is left (a crash, a kill, a power loss, or a run
+    // stopped and never saved before the program ended unasked), asks over
     // `asker` whether to restore its samples to the chart (OK) or discard them (Cancel).
     // A restored log counts as unsaved, and its recovery file stays until Save or Clear.
     // "Start Log" then continues that run: the new samples join the restored ones in one
@@ -115,7 +116,7 @@ inline constexpr char StartUnsavedLogText[] = "The recorded log was not saved. C
 inline constexpr char LoadUnsavedLogText[] = "The recorded log was not saved. Replace it with the file?";
 // Asked at start; %1: "1 sample" or "N samples", %2: the time of the last.
 inline constexpr char RecoveredLogText[] =
-    "The program ended while recording a log: %1, the last at %2. Restore them to the chart? "
+    "The program ended before a recorded log was saved: %1, the last at %2. Restore them to the chart? "
     "Cancel discards them.";
 inline constexpr char CloseUnsavedLogText[] = "The recorded log was not saved. Close and lose it?";
 // The tip of "Start Log" while it continues a restored run.

@@ -317,7 +317,7 @@ private slots:
         script.answers.push_back(restore);
         Form3->OfferRecoveredLog(Form1);
         QCOMPARE(script.questions.size(), 1);
-        QVERIFY2(script.questions[0].startsWith(QStringLiteral("Warning: The program ended while recording a log: 3 samples")),
+        QVERIFY2(script.questions[0].startsWith(QStringLiteral("Warning: The program ended before a recorded log was saved: 3 samples")),
                  qPrintable(script.questions[0]));
         if (restore) {
             QCOMPARE(LogSeries[0].x, times);
@@ -410,6 +410,65 @@ private slots:
         QVERIFY(QFile::exists(path));
         button("ButtonStop")->click();
         QVERIFY(!QFile::exists(path));
+    }
+
+    // A stopped run that was never saved keeps its recovery file through an export and the
+    // program's end, and comes back at the next start; only saving it, or giving it up on
+    // purpose, ends the file.
+    void stoppedUnsavedRun_keepsItsRecoveryFile_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<int>("offered"); // samples offered at the next start
+        QTest::newRow("exported, then the program ends") << "export" << 2;
+        QTest::newRow("Clear Log answered Cancel") << "clear-cancel" << 2;
+        QTest::newRow("Save Log") << "save" << 0;
+        QTest::newRow("Clear Log answered OK") << "clear" << 0;
+        QTest::newRow("Load Log over it") << "load" << 0;
+        QTest::newRow("Start Log over it") << "start" << 0;
+    }
+    void stoppedUnsavedRun_keepsItsRecoveryFile()
+    {
+        QFETCH(QString, then);
+        QFETCH(int, offered);
+        ScriptedDialogs script;
+        button("ButtonStart")->click();
+        for (int tick = 0; tick < 11; ++tick)
+            tickAfterReply(); // samples at the 1st and the 11th
+        button("ButtonStop")->click();
+        QCOMPARE(QFile(LogRecoveryPath()).size(), LogHeaderSize + 2 * LogRecordSize);
+
+        const QString loadable = folder.filePath(QStringLiteral("other.LOG"));
+        writeAll(loadable, OnePointFile);
+        if (then == QLatin1String("export")) {
+            script.fileChoices = {folder.filePath(QStringLiteral("run.CSV"))};
+            button("ButtonExport")->click();
+        } else if (then == QLatin1String("save")) {
+            script.fileChoices = {folder.filePath(QStringLiteral("run.LOG"))};
+            button("ButtonSave")->click();
+        } else if (then == QLatin1String("clear") || then == QLatin1String("clear-cancel")) {
+            script.answers = {then == QLatin1String("clear")};
+            button("ButtonClr")->click();
+        } else if (then == QLatin1String("load")) {
+            script.fileChoices = {loadable};
+            script.answers = {true}; // replace the unsaved run
+            button("ButtonLoad")->click();
+            QCOMPARE(LogSeries[0].count(), 1);
+        } else if (then == QLatin1String("start")) {
+            script.answers = {true}; // clear it and start a new log
+            button("ButtonStart")->click();
+            QVERIFY(LoggingActive);
+        }
+        QVERIFY(script.errors.isEmpty());
+
+        DestroyForms(); // the program ends by a kill: no Stop, no question
+        startWindows();
+        script.questions.clear();
+        script.answers = {true};
+        Form3->OfferRecoveredLog(Form1);
+        QCOMPARE(script.questions.size(), offered > 0 ? 1 : 0);
+        QCOMPARE(LogSeries[0].count(), offered);
+        if (offered > 0)
+            QVERIFY(LogUnsaved);
     }
 
     // Closing ventdesk is no crash: whether the run records or stopped unsaved, once the
