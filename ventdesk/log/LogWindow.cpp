@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,7 +27,7 @@ TForm3* Form3 = nullptr;
 namespace {
 
 constexpr int DefaultLogInterval = 10; // seconds
-constexpr int SetupHeight = 60;
+constexpr int SetupHeight = 74; // the buttons' row, and a line under it for the interval's note
 constexpr int LegendWidth = 176; // room for "Exhaust control (%)" beside its swatch
 constexpr int LegendPitch = 24;     // one check box row
 constexpr int Margin = 8;
@@ -109,6 +110,16 @@ void TForm3::createSetupGroup()
     UpDownLogInt->setAccessibleName(intervalLabel->text());
     UpDownLogInt->setGeometry(364, 24, 52, 23);
     intervalLabel->setBuddy(UpDownLogInt);
+    // A number below the shortest interval is put back by the box: the note says why.
+    LabelIntervalNote = new QLabel(QString::fromLatin1(ShortestIntervalText).arg(MinLogInterval), GroupBox1);
+    LabelIntervalNote->setObjectName(QStringLiteral("LabelIntervalNote"));
+    LabelIntervalNote->setGeometry(270, 52, 300, 16);
+    LabelIntervalNote->hide();
+    QLineEdit* intervalEdit = UpDownLogInt->findChild<QLineEdit*>();
+    UpDownLogInt->installEventFilter(this);
+    intervalEdit->installEventFilter(this);
+    connect(intervalEdit, &QLineEdit::textEdited, LabelIntervalNote, &QWidget::hide);
+    connect(UpDownLogInt, &QSpinBox::valueChanged, LabelIntervalNote, &QWidget::hide);
     LabelLogging = new QLabel(QStringLiteral("Logging"), GroupBox1);
     LabelLogging->setObjectName(QStringLiteral("LabelLogging"));
     QFont loud = font();
@@ -185,6 +196,11 @@ void TForm3::setChoices(const LogChoices& choices)
 // down to the window's design minimum.
 bool TForm3::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == UpDownLogInt || watched == UpDownLogInt->findChild<QLineEdit*>()) {
+        if (isIntervalTaken(event))
+            noteIntervalBelowShortest();
+        return false;
+    }
     if (event->type() == QEvent::Resize) {
         const QSize size = static_cast<QWidget*>(watched)->size();
         GroupBox1->setGeometry(Margin, 4, size.width() - 2 * Margin, SetupHeight);
@@ -194,6 +210,25 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event)
         Chart1->setGeometry(chartLeft, top, size.width() - chartLeft - Margin, size.height() - top - Margin);
     }
     return false;
+}
+
+// Enter, or leaving the box, takes what was typed: the box's own handling comes after.
+bool TForm3::isIntervalTaken(const QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut)
+        return true;
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+void TForm3::noteIntervalBelowShortest()
+{
+    bool number = false;
+    const int typed = UpDownLogInt->cleanText().toInt(&number);
+    if (number && typed < MinLogInterval)
+        LabelIntervalNote->show();
 }
 
 void TForm3::showEvent(QShowEvent* event)

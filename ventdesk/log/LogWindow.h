@@ -89,12 +89,16 @@ private:
     void continueRestoredRun();
     // Enters the recording state: Start and Load off, Stop and Save on.
     void beginRecording();
+    static bool isIntervalTaken(const QEvent* event);
+    // Typed text that the interval box puts back for being too short: LabelIntervalNote says so.
+    void noteIntervalBelowShortest();
 
     QGroupBox* GroupBox1;
     QPushButton* ButtonStart;
     QPushButton* ButtonStop;
     QPushButton* ButtonClr;
     QSpinBox* UpDownLogInt; // its edit is Edit1
+    QLabel* LabelIntervalNote; // under the interval box, after a number below the shortest was typed
     QLabel* LabelLogging;
     QPushButton* ButtonSave;
     QPushButton* ButtonLoad;
@@ -119,5 +123,7 @@ inline constexpr char RecoveredLogText[] =
     "The program ended before a recorded log was saved: %1, the last at %2. Restore them to the chart? "
     "Cancel discards them.";
 inline constexpr char CloseUnsavedLogText[] = "The recorded log was not saved. Close and lose it?";
+// Under the interval box when a shorter one was typed; %1: the shortest, in seconds.
+inline constexpr char ShortestIntervalText[] = "The shortest interval is %1 s.";
 // The tip of "Start Log" while it continues a restored run.
 inline constexpr char ContinueRestoredLogTip[] = "Continues the restored log after a gap; Clear Log starts a new one";

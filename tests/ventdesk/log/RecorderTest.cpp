@@ -124,32 +124,51 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("used");
-        QTest::newRow("in range") << "45" << 45;
-        QTest::newRow("the least") << "2" << 2;
-        QTest::newRow("below the least") << "1" << 10;
-        QTest::newRow("beyond the most: the 5 is refused") << "75" << 7;
-        QTest::newRow("not a number") << "x" << 10;
-        QTest::newRow("a fraction") << "2.5" << 25;
-        QTest::newRow("nothing") << "" << 10;
+        QTest::addColumn<bool>("leaving"); // the box is left rather than Enter pressed
+        QTest::addColumn<bool>("noted");   // the window says what the shortest interval is
+        QTest::newRow("in range") << "45" << 45 << false << false;
+        QTest::newRow("the least") << "2" << 2 << false << false;
+        QTest::newRow("below the least") << "1" << 10 << false << true;
+        QTest::newRow("below the least, the box left") << "1" << 10 << true << true;
+        QTest::newRow("zero") << "0" << 10 << false << true;
+        QTest::newRow("beyond the most: the 5 is refused") << "75" << 7 << false << false;
+        QTest::newRow("not a number") << "x" << 10 << false << false;
+        QTest::newRow("a fraction") << "2.5" << 25 << false << false;
+        QTest::newRow("nothing") << "" << 10 << false << false;
     }
     void typedInterval_countsOnlyAsAWholeNumberFrom2To60()
     {
         QFETCH(QString, typed);
         QFETCH(int, used);
+        QFETCH(bool, leaving);
+        QFETCH(bool, noted);
         auto* edit = logChild<QLineEdit>(QStringLiteral("Edit1"));
-        Form3->activateWindow();
+        auto* note = logChild<QLabel>(QStringLiteral("LabelIntervalNote"));
+        QApplication::setActiveWindow(Form3); // so that leaving the box is a focus change
         edit->setFocus();
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, typed);
         QCOMPARE(interval()->value(), 10); // nothing counts before Enter
-        QTest::keyClick(edit, Qt::Key_Return);
+        if (leaving)
+            button("ButtonStart")->setFocus(Qt::TabFocusReason);
+        else
+            QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(interval()->value(), used);
         QCOMPARE(edit->text(), QString::number(used));
+        QCOMPARE(note->isVisible(), noted);
+        if (noted)
+            QCOMPARE(note->text(), QStringLiteral("The shortest interval is 2 s."));
         button("ButtonStart")->click();
         const QList<int> points = pointsAfterTicks(used + 1);
         QCOMPARE(points.count(1), used);
         QCOMPARE(points.last(), 2);
+        if (noted) { // the next number typed takes the note away
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("5"));
+            QVERIFY(!note->isVisible());
+        }
     }
 
     void interval_stopsAtBothEndsWithoutWrapping()
