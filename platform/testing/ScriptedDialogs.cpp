@@ -14,6 +14,17 @@ bool ScriptedDialogs::askOkCancel(QWidget*, const QString& title, const QString&
     return answer;
 }
 
+int ScriptedDialogs::askChoice(QWidget*, const QString& title, const QString& text, const QStringList& buttons)
+{
+    questions << title + QStringLiteral(": ") + text;
+    choiceButtons << buttons;
+    if (choices.empty())
+        return -1;
+    const int choice = choices.front();
+    choices.pop_front();
+    return choice;
+}
+
 void ScriptedDialogs::showError(QWidget*, const QString& title, const QString& text)
 {
     errors << title + QStringLiteral(": ") + text;

@@ -10,7 +10,8 @@
 //   script.answers.push_back(false);     // the next question is answered Cancel
 //   script.fileChoices.push_back(path);  // the next file dialog gives `path`, as typed
 //   script.portChoices.push_back(0);     // the next port list picks its first port
-// A question with no scripted answer is answered Cancel; a file dialog with no
+//   script.choices.push_back(1);         // the next askChoice takes its second button
+// A question with no scripted answer or choice is answered Cancel; a file dialog with no
 // scripted choice is cancelled.
 class ScriptedDialogs final : public Dialogs {
 public:
@@ -18,15 +19,19 @@ public:
     ~ScriptedDialogs() override;
 
     bool askOkCancel(QWidget* parent, const QString& title, const QString& text) override;
+    int askChoice(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons) override;
     void showError(QWidget* parent, const QString& title, const QString& text) override;
     int choosePort(QWidget* parent, const QString& portName, const QList<SerialPortEntry>& ports, int marked) override;
 
     std::deque<bool> answers;
+    std::deque<int> choices;      // button indices for askChoice; -1 is Cancel
     std::deque<QString> fileChoices;
     std::deque<int> portChoices;  // indices into the list shown; none left: cancelled
 
     // "title: text" of every question and error, in order.
     QStringList questions;
+    // The buttons of every askChoice, in order.
+    QList<QStringList> choiceButtons;
     QStringList errors;
     // The options of every file dialog run, in order, and the folder it started in.
     std::deque<FileDialogOptions> fileDialogs;

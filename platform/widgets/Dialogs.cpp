@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -156,6 +157,19 @@ bool QtDialogs::askOkCancel(QWidget* parent, const QString& title, const QString
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
     box.setEscapeButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
+}
+
+int QtDialogs::askChoice(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> choices;
+    for (const QString& caption : buttons)
+        choices << box.addButton(caption, QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return static_cast<int>(choices.indexOf(box.clickedButton()));
 }
 
 void QtDialogs::showError(QWidget* parent, const QString& title, const QString& text)

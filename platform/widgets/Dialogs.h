@@ -34,6 +34,9 @@ public:
     virtual ~Dialogs() = default;
     // True only when the answer is OK; Cancel and a dismissed box give false.
     virtual bool askOkCancel(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A question with its own buttons (captions with "&" mnemonics) and Cancel last, the
+    // default: the index of the button chosen, or -1 for Cancel and a dismissed box.
+    virtual int askChoice(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons) = 0;
     // A box with an OK button and no icon.
     virtual void showError(QWidget* parent, const QString& title, const QString& text) = 0;
     // The chosen path, or an empty string when the dialog was cancelled. The dialog starts
@@ -68,6 +71,7 @@ bool LoadedOrSay(QWidget* parent, FileLoad result);
 class QtDialogs final : public Dialogs {
 public:
     bool askOkCancel(QWidget* parent, const QString& title, const QString& text) override;
+    int askChoice(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons) override;
     void showError(QWidget* parent, const QString& title, const QString& text) override;
     int choosePort(QWidget* parent, const QString& portName, const QList<SerialPortEntry>& ports, int marked) override;
 

@@ -13,6 +13,7 @@ VisitJournal* Visit = nullptr;
 namespace {
 
 const QString DateFormat = QStringLiteral("dd-MM-yyyy");
+const QString NoSettingsReadText = QStringLiteral("no settings were read");
 
 bool isControl(int id) { return id < ValuesPerBlock; }
 
@@ -82,12 +83,17 @@ void VisitJournal::open(const QString& version)
 {
     m_journal.open();
     m_visitStart = m_journal.lines().size();
+    m_notKnownWhy = NoSettingsReadText;
     const QDateTime now = QDateTime::currentDateTime();
     append("start", JsonMembers().text("version", version).text("localTime", now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs)));
 }
 
 void VisitJournal::append(const char* kind, const JsonMembers& members)
 {
+    if (m_visitEnded) {
+        m_visitEnded = false;
+        m_visitStart = m_journal.lines().size();
+    }
     const bool written = m_journal.append(kind, members);
     const QString problem = m_journal.takeProblem();
     if (!problem.isEmpty())
@@ -98,8 +104,14 @@ void VisitJournal::append(const char* kind, const JsonMembers& members)
 
 void VisitJournal::controlBlockRead()
 {
-    if (!m_arrivalDue)
-        return;
+    if (m_arrivalDue)
+        journalArrival();
+    if (m_endAfterRead)
+        endVisit();
+}
+
+void VisitJournal::journalArrival()
+{
     m_arrivalDue = false;
     m_arrived = true;
     std::copy(ParamValues, ParamValues + ValuesPerBlock, m_arrivalBlock.begin());
@@ -115,6 +127,7 @@ void VisitJournal::controlBlockRead()
         members.text("engineer", m_engineer);
     append("arrival", members);
     m_arrivalIndex = m_journal.lines().size() - 1;
+    m_notKnownWhy.clear();
     findSinceLastVisit();
 }
 
@@ -123,6 +136,8 @@ void VisitJournal::linkLost()
     writePendingSend(std::nullopt, false);
     m_arrivalDue = true;
     m_arrived = false;
+    m_endAfterRead = false;
+    m_notKnownWhy = QStringLiteral("the link was lost");
     append("lost");
 }
 
@@ -131,6 +146,8 @@ void VisitJournal::deviceChanged()
     writePendingSend(std::nullopt, false);
     m_arrivalDue = true;
     m_arrived = false;
+    m_endAfterRead = false;
+    m_notKnownWhy = QStringLiteral("the port changed");
 }
 
 void VisitJournal::controlsWriteGoingOut()
@@ -143,6 +160,8 @@ void VisitJournal::writeEchoChecked(std::span<const int32_t> echo, bool confirme
 {
     if (m_pendingWrite)
         writePendingSend(echo, confirmed);
+    if (!confirmed)
+        m_notKnownWhy = QStringLiteral("the controller confirmed other values than sent");
 }
 
 // `echo` is the controller's answer when one came; the values echoed are kept only where
@@ -212,11 +231,20 @@ void VisitJournal::addNote(const QString& text)
         append("note", JsonMembers().text("text", text.trimmed()));
 }
 
-bool VisitJournal::endVisit()
+QString VisitJournal::departureUnknownReason() const
+{
+    if (m_arrived && ControlBlockKnown != 0)
+        return {};
+    return m_notKnownWhy.isEmpty() ? QStringLiteral("the settings are not known") : m_notKnownWhy;
+}
+
+void VisitJournal::endVisit()
 {
     writePendingSend(std::nullopt, false);
-    const bool known = m_arrived && ControlBlockKnown != 0;
-    if (known) {
+    if (m_visitEnded)
+        return;
+    const QString reason = departureUnknownReason();
+    if (reason.isEmpty()) {
         // What the controller holds: working values not sent are not its settings.
         JsonMembers members;
         members.numbers("block", controls(DeviceValues))
@@ -226,13 +254,21 @@ bool VisitJournal::endVisit()
             members.text("unit", m_unit);
         append("departure", members);
     }
+    JsonMembers end;
+    if (!m_unit.isEmpty())
+        end.text("unit", m_unit);
+    if (!reason.isEmpty())
+        end.text("reason", reason);
+    append("end", end);
+    m_visitEnded = true;
+    m_endAfterRead = false;
     m_arrivalDue = true;
     m_arrived = false;
     m_arrivalIndex = -1;
-    m_visitStart = m_journal.lines().size();
+    m_notKnownWhy = NoSettingsReadText;
     m_sinceLastVisit.reset();
     emit sinceLastVisitChanged();
-    return known;
+    emit visitEnded();
 }
 
 QStringList VisitJournal::unitNames() const

@@ -51,26 +51,37 @@ public:
     void setUnit(const QString& name);
     void setEngineer(const QString& name) { m_engineer = name; }
     void addNote(const QString& text);
-    // Writes the departure while an arrival's block is known; true when it did. The next
-    // control block read is a new arrival.
-    bool endVisit();
+    // Empty while a departure can be written (an arrival's block stands and the settings
+    // are known); otherwise why not, as the "end" entry and the question say it.
+    QString departureUnknownReason() const;
+    // Ends the open visit: its departure when one can be written, then "end" (with the
+    // reason when no departure could be written). The next control block read is a new
+    // arrival. Nothing happens when no visit is open (nothing journalled since the last end).
+    void endVisit();
+    // Ends the visit once the controller's settings have been read (a "Get" under way),
+    // with its departure; given up when the link is lost or the port changes first.
+    void endVisitAfterRead() { m_endAfterRead = true; }
+    bool visitOpen() const { return !m_visitEnded; }
 
     const QString& unit() const { return m_unit; }
     const QString& engineer() const { return m_engineer; }
     // Every unit name the journal holds, the latest first.
     QStringList unitNames() const;
-    // The entries of this visit: from the start of the program or the last "End visit".
+    // The entries of this visit: from the start of the program or the last "End visit"; once
+    // a visit has ended, its entries until the next one begins (its first entry).
     QList<QJsonObject> visitEntries() const;
     // Set once an arrival names a unit that departed before.
     const std::optional<SinceLastVisit>& sinceLastVisit() const { return m_sinceLastVisit; }
 
 signals:
     void entryAdded();
+    void visitEnded(); // after its "end" entry
     void problem(const QString& text); // said once: a broken chain set aside, an unwritable journal
     void sinceLastVisitChanged();
 
 private:
     void append(const char* kind, const JsonMembers& members = {});
+    void journalArrival();
     void writePendingSend(const std::optional<std::span<const int32_t>>& echo, bool confirmed);
     void findSinceLastVisit();
 
@@ -82,6 +93,9 @@ private:
     IdValues m_arrivalBlock{};
     int32_t m_arrivalHours = 0;
     qsizetype m_visitStart = 0;  // index of this visit's first entry
+    bool m_visitEnded = false;   // its "end" is written; the next entry begins a new visit
+    bool m_endAfterRead = false;
+    QString m_notKnownWhy;       // why no departure can be written, while none can
     qsizetype m_arrivalIndex = -1;
     std::optional<std::vector<SettingChange>> m_pendingWrite; // sent, echo not yet seen
     bool m_sendUnsynced = false;

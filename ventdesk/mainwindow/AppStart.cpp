@@ -113,6 +113,12 @@ void CreateForms(SerialLine* port)
     QObject::connect(Visit, &VisitJournal::sinceLastVisitChanged, Form1, &showSinceLastVisit);
     Visit->open(QLatin1String(MainWindowCaption));
     FormVisit = new VisitWindow(*Visit);
+    FormVisit->readSettings = [] {
+        if (!Form1->BitBtnHaal->isEnabled())
+            return false;
+        Form1->BitBtnHaal->click();
+        return true;
+    };
     FormCompare = new CompareWindow(*Visit);
     QObject::connect(FormVisit, &VisitWindow::compareRequested, FormCompare, [] {
         FormCompare->reloadSides();

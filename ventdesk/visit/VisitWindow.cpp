@@ -77,6 +77,10 @@ QString EntrySummary(const QJsonObject& entry)
         return QStringLiteral("Link lost");
     if (kind == QLatin1String("start"))
         return entry.value(QLatin1String("version")).toString();
+    if (kind == QLatin1String("end")) {
+        const QString reason = entry.value(QLatin1String("reason")).toString();
+        return reason.isEmpty() ? QStringLiteral("Visit ended") : QStringLiteral("Visit ended without a departure: %1").arg(reason);
+    }
     if (kind == QLatin1String("torn"))
         return QStringLiteral("%1 bytes of a line cut short kept in %2")
             .arg(entry.value(QLatin1String("bytes")).toInt())
@@ -166,6 +170,7 @@ VisitWindow::VisitWindow(VisitJournal& journal, QWidget* parent) : QWidget(paren
     connect(ButtonCompare, &QPushButton::clicked, this, &VisitWindow::compareRequested);
     connect(ButtonReport, &QPushButton::clicked, this, &VisitWindow::reportRequested);
     connect(&m_journal, &VisitJournal::entryAdded, this, &VisitWindow::refresh);
+    connect(&m_journal, &VisitJournal::visitEnded, this, &VisitWindow::refresh);
     connect(&m_journal, &VisitJournal::sinceLastVisitChanged, this, &VisitWindow::refreshSince);
     refresh();
     refreshSince();
@@ -188,6 +193,7 @@ void VisitWindow::refresh()
         }
     }
     GridEntries->scrollToBottom();
+    ButtonEndVisit->setEnabled(m_journal.visitOpen());
     static_cast<QStringListModel*>(m_unitNames->model())->setStringList(m_journal.unitNames());
 }
 
@@ -225,10 +231,28 @@ void VisitWindow::noteEntered()
     EditNote->clear();
 }
 
+// Without a departure the visit still ends in the journal, with the reason; "Get first"
+// reads the settings so that the departure can say what the controller holds.
 void VisitWindow::endVisitClicked()
 {
-    if (!m_journal.endVisit())
-        dialogs().showError(this, QStringLiteral("Visit"),
-                            QStringLiteral("No departure was written: the settings of this visit are not known (read them with Get)."));
-    refresh();
+    const QString reason = m_journal.departureUnknownReason();
+    if (!reason.isEmpty()) {
+        const int choice = dialogs().askChoice(
+            this, QStringLiteral("End visit"),
+            QStringLiteral("No departure can be written: %1, so the settings the controller holds are not known.\n"
+                           "Get first reads them and then ends the visit with its departure.")
+                .arg(reason),
+            {QStringLiteral("&Get first"), QStringLiteral("&End without departure")});
+        if (choice < 0)
+            return;
+        if (choice == 0) {
+            if (readSettings && readSettings())
+                m_journal.endVisitAfterRead();
+            else
+                dialogs().showError(this, QStringLiteral("End visit"),
+                                    QStringLiteral("Get cannot run now: no controller answers, or a transfer is under way. The visit stays open."));
+            return;
+        }
+    }
+    m_journal.endVisit();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -26,6 +27,10 @@ public:
     QPushButton* ButtonEndVisit;
     QPushButton* ButtonCompare;
     QPushButton* ButtonReport;
+
+    // Starts a "Get" for "End visit"'s "Get first"; false when none can run now. Set by
+    // the program, which owns the link.
+    std::function<bool()> readSettings;
 
     // Refills the entries and the since-last-visit part from the journal.
     void refresh();

@@ -113,6 +113,8 @@ private slots:
         QCOMPARE(departures.size(), 1);
         QCOMPARE(changedIds(departures[0]), (QList<int>{1, 2}));
         QCOMPARE(departures[0].value(QLatin1String("block")).toArray().at(2).toInt(), 6010);
+        QCOMPARE(entries.last().value(QLatin1String("kind")).toString(), QStringLiteral("end")); // closing ends the visit
+        QVERIFY(!entries.last().contains(QLatin1String("reason")));
     }
 
     // The unit departed with its settings; someone changed one on the controller; the next

@@ -52,6 +52,49 @@ void readSettings()
     std::copy(ParamValues, ParamValues + ParamIdCount, DeviceValues);
 }
 
+// Through the scripted line: a process reply from the controller with `hours` on its
+// clock, then "Get" and its controls reply: the arrival.
+void arriveThroughLink(int32_t hours = 12345)
+{
+    ParamValues[ParamId::SoftwareVersion] = 304;
+    ParamValues[ParamId::IoBoardVersion] = 21;
+    ParamValues[ParamId::PowerOnTime] = hours;
+    receiveProcessReply();
+    Form1->BitBtnHaal->click();
+    ParamValues[ParamId::SupplyAirSetpoints[0]] = 5000;
+    receiveReply(ControlsReply);
+    QCOMPARE(ControlBlockKnown, 1);
+}
+
+// "Supply air 1" stepped to `sent` and sent; the controller echoes `echoed`.
+void sendSupplyAir1(int32_t sent, int32_t echoed)
+{
+    ScriptedDialogs script;
+    script.answers = {true};
+    ParamValues[ParamId::SupplyAirSetpoints[0]] = sent;
+    Form1->BitBtnZend->click();
+    FrameValues echo = storedValues(WriteEcho);
+    echo[ParamId::SupplyAirSetpoints[0]] = echoed;
+    receiveFrame(WriteEcho, echo);
+}
+
+QStringList kindsFrom(qsizetype first)
+{
+    QStringList kinds;
+    const QList<QByteArray>& lines = Visit->journal().lines();
+    for (qsizetype i = first; i < lines.size(); ++i)
+        kinds << kindOf(JournalEntry(lines[i]));
+    return kinds;
+}
+
+bool gridHolds(const QString& text)
+{
+    for (int row = 0; row < FormVisit->GridEntries->rowCount(); ++row)
+        if (FormVisit->GridEntries->item(row, 2)->text().contains(text))
+            return true;
+    return false;
+}
+
 } // namespace
 
 class VisitWindowTest : public QObject {
@@ -98,13 +141,74 @@ private slots:
         QCOMPARE(FormVisit->EditUnit->completer()->currentCompletion(), QStringLiteral("Block A roof"));
     }
 
-    // Without read settings there is no departure to write, and the engineer is told.
-    void endVisit_withoutKnownSettings_writesNoDeparture()
+    // After a differing echo nobody knows what the controller holds: "End visit" asks, and
+    // whatever is chosen, the visit's entries stay on the window; an ended visit is journalled.
+    void endVisit_withSettingsUnknown_offersGetFirstEndOrCancel_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QStringList>("written");
+        QTest::newRow("Cancel") << -1 << QStringList{};
+        QTest::newRow("Get first: read, then the departure") << 0 << QStringList{"arrival", "departure", "end"};
+        QTest::newRow("End without departure") << 1 << QStringList{"end"};
+    }
+    void endVisit_withSettingsUnknown_offersGetFirstEndOrCancel()
+    {
+        QFETCH(int, choice);
+        QFETCH(QStringList, written);
+        arriveThroughLink();
+        sendSupplyAir1(5010, 5011);
+        QCOMPARE(ControlBlockKnown, 0);
+        receiveProcessReply(); // polling goes on: "Get" can run
+        const qsizetype before = Visit->journal().lines().size();
+
+        ScriptedDialogs script;
+        script.choices = {choice};
+        FormVisit->ButtonEndVisit->click();
+        QCOMPARE(script.questions.size(), 1);
+        QVERIFY2(script.questions[0].startsWith(
+                     QStringLiteral("End visit: No departure can be written: the controller confirmed other values than sent")),
+                 qPrintable(script.questions[0]));
+        QCOMPARE(script.choiceButtons[0], (QStringList{"&Get first", "&End without departure"}));
+        QVERIFY(script.errors.isEmpty());
+        if (choice == 0) {
+            QCOMPARE(kindsFrom(before), QStringList{}); // not before the settings came
+            FrameValues held = storedValues(ControlsReply);
+            held[ParamId::SupplyAirSetpoints[0]] = 5011; // what the controller took
+            receiveFrame(ControlsReply, held);
+        }
+        written.removeAll(QStringLiteral("arrival")); // the visit's arrival stands: a read is no new one
+        QCOMPARE(kindsFrom(before), written);
+        if (choice == 0) {
+            const QList<QByteArray>& lines = Visit->journal().lines();
+            const QJsonObject departure = JournalEntry(lines[lines.size() - 2]);
+            QCOMPARE(departure.value(QLatin1String("block")).toArray().at(1).toInt(), 5011);
+            QVERIFY(!lastEntry().contains(QLatin1String("reason")));
+        } else if (choice == 1) {
+            QCOMPARE(lastEntry().value(QLatin1String("reason")).toString(),
+                     QStringLiteral("the controller confirmed other values than sent"));
+        }
+        QVERIFY(gridHolds(QStringLiteral("(NOT confirmed)")));
+        QCOMPARE(FormVisit->ButtonEndVisit->isEnabled(), choice < 0);
+        if (choice >= 0) {
+            QCOMPARE(FormVisit->GridEntries->item(FormVisit->GridEntries->rowCount() - 1, 1)->text(), QStringLiteral("end"));
+            Visit->addNote(QStringLiteral("next visit")); // the next visit begins with its first entry
+            QCOMPARE(FormVisit->GridEntries->rowCount(), 1);
+            QVERIFY(FormVisit->ButtonEndVisit->isEnabled());
+        }
+    }
+
+    // With nothing read there is no departure; a visit that only started still ends in the
+    // journal, and "Get first" with no controller answering says so and keeps the visit open.
+    void endVisit_withNothingRead_endsWithTheReason()
     {
         ScriptedDialogs script;
+        script.choices = {0, 1};
         FormVisit->ButtonEndVisit->click();
-        QCOMPARE(script.errors.size(), 1);
-        QVERIFY(script.errors[0].startsWith(QStringLiteral("Visit: No departure was written")));
+        QCOMPARE(script.errors, QStringList{"End visit: Get cannot run now: no controller answers, or a transfer is under way. The visit stays open."});
+        QVERIFY(FormVisit->ButtonEndVisit->isEnabled());
+        FormVisit->ButtonEndVisit->click();
+        QCOMPARE(kindOf(lastEntry()), QStringLiteral("end"));
+        QCOMPARE(lastEntry().value(QLatin1String("reason")).toString(), QStringLiteral("no settings were read"));
         for (const QByteArray& line : Visit->journal().lines())
             QVERIFY(!line.contains("\"kind\":\"departure\""));
     }
