@@ -1,5 +1,6 @@
 #include "BootLoader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -54,6 +55,14 @@ std::string hex32(uint32_t value)
 } // namespace
 
 BootLoader::BootLoader(Faults faults) : m_faults(faults), m_flash(FlashSize, 0xFF) {}
+
+bool BootLoader::preload(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.size() > m_flash.size())
+        return false;
+    std::copy(bytes.begin(), bytes.end(), m_flash.begin());
+    return true;
+}
 
 size_t BootLoader::frameSize() const
 {

@@ -54,6 +54,9 @@ public:
     Answer receive(uint8_t byte);
 
     const std::vector<uint8_t>& flash() const { return m_flash; }
+    // The flash holds `bytes` from its base on, as a device programmed before; the rest
+    // stays erased. False, changing nothing, when they do not fit.
+    bool preload(const std::vector<uint8_t>& bytes);
     bool started() const { return m_stage == Stage::Started; }
 
 private:

@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QSaveFile>
 
 #include <chrono>
@@ -29,6 +30,7 @@ struct Options {
     double speed = 1.0; // 0: no pacing at all
     bool lineUnpaced = false; // the flash keeps its times (scaled by speed), the line has none
     QString savePath;
+    QString flashPath; // what the flash holds at start; empty: erased
     Faults faults;
 };
 
@@ -78,7 +80,11 @@ bool parseOptions(const QCoreApplication& app, Options& options)
                                                     "upwards) with its lowest bit flipped, as a faulty flash cell "
                                                     "would, and ACK the write as usual."),
                                      QStringLiteral("address"));
-    parser.addOptions({port, baud, speed, fast, fastLine, save, silent, nack, readProtected, corrupt});
+    const QCommandLineOption flash(QStringLiteral("flash"),
+                                   QStringLiteral("Start with the flash holding <file> (1 MiB at most) from "
+                                                  "0x08000000 on, the rest erased, as a device programmed before."),
+                                   QStringLiteral("file"));
+    parser.addOptions({port, baud, speed, fast, fastLine, save, flash, silent, nack, readProtected, corrupt});
     parser.process(app);
 
     bool portOk = false, baudOk = false, speedOk = false;
@@ -88,6 +94,7 @@ bool parseOptions(const QCoreApplication& app, Options& options)
     options.speed = parser.isSet(fast) ? 0.0 : parser.value(speed).toDouble(&speedOk);
     options.lineUnpaced = parser.isSet(fastLine);
     options.savePath = parser.value(save);
+    options.flashPath = parser.value(flash);
     options.faults.silent = parser.isSet(silent);
     options.faults.readProtected = parser.isSet(readProtected);
     if (!portOk || options.port < 1 || !baudOk || options.baud < 0 || (!parser.isSet(fast) && (!speedOk || options.speed <= 0))) {
@@ -108,6 +115,19 @@ bool parseOptions(const QCoreApplication& app, Options& options)
         options.faults.corruptAddress = address;
     }
     return true;
+}
+
+bool loadFlash(const Options& options, BootLoader& boot)
+{
+    if (options.flashPath.isEmpty())
+        return true;
+    QFile file(options.flashPath);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > qint64(FlashSize)) {
+        std::fprintf(stderr, "bootsim: --flash takes a readable file of 1 MiB at most\n");
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    return boot.preload(std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
 void saveFlash(const Options& options, const BootLoader& boot)
@@ -256,6 +276,9 @@ int main(int argc, char** argv)
     Options options;
     if (!parseOptions(app, options))
         return 2;
+    BootLoader boot(options.faults);
+    if (!loadFlash(options, boot))
+        return 2;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     // The hang-up of the device end is how bootsim knows whether a host has the port open.
@@ -272,7 +295,6 @@ int main(int argc, char** argv)
                 options.baud > 0 ? qPrintable(QStringLiteral("at %1 baud").arg(options.baud)) : "at the host's rate",
                 options.speed <= 0 ? ", not paced" : options.lineUnpaced ? ", line not paced" : "");
 
-    BootLoader boot(options.faults);
     PacedLine line(options);
     int rate = 0;
     bool hostPresent = false;

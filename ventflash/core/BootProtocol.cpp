@@ -32,7 +32,7 @@ void ResetBootExchange()
     LastUploadEnd = UploadEnd::None;
 }
 
-int32_t WriteBlockCount(int32_t imageEnd) { return imageEnd / WriteBlockSize + 1; }
+int32_t WriteBlockCount(int32_t imageEnd) { return (imageEnd + WriteBlockSize - 1) / WriteBlockSize; }
 
 int64_t EraseBudgetFor(int32_t pages) { return EraseBudgetMs + EraseMsPerPage * pages; }
 
@@ -54,6 +54,8 @@ void SendAddress(SerialLine& port, uint32_t address)
 
 void StartUpload(int64_t nowMs)
 {
+    if (ImageEnd <= 0) // no page to erase: a page list of 0 - 1 pages would read as a mass erase
+        return;
     SyncState = EraseState = WriteState = 1;
     VerifyState = 0;
     WriteOffset = 0;
@@ -204,7 +206,7 @@ void blockDone(LineLog& action)
     action.deleteLastLine();
     action.append(QStringLiteral("Write done adres:%1").arg(WriteOffset));
     armTimeout(BlockBudgetMs);
-    if (WriteOffset <= ImageEnd) {
+    if (WriteOffset < ImageEnd) {
         WriteState = 1;
         return;
     }

@@ -34,7 +34,8 @@ constexpr int64_t BlockBudgetMs = 400;     // one further block, three ACKs
 // 256 bytes take at 19,200 baud.
 constexpr int64_t ReadBudgetMs = BlockBudgetMs + 10 * ReadBlockSize;
 
-// Blocks an upload writes: one at every multiple of 256 up to and including imageEnd.
+// Blocks an upload writes: those that hold bytes of the image, at every multiple of 256
+// below imageEnd.
 int32_t WriteBlockCount(int32_t imageEnd);
 // Milliseconds to wait for the ACK of an erase of `pages` pages.
 int64_t EraseBudgetFor(int32_t pages);
@@ -67,6 +68,7 @@ void SendByte(SerialLine& port, uint32_t byte);
 void SendChecksum(SerialLine& port);
 void SendAddress(SerialLine& port, uint32_t address); // most significant byte first
 
+// Nothing starts for an empty image (ImageEnd 0).
 void StartUpload(int64_t nowMs);
 // Silent, even in the middle of a command. Nothing changes when no upload runs.
 void StopUpload();

@@ -32,11 +32,13 @@ int digitValue(int8_t code) { return code <= 0x39 ? code - 0x30 : code - 0x37; }
 
 bool isDigit(int8_t code) { return (code >= '0' && code <= '9') || (code >= 'A' && code <= 'F'); }
 
-QString hex2(int value)
+QString hexDigits(uint32_t value, int digits)
 {
-    return QStringLiteral("0x") + QString::number(value & 0xFF, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
 }
-
+QString hex2(int value) { return hexDigits(uint32_t(value) & 0xFF, 2); }
+QString hex4(int value) { return hexDigits(uint32_t(value) & 0xFFFF, 4); }
+QString hex8(uint32_t value) { return hexDigits(value, 8); }
 
 // The first reason a load fails is the one reported; reading stops once LoadStatus is set.
 void fail(uint32_t status, const QString& reason)
@@ -134,6 +136,22 @@ bool parseDataRecord(int count, int address)
     return true;
 }
 
+// Extended linear addresses that lead into the flash. 0x0000 puts data at the flash
+// base as 0x0800 does, since the image takes only the value's low byte.
+constexpr int FlashUpperFirst = 0x0800;
+constexpr int FlashUpperLast = 0x081F;
+
+bool isFlashUpper(int value) { return value == 0 || (value >= FlashUpperFirst && value <= FlashUpperLast); }
+
+// The value of a record's data bytes, first one high, e.g. a segment address.
+int readDataValue(int count)
+{
+    int value = 0;
+    for (int i = 0; i < count; ++i)
+        value = (value << 8 | (ReadHexByte() & 0xFF)) & 0xFFFF;
+    return value;
+}
+
 } // namespace
 
 void ParseHexRecord()
@@ -142,6 +160,7 @@ void ParseHexRecord()
     const int count = ReadHexByte();
     const int address = ReadHexWord();
     const int type = ReadHexByte();
+    QString addressFault; // reported only for a record whose sum is right: else its digits are wrong
     switch (type) {
     case 0:
         if (!parseDataRecord(count, address))
@@ -151,11 +170,25 @@ void ParseHexRecord()
         if (LoadStatus == LoadReading)
             LoadStatus = LoadValid;
         break;
-    case 4:
-        UpperAddress = (ReadHexWord() & 0xFF) * 0x10000;
+    case 4: {
+        const int upper = ReadHexWord();
+        UpperAddress = (upper & 0xFF) * 0x10000;
+        if (!isFlashUpper(upper))
+            addressFault = QStringLiteral("extended linear address %1 (%2) lies outside the flash, "
+                                          "which only 0x0000 and 0x0800 to 0x081F reach")
+                               .arg(hex4(upper), hex8(uint32_t(upper) << 16));
         break;
-    case 2: // segment and start addresses are not used
-    case 3:
+    }
+    case 2: {
+        // Data behind a segment base other than 0 is meant for other memory than the flash.
+        const int segment = readDataValue(count);
+        if (segment != 0)
+            addressFault = QStringLiteral("extended segment address %1 is not 0x0000: segment "
+                                          "addresses do not reach the flash")
+                               .arg(hex4(segment));
+        break;
+    }
+    case 3: // start addresses are not used
     case 5:
         for (int i = 0; i < count; ++i)
             ReadHexByte();
@@ -171,15 +204,17 @@ void ParseHexRecord()
     if ((RecordSum & 0xFF) != 0) {
         const int needed = (checksum - static_cast<int>(RecordSum)) & 0xFF; // what makes the sum 0
         fail(LoadBadChecksum, QStringLiteral("checksum is %1, the record needs %2").arg(hex2(checksum), hex2(needed)));
+    } else if (!addressFault.isEmpty()) {
+        fail(LoadNotFlashAddress, addressFault);
     }
 }
 
 QString FlashAddressText(int32_t offset)
 {
-    return QStringLiteral("0x") + QString::number(FlashBase + static_cast<uint32_t>(offset), 16).toUpper().rightJustified(8, QLatin1Char('0'));
+    return hex8(FlashBase + static_cast<uint32_t>(offset));
 }
 
-int32_t ErasePageCount(int32_t imageEnd) { return (imageEnd + 1) / FlashPageSize + 1; }
+int32_t ErasePageCount(int32_t imageEnd) { return (imageEnd + FlashPageSize - 1) / FlashPageSize; }
 
 bool LoadHexFile(const QString& path, LineLog& log, QString* error)
 {

@@ -20,11 +20,15 @@ constexpr uint32_t LoadBeyondFlash = 16;       // a data record at offset HexIma
 constexpr uint32_t LoadFileEnded = 17;         // the file ended before its end record
 constexpr uint32_t LoadBadDigit = 18;          // a character of a record is no hex digit 0-9, A-F
 constexpr uint32_t LoadBadRecordType = 19;     // a record type that Intel HEX does not define (above 5)
+constexpr uint32_t LoadNotFlashAddress = 20;   // an extended address that leads outside the flash
 constexpr uint32_t LoadBadChecksum = 255;      // a record's sum is not 0
 
 extern uint8_t HexImage[HexImageSize];         // 0xFF wherever no data record wrote
 extern int32_t ImageEnd;                       // one past the highest stored byte; 0: nothing stored
-extern int32_t UpperAddress;                   // from the last extended linear address record
+extern int32_t UpperAddress;                   // from the last extended linear address record:
+                                               // 0x0000 and 0x0800 to 0x081F are the flash; any
+                                               // other value, and a segment address other than
+                                               // 0x0000, makes the file not valid
 extern uint32_t LoadStatus;
 extern uint32_t RecordSum;                     // sum of the values read in the current record
 extern int32_t HexLine;                        // line of the file that holds the current character, from 1
@@ -50,6 +54,6 @@ bool LoadHexFile(const QString& path, LineLog& log, QString* error);
 // "0x08000100".
 QString FlashAddressText(int32_t offset);
 
-// The pages the erase covers for an image ending at `imageEnd` (one more than the
-// image needs when imageEnd is a multiple of 2048, or one less than such a multiple).
+// The 2 KiB pages that an image ending at `imageEnd` touches, from page 0: the pages
+// the erase covers, and no more, so a page beyond the image keeps what it holds.
 int32_t ErasePageCount(int32_t imageEnd);

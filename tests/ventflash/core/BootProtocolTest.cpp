@@ -100,10 +100,12 @@ void BootProtocolTest::upload_sendsExactBytes_andLogsEachBlock_data()
     QTest::addColumn<int>("imageEnd");
     QTest::addColumn<QByteArray>("pageList");
     QTest::addColumn<int>("blocks");
-    QTest::newRow("end 0x0300: one page, four blocks, the last one blank") << 0x0300 << QByteArray::fromHex("0000000000") << 4;
-    QTest::newRow("end 0x0100: a blank second block") << 0x0100 << QByteArray::fromHex("0000000000") << 2;
-    QTest::newRow("end 0x0800: pages 0 and 1, nine blocks") << 0x0800 << QByteArray::fromHex("00010000000100") << 9;
-    QTest::newRow("end 0x1000: three pages") << 0x1000 << QByteArray::fromHex("0002000000010002" "01") << 17;
+    QTest::newRow("end 0x0300: one page, three blocks") << 0x0300 << QByteArray::fromHex("0000000000") << 3;
+    QTest::newRow("end 0x0100: one block") << 0x0100 << QByteArray::fromHex("0000000000") << 1;
+    QTest::newRow("end 0x0101: two blocks, the second one 0xFF past its first byte") << 0x0101 << QByteArray::fromHex("0000000000") << 2;
+    QTest::newRow("end 0x0800: one page, eight blocks") << 0x0800 << QByteArray::fromHex("0000000000") << 8;
+    QTest::newRow("end 0x0801: pages 0 and 1, nine blocks") << 0x0801 << QByteArray::fromHex("00010000000100") << 9;
+    QTest::newRow("end 0x1001: three pages") << 0x1001 << QByteArray::fromHex("0002000000010002" "01") << 17;
 }
 
 void BootProtocolTest::upload_sendsExactBytes_andLogsEachBlock()
@@ -133,7 +135,7 @@ void BootProtocolTest::upload_sendsExactBytes_andLogsEachBlock()
 
 void BootProtocolTest::imageOver256Pages_usesBothBytesOfPageNumbers()
 {
-    setImage(300 * 2048 - 1); // 301 pages: N = 300 goes out as 01 2C
+    setImage(300 * 2048 + 1); // 301 pages: N = 300 goes out as 01 2C
     Exchange exchange;
     StartUpload(exchange.nowMs);
     exchange.answer(2);
@@ -169,7 +171,7 @@ void BootProtocolTest::nack_endsTheUploadAtOnce_sayingWhatWasRefused_data()
     QTest::newRow("sync byte") << 0x300 << 0 << "Sending baud command..." << "the sync byte";
     QTest::newRow("erase command") << 0x300 << 1 << "Baud command OK!" << "the Extended Erase command";
     QTest::newRow("page list of 1 page") << 0x300 << 2 << erasing << "the erase of page 0";
-    QTest::newRow("page list of 3 pages") << 0x1000 << 2 << erasing << "the erase of pages 0 to 2";
+    QTest::newRow("page list of 3 pages") << 0x1001 << 2 << erasing << "the erase of pages 0 to 2";
     QTest::newRow("first write command") << 0x300 << 3 << "Erase done ack." << "the Write Memory command for 0x08000000";
     QTest::newRow("first address") << 0x300 << 4 << "Write adres, waiting on ack: 0x08000000" << "the address 0x08000000";
     QTest::newRow("first data block") << 0x300 << 5 << "Write data, waiting on ack.." << "the data for 0x08000000";
@@ -265,6 +267,16 @@ void BootProtocolTest::twoBytesInOneEvent_hideTheAck()
     QCOMPARE(SyncState, 0);
 }
 
+void BootProtocolTest::emptyImage_startsNothing()
+{
+    setImage(0);
+    Exchange exchange;
+    StartUpload(exchange.nowMs);
+    exchange.step();
+    QVERIFY(exchange.idle());
+    QCOMPARE(exchange.line.takeWritten(), QByteArray());
+}
+
 void BootProtocolTest::stopThenStart_sendsTheSyncByteFirst()
 {
     Exchange exchange;
@@ -321,13 +333,13 @@ void BootProtocolTest::verify_readsTheWrittenRangeBack_data()
     QTest::addColumn<int>("pieces");        // each read's ACK and data arrive in this many events
     QTest::addColumn<QStringList>("logEnd");
     QTest::addColumn<int>("reads");
-    const QStringList ready{"Verify done adres:0x08000400", "", "PROGRAMMING READY "};
-    QTest::newRow("every byte matches") << -1 << 1 << ready << 4;
-    QTest::newRow("data in pieces of any size") << -1 << 7 << ready << 4;
+    const QStringList ready{"Verify done adres:0x08000300", "", "PROGRAMMING READY "};
+    QTest::newRow("every byte matches") << -1 << 1 << ready << 3;
+    QTest::newRow("data in pieces of any size") << -1 << 7 << ready << 3;
     QTest::newRow("a byte of the third block differs")
         << 0x202 << 3 << QStringList{"Verify done adres:0x08000200", "!! Verify failed at 0x08000202: flash holds 0x%1, the file 0x%2 !!"} << 3;
-    QTest::newRow("the blank last block differs")
-        << 0x3FF << 1 << QStringList{"Verify done adres:0x08000300", "!! Verify failed at 0x080003FF: flash holds 0x%1, the file 0x%2 !!"} << 4;
+    QTest::newRow("the last byte differs")
+        << 0x2FF << 1 << QStringList{"Verify done adres:0x08000200", "!! Verify failed at 0x080002FF: flash holds 0x%1, the file 0x%2 !!"} << 3;
 }
 
 void BootProtocolTest::verify_readsTheWrittenRangeBack()

@@ -33,6 +33,7 @@ private slots:
     void timeOut_isATime_howeverTheBytesArrive();
     void silentDevice_timesOutAtStep41_havingSentOnlyTheSyncByte();
     void twoBytesInOneEvent_hideTheAck();
+    void emptyImage_startsNothing();
     void stopThenStart_sendsTheSyncByteFirst();
     void closedPort_sendsNothing_andTimesOut();
     void ack_sendsWhatFollowsAtOnce_withoutWaitingForATick();

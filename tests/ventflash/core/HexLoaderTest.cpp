@@ -83,14 +83,14 @@ void HexLoaderTest::load_decodesAndReports_data()
     const QByteArray erased(4, char(0xFF));
     const QByteArray data = record(0, 0, Data4);
 
-    QTest::newRow("end record only") << End << 1u << 0 << valid(1, "08000000", 1) << 0 << erased;
+    QTest::newRow("end record only: no page to erase") << End << 1u << 0 << valid(1, "08000000", 0) << 0 << erased;
     QTest::newRow("blank lines, LF and CR LF, text between records")
         << "\n\r\n" + data + "\nnot a record\r\n\r\n" + End << 1u << 4 << valid(2, "08000004", 1) << 0 << Data4;
     QTest::newRow("no end record") << lines({data}) << 17u << 4 << notValid("line 1: " + NoEnd) << 0 << Data4;
     QTest::newRow("empty file") << QByteArray() << 17u << 0 << notValid("line 1: " + NoEnd) << 0 << erased;
     QTest::newRow("file cut inside a record, on its second line")
         << "\r\n" + data.left(15) << 17u << 4 << notValid("line 2: " + NoEnd) << 0 << QByteArray::fromHex("01020333");
-    QTest::newRow("records after the end record") << lines({End, data}) << 1u << 0 << valid(1, "08000000", 1) << 0 << erased;
+    QTest::newRow("records after the end record") << lines({End, data}) << 1u << 0 << valid(1, "08000000", 0) << 0 << erased;
     QTest::newRow("upper address 0x0800") << lines({upper(0x0800), record(0, 0x10, Data4), End}) << 1u << 0x14
                                           << valid(3, "08000014", 1) << 0x10 << Data4;
     QTest::newRow("upper address 0x0000") << lines({upper(0x0000), record(0, 0x10, Data4), End}) << 1u << 0x14
@@ -101,20 +101,42 @@ void HexLoaderTest::load_decodesAndReports_data()
         << lines({upper(0x081F), data, End}) << 16u << 0
         << notValid("line 2: address 0x081F0000 lies beyond the flash, which ends at 0x081EFFFF") << 0 << erased;
     QTest::newRow("16 bytes at 0x081EFFF0 end the image at 0x1F0000")
-        << lines({upper(0x081E), record(0, 0xFFF0, sixteen(1)), End}) << 1u << 0x1F0000 << valid(3, "081F0000", 993)
+        << lines({upper(0x081E), record(0, 0xFFF0, sixteen(1)), End}) << 1u << 0x1F0000 << valid(3, "081F0000", 992)
         << 0x1EFFFC << sixteen(13).left(4);
-    QTest::newRow("end 0x5000 spans one page more than ten")
-        << lines({record(0, 0x4FF0, sixteen(0)), End}) << 1u << 0x5000 << valid(2, "08005000", 11) << 0x4FF0 << sixteen(0).left(4);
+    QTest::newRow("end 0x5000 spans ten pages")
+        << lines({record(0, 0x4FF0, sixteen(0)), End}) << 1u << 0x5000 << valid(2, "08005000", 10) << 0x4FF0 << sixteen(0).left(4);
+    QTest::newRow("end 0x5001 spans eleven pages")
+        << lines({record(0, 0x4FF1, sixteen(0)), End}) << 1u << 0x5001 << valid(2, "08005001", 11) << 0x4FF1 << sixteen(0).left(4);
     QTest::newRow("end 0x4F80 spans ten pages")
         << lines({record(0, 0x4F70, sixteen(0)), End}) << 1u << 0x4F80 << valid(2, "08004F80", 10) << 0x4F70 << sixteen(0).left(4);
-    QTest::newRow("end 0x07FF spans two pages")
-        << lines({record(0, 0x07EF, sixteen(0)), End}) << 1u << 0x07FF << valid(2, "080007FF", 2) << 0x07EF << sixteen(0).left(4);
+    QTest::newRow("end 0x07FF spans one page")
+        << lines({record(0, 0x07EF, sixteen(0)), End}) << 1u << 0x07FF << valid(2, "080007FF", 1) << 0x07EF << sixteen(0).left(4);
     QTest::newRow("records out of order, gap reads 0xFF")
         << lines({record(0, 0x0100, Data4), data, End}) << 1u << 0x0104 << valid(3, "08000104", 1) << 0x0002
         << QByteArray::fromHex("0304FFFF");
-    QTest::newRow("segment and start address records are skipped")
-        << lines({record(2, 0, QByteArray::fromHex("1000")), record(3, 0, Data4), record(5, 0, Data4), data, End})
+    QTest::newRow("segment 0x0000 and start address records are skipped")
+        << lines({record(2, 0, QByteArray::fromHex("0000")), record(3, 0, Data4), record(5, 0, Data4), data, End})
         << 1u << 4 << valid(5, "08000004", 1) << 0 << Data4;
+    QTest::newRow("upper address 0x081F itself is the flash's")
+        << lines({upper(0x081F), End}) << 1u << 0 << valid(2, "08000000", 0) << 0 << erased;
+    const QString notFlash = QStringLiteral("line 2: extended linear address 0x%1 (0x%2) lies outside the flash, "
+                                            "which only 0x0000 and 0x0800 to 0x081F reach");
+    QTest::newRow("upper address 0x2000 (RAM)") << lines({data, upper(0x2000), data, End}) << 20u << 4
+                                               << notValid(notFlash.arg("2000", "20000000")) << 0 << Data4;
+    QTest::newRow("upper address 0x0900") << lines({data, upper(0x0900), record(0, 0x100, Data4), End}) << 20u << 4
+                                         << notValid(notFlash.arg("0900", "09000000")) << 0x100 << erased;
+    QTest::newRow("upper address 0x0820, just past the flash") << lines({data, upper(0x0820), End}) << 20u << 4
+                                                              << notValid(notFlash.arg("0820", "08200000")) << 0 << Data4;
+    QTest::newRow("upper address 0x07FF, just below it") << lines({data, upper(0x07FF), End}) << 20u << 4
+                                                        << notValid(notFlash.arg("07FF", "07FF0000")) << 0 << Data4;
+    QByteArray spoiled = upper(0x2000);
+    spoiled[spoiled.size() - 1] = spoiled.endsWith('0') ? '1' : '0';
+    QTest::newRow("upper address with a wrong checksum: the checksum is named")
+        << lines({spoiled, End}) << 255u << 0 << notValid("line 1: checksum is 0xD0, the record needs 0xDA") << 0 << erased;
+    QTest::newRow("segment 0x1000") << lines({data, record(2, 0, QByteArray::fromHex("1000")), data, End}) << 20u << 4
+                                   << notValid("line 2: extended segment address 0x1000 is not 0x0000: segment addresses "
+                                               "do not reach the flash")
+                                   << 0 << Data4;
     QTest::newRow("lower-case digits are no hex digits")
         << lines({":040000000a0b0c0dce", End}) << 18u << 4 << notValid("line 1: 'a' is not a hex digit (0-9, A-F)") << 0
         << QByteArray::fromHex("2A2B2C2D");
@@ -259,6 +281,6 @@ void HexLoaderTest::randomBytes_neverReachOutsideTheImage()
         QString error;
         QVERIFY(LoadHexFile(writeFile(m_dir, QStringLiteral("random.hex"), text), log, &error));
         QVERIFY2(ImageEnd >= 0 && ImageEnd <= 0x1F04C7, qPrintable(QString::number(ImageEnd, 16)));
-        QVERIFY(QList<uint>({1, 16, 17, 18, 19, 255}).contains(LoadStatus));
+        QVERIFY(QList<uint>({1, 16, 17, 18, 19, 20, 255}).contains(LoadStatus));
     }
 }

@@ -11,8 +11,9 @@ namespace {
 
 const QString Caption = QStringLiteral("Ventrova XL Uploader v2.00");
 
-// A 256 KiB image: 129 pages to erase (its end is a multiple of 2048) and 1025 blocks.
-constexpr int32_t ImageEnd256k = 0x40000;
+// An image of 256 KiB and one byte: 129 pages to erase and 1025 blocks, the last one
+// holding that byte.
+constexpr int32_t ImageEnd256k = 0x40001;
 constexpr int32_t Pages256k = 129;
 constexpr int32_t Blocks256k = 1025;
 

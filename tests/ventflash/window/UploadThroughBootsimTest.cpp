@@ -15,6 +15,7 @@ private slots:
     void upload_leavesTheFileInFlash_gapsErased_progressEndsFull();
     void largeImage_erasesWithinItsBudget_data();
     void largeImage_erasesWithinItsBudget();
+    void image64k_leavesThePageAfterItAsItWas();
     void nackOnTheSecondBlock_endsTheUploadAsRefused();
     void readBack_findsTheCorruptByte_orRefusal_data();
     void readBack_findsTheCorruptByte_orRefusal();
@@ -70,11 +71,11 @@ void UploadThroughBootsimTest::largeImage_erasesWithinItsBudget_data()
     QTest::addColumn<int>("size");
     QTest::addColumn<QString>("speed");
     QTest::addColumn<QString>("pages");
-    QTest::newRow("256 KiB: 129 pages in 2.8 s") << 256 * 1024 << "1" << "Extended Erase of 129 pages";
-    // The device holds 1 MiB: an image that filled it to the last byte would add a page
-    // beyond it to the erase.
-    QTest::newRow("1 MiB: 512 pages in 2.8 s at 4 times the pace") << 1024 * 1024 - 2 << "4"
-                                                                   << "Extended Erase of 512 pages";
+    QTest::newRow("256 KiB: 128 pages in 2.8 s") << 256 * 1024 << "1" << "Extended Erase of 128 pages";
+    // The device holds 1 MiB: an image that fills it to the last byte erases every page
+    // and nothing beyond.
+    QTest::newRow("1 MiB, the whole flash: 512 pages in 2.8 s at 4 times the pace") << 1024 * 1024 << "4"
+                                                                                    << "Extended Erase of 512 pages";
 }
 
 void UploadThroughBootsimTest::largeImage_erasesWithinItsBudget()
@@ -92,6 +93,34 @@ void UploadThroughBootsimTest::largeImage_erasesWithinItsBudget()
     QVERIFY2(simulator.stop(), qPrintable(simulator.output()));
     QVERIFY2(simulator.output().contains(pages), qPrintable(simulator.output().left(300)));
     QVERIFY(readAll(saved).left(size) == objcopyBinary(hex));
+}
+
+// A firmware may keep its data in the page after its code: an upload of the code alone
+// must neither erase that page nor write into it.
+void UploadThroughBootsimTest::image64k_leavesThePageAfterItAsItWas()
+{
+    constexpr int Size = 64 * 1024;
+    const QString before = m_dir.filePath(QStringLiteral("programmed.bin"));
+    const QByteArray programmed = randomBytes(Size + 2048, 11);
+    writeAll(before, programmed);
+    const QString hex = m_dir.filePath(QStringLiteral("64k.hex"));
+    const QByteArray code = randomBytes(Size, 12);
+    QVERIFY(writeHex(hex, {{0x08000000, code}}));
+
+    BootSimulator simulator;
+    const QString saved = m_dir.filePath(QStringLiteral("64k.bin"));
+    QVERIFY(simulator.start(9, {QStringLiteral("--fast"), QStringLiteral("--flash"), before}, saved));
+    const WindowUpload upload = uploadThroughWindow(9, hex, settings(), WindowShown::No);
+    QCOMPARE(upload.log.last(), QStringLiteral("PROGRAMMING READY "));
+    QVERIFY(upload.log.contains(QStringLiteral("Number 2k page's = 32")));
+    QCOMPARE(upload.log.filter(QStringLiteral("Write done adres:")).last(), QStringLiteral("Write done adres:65536"));
+    QVERIFY2(simulator.stop(), qPrintable(simulator.output()));
+    const QString output = simulator.output();
+    QVERIFY2(output.contains(QStringLiteral("Extended Erase of 32 pages")), qPrintable(output.left(300)));
+    QVERIFY(!output.contains(QStringLiteral("at 0x08010000")));
+    const QByteArray flash = readAll(saved);
+    QVERIFY(flash.left(Size) == code);
+    QVERIFY(flash.mid(Size, 2048) == programmed.mid(Size));
 }
 
 void UploadThroughBootsimTest::nackOnTheSecondBlock_endsTheUploadAsRefused()

@@ -31,11 +31,11 @@ const QString Caption = QStringLiteral("Ventrova XL Uploader v2.00");
 const QString Incomplete =
     QStringLiteral("The controller now holds an incomplete program and needs a complete upload before it runs.");
 
-// 0x0A00 bytes of 0x55 in 32-byte records: eleven blocks to write.
+// 0x0A20 bytes of 0x55 in 32-byte records: eleven blocks to write, the last one partly.
 QByteArray elevenBlocksHex()
 {
     QByteArray text;
-    for (int address = 0; address < 0x0A00; address += 32) {
+    for (int address = 0; address < 0x0A20; address += 32) {
         int sum = 32 + (address >> 8) + (address & 0xFF) + 32 * 0x55;
         text += ":20" + QByteArray::number(address, 16).rightJustified(4, '0').toUpper() + "00";
         text += QByteArray(32, 'U').toHex().toUpper();
@@ -453,7 +453,7 @@ void UploaderWindowTest::upload_refusals_sendNothing_data()
         << QByteArray() << true << QStringList() << "No file name specified" << "Not started: the file cannot be opened.";
     QTest::newRow("only an end record")
         << QByteArray(":00000001FF\r\n") << true
-        << QStringList({"Read 1 lines, Last adress 0x08000000.", "Number 2k page's = 1", nothing}) << QString()
+        << QStringList({"Read 1 lines, Last adress 0x08000000.", "Number 2k page's = 0", nothing}) << QString()
         << "Not started: the file holds no data.";
     QTest::newRow("checksum error in the tenth record")
         << tenthBad << true
