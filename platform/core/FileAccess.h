@@ -6,8 +6,18 @@
 
 // Replaces the file at `path` with `bytes` as a whole or not at all: the bytes go
 // to a temporary file beside it, which takes the file's place only when every
-// byte is written. False when anything failed; an earlier file is then unchanged.
+// byte is written. False when anything failed; an earlier file is then unchanged,
+// and TakeWriteFailure() tells which file and why.
 bool WriteFileSafely(const QString& path, const QByteArray& bytes);
+
+// A file that could not be written, and the system's reason ("Permission denied").
+struct WriteFailure {
+    QString path;
+    QString reason;
+};
+// The last failure of WriteFileSafely on this thread, once: the box that reports it takes
+// it, so that no later box shows an old reason. Empty when none is pending.
+WriteFailure TakeWriteFailure();
 
 // What became of reading a file that the programs keep (controls, logs).
 enum class FileLoad { Loaded, CannotRead, NotInFormat };

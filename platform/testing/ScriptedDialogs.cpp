@@ -25,9 +25,10 @@ int ScriptedDialogs::askChoice(QWidget*, const QString& title, const QString& te
     return choice;
 }
 
-void ScriptedDialogs::showError(QWidget*, const QString& title, const QString& text)
+void ScriptedDialogs::showError(QWidget*, const QString& title, const QString& text, const QString& detail)
 {
     errors << title + QStringLiteral(": ") + text;
+    errorDetails << detail;
 }
 
 QString ScriptedDialogs::runOpenFileDialog(QWidget*, const FileDialogOptions& options, const QString& folder)

@@ -20,7 +20,7 @@ public:
 
     bool askOkCancel(QWidget* parent, const QString& title, const QString& text) override;
     int askChoice(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons) override;
-    void showError(QWidget* parent, const QString& title, const QString& text) override;
+    void showError(QWidget* parent, const QString& title, const QString& text, const QString& detail = {}) override;
     int choosePort(QWidget* parent, const QString& portName, const QList<SerialPortEntry>& ports, int marked) override;
 
     std::deque<bool> answers;
@@ -33,6 +33,7 @@ public:
     // The buttons of every askChoice, in order.
     QList<QStringList> choiceButtons;
     QStringList errors;
+    QStringList errorDetails; // the detail of each error, in the same order; empty when it had none
     // The options of every file dialog run, in order, and the folder it started in.
     std::deque<FileDialogOptions> fileDialogs;
     QStringList fileDialogFolders;

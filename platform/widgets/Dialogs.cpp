@@ -128,14 +128,30 @@ void setDialogs(Dialogs* replacement) { installed = replacement ? replacement : 
 
 namespace {
 
-void showFileError(QWidget* parent, const char* text)
+void showFileError(QWidget* parent, const char* text, const QString& detail = {})
 {
-    dialogs().showError(parent, QStringLiteral("ERROR"), QLatin1String(text));
+    dialogs().showError(parent, QStringLiteral("ERROR"), QLatin1String(text), detail);
+}
+
+// The native path, and the reason under it.
+QString writeFailureDetail(const WriteFailure& failure)
+{
+    QStringList lines;
+    if (!failure.path.isEmpty())
+        lines << QDir::toNativeSeparators(failure.path);
+    if (!failure.reason.isEmpty())
+        lines << failure.reason;
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
 
-void ShowCannotWrite(QWidget* parent) { showFileError(parent, "Cannot write to file."); }
+void ShowCannotWrite(QWidget* parent, const WriteFailure& failure)
+{
+    showFileError(parent, "Cannot write to file.", writeFailureDetail(failure));
+}
+
+void ShowCannotWrite(QWidget* parent) { ShowCannotWrite(parent, TakeWriteFailure()); }
 
 bool LoadedOrSay(QWidget* parent, FileLoad result)
 {
@@ -172,9 +188,10 @@ int QtDialogs::askChoice(QWidget* parent, const QString& title, const QString& t
     return static_cast<int>(choices.indexOf(box.clickedButton()));
 }
 
-void QtDialogs::showError(QWidget* parent, const QString& title, const QString& text)
+void QtDialogs::showError(QWidget* parent, const QString& title, const QString& text, const QString& detail)
 {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    box.setInformativeText(detail); // in view at once: the engineer needs it to act
     box.exec();
 }
 

@@ -37,8 +37,9 @@ public:
     // A question with its own buttons (captions with "&" mnemonics) and Cancel last, the
     // default: the index of the button chosen, or -1 for Cancel and a dismissed box.
     virtual int askChoice(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons) = 0;
-    // A box with an OK button and no icon.
-    virtual void showError(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A box with an OK button and no icon; `detail`, when given, stands under the text
+    // (which file, and why).
+    virtual void showError(QWidget* parent, const QString& title, const QString& text, const QString& detail = {}) = 0;
     // The chosen path, or an empty string when the dialog was cancelled. The dialog starts
     // in the folder of the last file of the same kind. A saved name typed without a type gets
     // the default suffix, and when that names a file that exists and the options ask before
@@ -62,7 +63,10 @@ Dialogs& dialogs();
 // Installs `replacement` (not owned); nullptr restores QtDialogs.
 void setDialogs(Dialogs* replacement);
 
-// A file that could not be written: the box titled "ERROR", "Cannot write to file.".
+// A file that could not be written: the box titled "ERROR", "Cannot write to file.", with
+// the file's path and the system's reason as its detail: those of `failure`, or of the
+// failure of WriteFileSafely that is pending.
+void ShowCannotWrite(QWidget* parent, const WriteFailure& failure);
 void ShowCannotWrite(QWidget* parent);
 // True when the file was loaded; otherwise the box titled "ERROR" says why
 // ("Cannot read file." or "File not in correct format!").
@@ -72,7 +76,7 @@ class QtDialogs final : public Dialogs {
 public:
     bool askOkCancel(QWidget* parent, const QString& title, const QString& text) override;
     int askChoice(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons) override;
-    void showError(QWidget* parent, const QString& title, const QString& text) override;
+    void showError(QWidget* parent, const QString& title, const QString& text, const QString& detail = {}) override;
     int choosePort(QWidget* parent, const QString& portName, const QList<SerialPortEntry>& ports, int marked) override;
 
 protected:

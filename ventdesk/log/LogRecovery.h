@@ -31,6 +31,8 @@ public:
     // Closes and deletes the file.
     void remove();
     const QString& path() const { return m_path; }
+    // Why the last start() or append() failed, for the box that says so.
+    WriteFailure failure() const { return {m_path, m_file.errorString()}; }
 
 private:
     QString m_path;

@@ -312,7 +312,7 @@ void TForm3::ButtonStartClick()
         return;
     clearLog();
     if (!m_recovery.start())
-        ShowCannotWrite(this); // the run goes on, but would not survive a crash
+        ShowCannotWrite(this, m_recovery.failure()); // the run goes on, but would not survive a crash
     LogPointCount = 0;
     beginRecording();
 }
@@ -324,7 +324,7 @@ void TForm3::continueRestoredRun()
     m_restoredRun = false;
     ButtonStart->setToolTip(QString());
     if (!m_recovery.start(LogSeries))
-        ShowCannotWrite(this);
+        ShowCannotWrite(this, m_recovery.failure());
     LogPointCount = LogSeries[0].count();
     SampleGapPending = true;
     beginRecording();
@@ -363,7 +363,7 @@ void TForm3::ButtonClrClick()
     if (!LoggingActive)
         m_recovery.remove();
     else if (!m_recovery.start()) // the run goes on from an empty log
-        ShowCannotWrite(this);
+        ShowCannotWrite(this, m_recovery.failure());
 }
 
 void TForm3::clearLog()

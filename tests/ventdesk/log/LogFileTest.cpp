@@ -8,6 +8,7 @@
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QSpinBox>
@@ -495,20 +496,30 @@ private slots:
         QVERIFY(!QFile::exists(path));
     }
 
-    void exportThatCannotBeWritten_saysSo()
+    // The box names the file and says why, whichever of the Log's files failed.
+    void fileThatCannotBeWritten_saysWhichAndWhy_data()
     {
-        ScriptedDialogs script;
-        script.fileChoices = {folder.filePath(QStringLiteral("no such folder/run.CSV"))};
-        button("ButtonExport")->click();
-        QCOMPARE(script.errors, QStringList{"ERROR: Cannot write to file."});
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Export CSV") << "ButtonExport";
+        QTest::newRow("Save Log") << "ButtonSave";
+        QTest::newRow("Start Log: the recovery file") << "ButtonStart";
     }
-
-    void saveThatCannotBeWritten_saysSo()
+    void fileThatCannotBeWritten_saysWhichAndWhy()
     {
+        QFETCH(QString, button);
         ScriptedDialogs script;
-        script.fileChoices = {folder.filePath(QStringLiteral("no such folder/run.LOG"))};
-        button("ButtonSave")->click();
+        QString path = folder.filePath(QStringLiteral("no such folder/run.CSV"));
+        QString reason = QStringLiteral("No such file or directory");
+        if (button == QLatin1String("ButtonStart")) {
+            path = LogRecoveryPath();
+            QVERIFY(QDir().mkpath(path)); // a folder where the file should be
+            reason = QStringLiteral("Is a directory");
+        }
+        script.fileChoices = {path};
+        ::button(qPrintable(button))->click();
+        QDir(LogRecoveryPath()).removeRecursively();
         QCOMPARE(script.errors, QStringList{"ERROR: Cannot write to file."});
+        QCOMPARE(script.errorDetails, QStringList{QDir::toNativeSeparators(path) + QLatin1Char('\n') + reason});
     }
 
 private:

@@ -199,9 +199,12 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, name);
         ScriptedDialogs script;
-        script.fileChoices = {dir().filePath(QStringLiteral("no such folder/") + name)};
+        const QString path = dir().filePath(QStringLiteral("no such folder/") + name);
+        script.fileChoices = {path};
         Form1->findChild<QPushButton*>(button)->click();
         QCOMPARE(script.errors, QStringList{"ERROR: Cannot write to file."});
+        // The box names the file and the system's reason.
+        QCOMPARE(script.errorDetails, QStringList{QDir::toNativeSeparators(path) + QStringLiteral("\nNo such file or directory")});
     }
 
     void save_thatFailsWhileWriting_keepsTheOldFile_andSaysSo()
@@ -218,6 +221,8 @@ private slots:
             Form1->BitBtnSave->click();
         }
         QCOMPARE(script.errors, QStringList{"ERROR: Cannot write to file."});
+        QCOMPARE(script.errorDetails,
+                 QStringList{path + QStringLiteral("\nOnly 100 of 804 bytes could be written; the disk may be full.")});
         QCOMPARE(readAll(path), QByteArray("the settings of yesterday"));
         QCOMPARE(dir().entryList(QDir::Files), QStringList{"unit.ctl"}); // no temporary left
 #endif
