@@ -1,0 +1,287 @@
+// Laptops syncing their journals through a real Git server on the loopback (lighttpd, git
+// http-backend, TLS, basic authentication), and everything a server or a setting can do
+// wrong: offline, a journal rewritten on the server, a wrong token, an untrusted
+// certificate, plain http to another host, and a push that lost a race.
+#include "FleetJournalFixture.h"
+#include "FleetSync.h"
+#include "GitServer.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// One laptop: its own journal and its fleet folder.
+struct Laptop {
+    explicit Laptop(const QString& engineer, int startMinute) : chain(engineer, startMinute) {}
+    QTemporaryDir folder;
+    TestChain chain;
+    QString journal() const { return folder.filePath(QStringLiteral("journal.jsonl")); }
+    QString fleet() const { return folder.filePath(QStringLiteral("fleet")); }
+    FleetSyncRequest request(const GitServer& server) const
+    {
+        FleetSyncRequest request;
+        request.url = server.url();
+        request.user = GitServer::user();
+        request.token = GitServer::token();
+        request.caFile = server.caFile();
+        request.fleetFolder = fleet();
+        request.ownJournals = {journal()};
+        return request;
+    }
+    FleetSyncReport sync(const GitServer& server)
+    {
+        chain.writeTo(journal());
+        return RunFleetSync(request(server));
+    }
+    QByteArray copyOf(const TestChain& other) const { return readBytes(fleet() + QLatin1Char('/') + JournalFileName(other.id())); }
+};
+
+QString described(const FleetSyncReport& report) { return report.summary().join(QLatin1Char('\n')); }
+
+// Every file of a folder that holds `secret`.
+QStringList filesHolding(const QString& folder, const QByteArray& secret)
+{
+    QStringList found;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+        if (readBytes(it.next()).contains(secret))
+            found << it.filePath();
+    return found;
+}
+
+} // namespace
+
+class FleetSyncTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        server = std::make_unique<GitServer>();
+        QVERIFY2(server->start(), qPrintable(server->problem()));
+    }
+    void cleanup() { server.reset(); }
+
+    void twoLaptops_seeEachOthersJournals()
+    {
+        Laptop first(QStringLiteral("J. Smit"), 0), second(QStringLiteral("P. de Vries"), 100);
+        first.chain.visit(QStringLiteral("School hall")).note(QStringLiteral("filters changed"));
+        second.chain.visit(QStringLiteral("School hall"));
+
+        FleetSyncReport report = first.sync(*server);
+        QVERIFY2(report.reached && report.problem.isEmpty(), qPrintable(described(report)));
+        QCOMPARE(report.sent, 3);
+        QCOMPARE(server->fileAtTip(JournalFileName(first.chain.id())), first.chain.bytes());
+
+        report = second.sync(*server);
+        QVERIFY2(report.problem.isEmpty(), qPrintable(described(report)));
+        QCOMPARE(report.received, 3);
+        QCOMPARE(second.copyOf(first.chain), first.chain.bytes());
+        QCOMPARE(report.journals, 2);
+        QCOMPARE(report.visits, 2);
+
+        first.chain.note(QStringLiteral("second note"));
+        report = first.sync(*server);
+        QCOMPARE(report.received, 2);
+        QCOMPARE(report.sent, 1);
+        QCOMPARE(first.copyOf(second.chain), second.chain.bytes());
+        report = second.sync(*server);
+        QCOMPARE(report.received, 1);
+        QCOMPARE(second.copyOf(first.chain), first.chain.bytes());
+        QVERIFY2(filesHolding(first.folder.path(), GitServer::token().toUtf8()).isEmpty(), "the token was written");
+    }
+
+    void offline_keepsWorkingAndSendsEverythingAtTheNextSync()
+    {
+        Laptop laptop(QStringLiteral("J. Smit"), 0);
+        laptop.chain.visit(QStringLiteral("Pool"));
+        QVERIFY(laptop.sync(*server).problem.isEmpty());
+
+        server->stop();
+        laptop.chain.note(QStringLiteral("one")).note(QStringLiteral("two")).note(QStringLiteral("three"));
+        FleetSyncReport report = laptop.sync(*server);
+        QVERIFY(!report.reached);
+        QVERIFY2(report.problem.startsWith(QLatin1String("Cannot fetch from the fleet server 127.0.0.1")), qPrintable(report.problem));
+        QCOMPARE(report.toSend, 3);
+
+        QVERIFY(server->start());
+        report = laptop.sync(*server);
+        QVERIFY2(report.problem.isEmpty(), qPrintable(described(report)));
+        QCOMPARE(report.sent, 3);
+        QCOMPARE(report.toSend, 0);
+        QCOMPARE(server->fileAtTip(JournalFileName(laptop.chain.id())), laptop.chain.bytes());
+    }
+
+    void journalChangedOnTheServer_isNamedAndTheCopySeenIsKept_data()
+    {
+        QTest::addColumn<int>("line"); // the line changed (0: a line cut off the end)
+        QTest::newRow("second line edited") << 2;
+        QTest::newRow("last line edited") << 3;
+        QTest::newRow("last line removed") << 0;
+    }
+    void journalChangedOnTheServer_isNamedAndTheCopySeenIsKept()
+    {
+        QFETCH(int, line);
+        Laptop first(QStringLiteral("J. Smit"), 0), second(QStringLiteral("P. de Vries"), 100);
+        first.chain.visit(QStringLiteral("School hall")).note(QStringLiteral("3 settings changed"));
+        QVERIFY(first.sync(*server).problem.isEmpty());
+        QVERIFY(second.sync(*server).problem.isEmpty());
+
+        QList<QByteArray> lines = first.chain.bytes().split('\n');
+        lines.removeLast();
+        if (line == 0)
+            lines.removeLast();
+        else
+            lines[line - 1].replace("\"seq\":", "\"seq\": ");
+        const QByteArray rewritten = lines.join('\n') + '\n';
+        QCOMPARE(server->commitFileDirectly(JournalFileName(first.chain.id()), rewritten), QString());
+
+        const QString named = QStringLiteral("The journal of J. Smit was changed on the server at line %1; ventdesk keeps the copy it had")
+                                  .arg(line == 0 ? 3 : line);
+        FleetSyncReport report = second.sync(*server);
+        QCOMPARE(report.changed, QStringList{named});
+        QCOMPARE(second.copyOf(first.chain), first.chain.bytes());
+        QCOMPARE(report.visits, 1);
+        // Named again at every sync while the server keeps it so, and never taken.
+        report = second.sync(*server);
+        QCOMPARE(report.changed, QStringList{named});
+        QCOMPARE(second.copyOf(first.chain), first.chain.bytes());
+    }
+
+    // The laptop that wrote a journal puts back what the server changed of it.
+    void ownJournalChangedOnTheServer_isNamedAndSentAgain()
+    {
+        Laptop laptop(QStringLiteral("J. Smit"), 0);
+        laptop.chain.visit(QStringLiteral("Pool"));
+        QVERIFY(laptop.sync(*server).problem.isEmpty());
+        QCOMPARE(server->commitFileDirectly(JournalFileName(laptop.chain.id()), laptop.chain.bytes().first(10)), QString());
+        const FleetSyncReport report = laptop.sync(*server);
+        QVERIFY2(report.problem.isEmpty(), qPrintable(report.problem));
+        QCOMPARE(report.changed.size(), 1);
+        QVERIFY(report.changed.first().startsWith(QLatin1String("The journal of J. Smit was changed on the server at line 1")));
+        QCOMPARE(server->fileAtTip(JournalFileName(laptop.chain.id())), laptop.chain.bytes());
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QString>("url");       // empty: the server's
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("withCaFile");
+        QTest::addColumn<QStringList>("problemHas");
+        QTest::addColumn<bool>("anyRequest");   // did the server see one
+        QTest::newRow("wrong token") << QString() << "wrong-token" << true
+                                     << QStringList{"refused user \"engineer\" with this token", "401"} << true;
+        QTest::newRow("untrusted certificate")
+            << QString() << GitServer::token() << false
+            << QStringList{"certificate of the fleet server 127.0.0.1, \"127.0.0.1\" (issued by \"Ventrova Fleet Test CA\"), is not trusted: it is not signed by an authority", "Nothing was sent"}
+            << false;
+        QTest::newRow("http to another host") << "http://192.0.2.7/git/fleet.git" << GitServer::token() << true
+                                              << QStringList{"plain http:// to 192.0.2.7"} << false;
+    }
+    void refused()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, token);
+        QFETCH(bool, withCaFile);
+        QFETCH(QStringList, problemHas);
+        QFETCH(bool, anyRequest);
+        Laptop laptop(QStringLiteral("J. Smit"), 0);
+        laptop.chain.visit(QStringLiteral("Pool"));
+        laptop.chain.writeTo(laptop.journal());
+        FleetSyncRequest request = laptop.request(*server);
+        if (!url.isEmpty())
+            request.url = url;
+        request.token = token;
+        if (!withCaFile)
+            request.caFile.clear();
+        const FleetSyncReport report = RunFleetSync(request);
+        QVERIFY(!report.reached);
+        for (const QString& part : problemHas)
+            QVERIFY2(report.problem.contains(part), qPrintable(report.problem));
+        QVERIFY2(!described(report).contains(token), qPrintable(described(report)));
+        QCOMPARE(report.toSend, 2);
+        QCOMPARE(server->accessLog().contains("/git/"), anyRequest);
+        QVERIFY(server->fileAtTip(JournalFileName(laptop.chain.id())).isEmpty());
+    }
+
+    // Two laptops fetched the same tip; the one that pushes second is refused, fetches,
+    // and sends its lines on top.
+    void pushThatLostARace_isReplayed()
+    {
+        Laptop first(QStringLiteral("J. Smit"), 0), second(QStringLiteral("P. de Vries"), 100);
+        first.chain.visit(QStringLiteral("A"));
+        second.chain.visit(QStringLiteral("B"));
+        QVERIFY(first.sync(*server).problem.isEmpty());
+        QVERIFY(second.sync(*server).problem.isEmpty());
+
+        const FleetRemote remote{CheckFleetUrl(server->url()), GitServer::user(), GitServer::token(), server->caFile()};
+        FleetRepo late(second.fleet() + QStringLiteral("/repo.git"));
+        QCOMPARE(late.open(), QString());
+        second.chain.note(QStringLiteral("late"));
+        bool made = false;
+        QCOMPARE(late.commit({{JournalFileName(second.chain.id()), second.chain.bytes()}}, QStringLiteral("late"), &made), QString());
+        QVERIFY(made);
+        first.chain.note(QStringLiteral("first"));
+        QVERIFY(first.sync(*server).problem.isEmpty());
+        bool rejected = false;
+        QVERIFY(!late.push(remote, &rejected).isEmpty());
+        QVERIFY(rejected);
+
+        const FleetSyncReport report = second.sync(*server);
+        QVERIFY2(report.problem.isEmpty(), qPrintable(described(report)));
+        QCOMPARE(server->fileAtTip(JournalFileName(second.chain.id())), second.chain.bytes());
+        QCOMPARE(server->fileAtTip(JournalFileName(first.chain.id())), first.chain.bytes());
+        QCOMPARE(second.copyOf(first.chain), first.chain.bytes());
+    }
+
+    // A bare repository on a share, and plain http to this machine: no TLS, no secret at risk.
+    void pathAndLoopbackHttp_work()
+    {
+        QTemporaryDir share;
+        QCOMPARE(QProcess::execute(QStringLiteral(GIT_PROGRAM), {"init", "-q", "--bare", share.filePath("fleet.git")}), 0);
+        GitServer plain(GitServer::Transport::Http);
+        QVERIFY2(plain.start(), qPrintable(plain.problem()));
+        for (const QString& url : {share.filePath(QStringLiteral("fleet.git")), plain.url()}) {
+            Laptop first(QStringLiteral("J. Smit"), 0), second(QStringLiteral("P. de Vries"), 100);
+            first.chain.visit(QStringLiteral("A"));
+            FleetSyncRequest request = first.request(plain);
+            request.url = url;
+            first.chain.writeTo(first.journal());
+            FleetSyncReport report = RunFleetSync(request);
+            QVERIFY2(report.problem.isEmpty(), qPrintable(url + QLatin1Char(' ') + report.problem));
+            request.fleetFolder = second.fleet();
+            request.ownJournals = {second.journal()};
+            report = RunFleetSync(request);
+            QVERIFY2(report.problem.isEmpty(), qPrintable(report.problem));
+            QCOMPARE(second.copyOf(first.chain), first.chain.bytes());
+        }
+    }
+
+    // The thread: the GUI thread gets its report by signal, and requests made meanwhile
+    // become one more sync.
+    void syncThread_reportsOnTheCallersThread()
+    {
+        Laptop laptop(QStringLiteral("J. Smit"), 0);
+        laptop.chain.visit(QStringLiteral("Pool"));
+        laptop.chain.writeTo(laptop.journal());
+        FleetSync sync;
+        QSignalSpy finished(&sync, &FleetSync::finished);
+        sync.sync(laptop.request(*server));
+        QVERIFY(sync.isBusy());
+        laptop.chain.note(QStringLiteral("while syncing"));
+        laptop.chain.writeTo(laptop.journal());
+        sync.sync(laptop.request(*server));
+        sync.sync(laptop.request(*server));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 20000);
+        QVERIFY(!sync.isBusy());
+        QCOMPARE(server->fileAtTip(JournalFileName(laptop.chain.id())), laptop.chain.bytes());
+    }
+
+private:
+    std::unique_ptr<GitServer> server;
+};
+
+QTEST_GUILESS_MAIN(FleetSyncTest)
+#include "FleetSyncTest.moc"

@@ -1,0 +1,81 @@
+#include "FleetJournals.h"
+
+#include "JournalLine.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+QString JournalChainId(const QByteArray& bytes)
+{
+    const qsizetype end = bytes.indexOf('\n');
+    if (end < 0)
+        return {};
+    const QByteArray first = bytes.first(end);
+    return ExpectedHash(first).isEmpty() ? QString() : QString::fromLatin1(first.sliced(first.size() - HashHexLength - 2, HashHexLength));
+}
+
+QString JournalFileName(const QString& id) { return JournalsFolder + QLatin1Char('/') + id + QStringLiteral(".jsonl"); }
+
+QString JournalIdOfFile(const QString& path)
+{
+    static const QRegularExpression name(QStringLiteral("^journals/([0-9a-f]{64})\\.jsonl$"));
+    const QRegularExpressionMatch match = name.match(path);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QByteArray WholeLines(const QByteArray& bytes) { return bytes.first(bytes.lastIndexOf('\n') + 1); }
+
+int LineCount(const QByteArray& bytes) { return int(bytes.count('\n')); }
+
+int FirstLineNotKept(const QByteArray& lines, const QByteArray& other)
+{
+    const qsizetype common = std::mismatch(lines.begin(), lines.end(), other.begin(), other.end()).first - lines.begin();
+    if (common == lines.size() && (lines.isEmpty() || lines.endsWith('\n')))
+        return 0;
+    return LineCount(lines.first(common)) + 1;
+}
+
+QString JournalEngineer(const QByteArray& bytes)
+{
+    // Members stand in a fixed order, so an arrival that names an engineer holds both texts.
+    for (qsizetype end = bytes.size(); end > 0;) {
+        const qsizetype start = bytes.lastIndexOf('\n', end - 2) + 1;
+        const QByteArrayView line(bytes.constData() + start, end - start);
+        end = start;
+        if (!line.contains("\"kind\":\"arrival\"") || !line.contains("\"engineer\":"))
+            continue;
+        const QString engineer = QJsonDocument::fromJson(line.toByteArray()).object().value(QLatin1String("engineer")).toString();
+        if (!engineer.isEmpty())
+            return engineer;
+    }
+    return {};
+}
+
+ArrivedJournal CheckArrivedJournal(const QString& id, const QByteArray& arrived, const QByteArray& seen)
+{
+    ArrivedJournal result;
+    // A line of the copy seen that did not come back as it was: the server changed what it had sent.
+    if ((result.changedAtLine = FirstLineNotKept(seen, arrived)) > 0)
+        return result;
+    const ChainCheck check = CheckChain(arrived);
+    if (!check.holds()) {
+        result.changedAtLine = check.brokenLine;
+        return result;
+    }
+    if (JournalChainId(arrived) != id) { // a file planted under another chain's name
+        result.changedAtLine = 1;
+        return result;
+    }
+    result.usable = true;
+    result.newLines = int(check.entries) - LineCount(seen);
+    return result;
+}
+
+QString JournalChangedText(const QString& engineer, const QString& id, int line)
+{
+    const QString who = engineer.isEmpty() ? QStringLiteral("an unnamed engineer (%1)").arg(id.left(8)) : engineer;
+    return QStringLiteral("The journal of %1 was changed on the server at line %2; ventdesk keeps the copy it had")
+        .arg(who)
+        .arg(line);
+}

@@ -1,0 +1,378 @@
+#include "FleetRepo.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSslCertificate>
+#include <QSysInfo>
+#include <git2.h>
+#include <memory>
+
+namespace {
+
+constexpr char RemoteMain[] = "refs/remotes/origin/main";
+constexpr char LocalMain[] = "refs/heads/main";
+constexpr char FetchSpec[] = "+refs/heads/main:refs/remotes/origin/main";
+constexpr char PushSpec[] = "refs/heads/main:refs/heads/main";
+// Where Debian keeps the system's trusted certificate authorities.
+constexpr char SystemCertificates[] = "/etc/ssl/certs";
+
+template <typename T, void (*Free)(T*)>
+struct Freer {
+    void operator()(T* object) const { Free(object); }
+};
+template <typename T, void (*Free)(T*)>
+using Owned = std::unique_ptr<T, Freer<T, Free>>;
+using Remote = Owned<git_remote, git_remote_free>;
+using Commit = Owned<git_commit, git_commit_free>;
+using Tree = Owned<git_tree, git_tree_free>;
+using TreeBuilder = Owned<git_treebuilder, git_treebuilder_free>;
+using Blob = Owned<git_blob, git_blob_free>;
+using Signature = Owned<git_signature, git_signature_free>;
+using Reference = Owned<git_reference, git_reference_free>;
+
+QString lastError()
+{
+    const git_error* error = git_error_last();
+    return error && error->message ? QString::fromUtf8(error->message) : QStringLiteral("unknown error");
+}
+
+void initialiseOnce()
+{
+    static const int done = git_libgit2_init();
+    Q_UNUSED(done);
+}
+
+QByteArray oidText(const git_oid& oid)
+{
+    char text[GIT_OID_HEXSZ + 1];
+    git_oid_tostr(text, sizeof text, &oid);
+    return QByteArray(text);
+}
+
+// What the callbacks of one fetch or push know, and what they found.
+struct Exchange {
+    const FleetRemote* remote = nullptr;
+    const FleetRepo::Progress* progress = nullptr;
+    int credentialsAsked = 0;
+    QString certificateProblem;
+    QString refusedUpdate; // the server's answer to the update of main
+};
+
+int giveCredentials(git_credential** out, const char*, const char*, unsigned int allowed, void* payload)
+{
+    auto* exchange = static_cast<Exchange*>(payload);
+    // Asked again: the server refused what was given. libgit2 would ask for ever.
+    if (++exchange->credentialsAsked > 1 || !(allowed & GIT_CREDENTIAL_USERPASS_PLAINTEXT))
+        return GIT_EAUTH;
+    if (exchange->remote->user.isEmpty() || exchange->remote->token.isEmpty()) {
+        exchange->credentialsAsked = -1; // none to give
+        return GIT_EAUTH;
+    }
+    return git_credential_userpass_plaintext_new(out, exchange->remote->user.toUtf8().constData(),
+                                                 exchange->remote->token.toUtf8().constData());
+}
+
+// Why a certificate is refused: libgit2 tells only that it is. These are the reasons an
+// engineer can act on; the rest is an authority that nobody here trusts.
+QString refusalReason(const QSslCertificate& certificate, const QString& host)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (now > certificate.expiryDate())
+        return QStringLiteral("it expired on %1").arg(certificate.expiryDate().toString(Qt::ISODate));
+    if (now < certificate.effectiveDate())
+        return QStringLiteral("it is valid only from %1").arg(certificate.effectiveDate().toString(Qt::ISODate));
+    QStringList names = certificate.subjectAlternativeNames().values(QSsl::DnsEntry);
+    if (names.isEmpty())
+        names = certificate.subjectInfo(QSslCertificate::CommonName);
+    const bool named = std::any_of(names.begin(), names.end(), [&host](const QString& name) {
+        if (name.startsWith(QLatin1String("*.")))
+            return host.endsWith(name.mid(1), Qt::CaseInsensitive) && host.count(QLatin1Char('.')) == name.count(QLatin1Char('.'));
+        return name.compare(host, Qt::CaseInsensitive) == 0;
+    });
+    if (!named)
+        return QStringLiteral("it is made out for %1, not for %2").arg(names.join(QStringLiteral(", ")), host);
+    return QStringLiteral("it is not signed by an authority that this computer or the CA file trusts");
+}
+
+int checkCertificate(git_cert* cert, int valid, const char* host, void* payload)
+{
+    if (valid)
+        return 0;
+    auto* exchange = static_cast<Exchange*>(payload);
+    const QString server = QString::fromUtf8(host);
+    QString name = server;
+    QString why = QStringLiteral("it cannot be checked");
+    if (cert->cert_type == GIT_CERT_X509) {
+        const auto* x509 = reinterpret_cast<const git_cert_x509*>(cert);
+        const QSslCertificate certificate(QByteArray(static_cast<const char*>(x509->data), qsizetype(x509->len)), QSsl::Der);
+        if (!certificate.isNull()) {
+            name = QStringLiteral("\"%1\" (issued by \"%2\")").arg(certificate.subjectDisplayName(), certificate.issuerDisplayName());
+            why = refusalReason(certificate, server);
+        }
+    }
+    exchange->certificateProblem =
+        QStringLiteral("The certificate of the fleet server %1, %2, is not trusted: %3. Nothing was sent. "
+                       "Give the company's CA file in Fleet… if it has its own.")
+            .arg(server, name, why);
+    return GIT_ECERTIFICATE;
+}
+
+int fetchProgress(const git_indexer_progress* stats, void* payload)
+{
+    auto* exchange = static_cast<Exchange*>(payload);
+    if (!exchange->progress || !*exchange->progress)
+        return 0;
+    return (*exchange->progress)(int(stats->received_objects), int(stats->total_objects)) ? 0 : -1;
+}
+
+int pushStatus(const char* refname, const char* status, void* payload)
+{
+    if (status && qstrcmp(refname, LocalMain) == 0)
+        static_cast<Exchange*>(payload)->refusedUpdate = QString::fromUtf8(status);
+    return 0;
+}
+
+git_remote_callbacks callbacksFor(Exchange& exchange)
+{
+    git_remote_callbacks callbacks = GIT_REMOTE_CALLBACKS_INIT;
+    callbacks.credentials = giveCredentials;
+    callbacks.certificate_check = checkCertificate;
+    callbacks.transfer_progress = fetchProgress;
+    callbacks.push_update_reference = pushStatus;
+    callbacks.payload = &exchange;
+    return callbacks;
+}
+
+// The system's authorities and the company's own: libgit2's TLS library trusts what it is given.
+QString trustCertificates(const FleetRemote& remote)
+{
+    if (remote.url.kind != FleetUrl::Https)
+        return {};
+    const QByteArray file = remote.caFile.isEmpty() ? QByteArray() : QFile::encodeName(remote.caFile);
+    if (!file.isEmpty() && !QFileInfo(remote.caFile).isReadable())
+        return QStringLiteral("The CA file %1 cannot be read.").arg(QDir::toNativeSeparators(remote.caFile));
+    const bool system = QFileInfo(QString::fromLatin1(SystemCertificates)).isDir();
+    if (file.isEmpty() && !system)
+        return {};
+    if (git_libgit2_opts(GIT_OPT_SET_SSL_CERT_LOCATIONS, file.isEmpty() ? nullptr : file.constData(),
+                         system ? SystemCertificates : nullptr)
+        < 0)
+        return QStringLiteral("The CA file %1 holds no certificate that can be used: %2")
+            .arg(QDir::toNativeSeparators(remote.caFile), lastError());
+    return {};
+}
+
+// What went wrong in words for the engineer, the callbacks' findings first.
+QString exchangeProblem(const Exchange& exchange, const FleetRemote& remote, const char* doing)
+{
+    if (!exchange.certificateProblem.isEmpty())
+        return exchange.certificateProblem;
+    if (exchange.credentialsAsked < 0)
+        return QStringLiteral("The fleet server asks for a user name and token: give them in Fleet….");
+    if (exchange.credentialsAsked > 1)
+        return QStringLiteral("The fleet server refused user \"%1\" with this token: it answered 401 Unauthorized. "
+                              "Check the user and token in Fleet….")
+            .arg(remote.user);
+    const QString where = remote.url.kind == FleetUrl::Path ? QDir::toNativeSeparators(remote.url.address) : remote.url.host;
+    return QStringLiteral("Cannot %1 the fleet server %2: %3").arg(QLatin1String(doing), where, lastError());
+}
+
+Remote remoteFor(git_repository* repo, const FleetRemote& remote)
+{
+    git_remote* raw = nullptr;
+    if (git_remote_create_anonymous(&raw, repo, remote.url.address.toUtf8().constData()) < 0)
+        return nullptr;
+    return Remote(raw);
+}
+
+Tree tipTree(git_repository* repo)
+{
+    git_oid tip;
+    git_commit* commit = nullptr;
+    git_tree* tree = nullptr;
+    if (git_reference_name_to_id(&tip, repo, RemoteMain) < 0 || git_commit_lookup(&commit, repo, &tip) < 0)
+        return nullptr;
+    const Commit owned(commit);
+    return git_commit_tree(&tree, commit) < 0 ? nullptr : Tree(tree);
+}
+
+} // namespace
+
+FleetRepo::FleetRepo(QString folder) : m_folder(std::move(folder)) { initialiseOnce(); }
+
+FleetRepo::~FleetRepo() { git_repository_free(m_repo); }
+
+QString FleetRepo::open()
+{
+    if (m_repo)
+        return {};
+    const QByteArray path = QFile::encodeName(m_folder);
+    if (git_repository_open_bare(&m_repo, path.constData()) == 0)
+        return {};
+    if (!QDir().mkpath(m_folder) || git_repository_init(&m_repo, path.constData(), 1) < 0)
+        return QStringLiteral("Cannot make the fleet's copy in %1: %2").arg(QDir::toNativeSeparators(m_folder), lastError());
+    return {};
+}
+
+QString FleetRepo::fetch(const FleetRemote& remote, const Progress& progress)
+{
+    if (QString problem = trustCertificates(remote); !problem.isEmpty())
+        return problem;
+    const Remote origin = remoteFor(m_repo, remote);
+    if (!origin)
+        return QStringLiteral("The fleet URL cannot be used: %1").arg(lastError());
+    Exchange exchange;
+    exchange.remote = &remote;
+    exchange.progress = &progress;
+    git_fetch_options options = GIT_FETCH_OPTIONS_INIT;
+    options.callbacks = callbacksFor(exchange);
+    options.download_tags = GIT_REMOTE_DOWNLOAD_TAGS_NONE;
+    options.prune = GIT_FETCH_PRUNE; // a server without main has no journals
+    char spec[] = "+refs/heads/main:refs/remotes/origin/main";
+    char* specs[] = {spec};
+    const git_strarray refspecs = {specs, 1};
+    static_assert(sizeof spec == sizeof FetchSpec);
+    if (git_remote_fetch(origin.get(), &refspecs, &options, nullptr) < 0)
+        return exchangeProblem(exchange, remote, "fetch from");
+    return {};
+}
+
+QMap<QString, QByteArray> FleetRepo::journalBlobs() const
+{
+    QMap<QString, QByteArray> blobs;
+    const Tree root = tipTree(m_repo);
+    git_tree_entry* folder = nullptr;
+    if (!root || git_tree_entry_bypath(&folder, root.get(), "journals") < 0)
+        return blobs;
+    git_tree* journals = nullptr;
+    const int found = git_tree_entry_type(folder) == GIT_OBJECT_TREE ? git_tree_lookup(&journals, m_repo, git_tree_entry_id(folder)) : -1;
+    git_tree_entry_free(folder);
+    if (found < 0)
+        return blobs;
+    const Tree owned(journals);
+    for (size_t i = 0, count = git_tree_entrycount(journals); i < count; ++i) {
+        const git_tree_entry* entry = git_tree_entry_byindex(journals, i);
+        if (git_tree_entry_type(entry) == GIT_OBJECT_BLOB)
+            blobs.insert(QStringLiteral("journals/") + QString::fromUtf8(git_tree_entry_name(entry)), oidText(*git_tree_entry_id(entry)));
+    }
+    return blobs;
+}
+
+bool FleetRepo::readBlob(const QByteArray& blobId, qint64 limit, QByteArray* bytes) const
+{
+    git_oid oid;
+    git_blob* blob = nullptr;
+    bytes->clear();
+    if (git_oid_fromstr(&oid, blobId.constData()) < 0)
+        return false;
+    // The header first: a planted giant is refused before it is read.
+    git_odb* odb = nullptr;
+    size_t size = 0;
+    git_object_t type;
+    const bool header = git_repository_odb(&odb, m_repo) == 0 && git_odb_read_header(&size, &type, odb, &oid) == 0;
+    git_odb_free(odb);
+    if (!header || type != GIT_OBJECT_BLOB || qint64(size) > limit || git_blob_lookup(&blob, m_repo, &oid) < 0)
+        return false;
+    const Blob owned(blob);
+    *bytes = QByteArray(static_cast<const char*>(git_blob_rawcontent(blob)), qsizetype(git_blob_rawsize(blob)));
+    return true;
+}
+
+QByteArray FleetRepo::blobIdOf(const QByteArray& bytes)
+{
+    git_oid oid;
+    git_odb_hash(&oid, bytes.constData(), size_t(bytes.size()), GIT_OBJECT_BLOB);
+    return oidText(oid);
+}
+
+QString FleetRepo::commit(const QMap<QString, QByteArray>& files, const QString& message, bool* made)
+{
+    *made = false;
+    const Tree root = tipTree(m_repo);
+    git_tree* journals = nullptr;
+    git_tree_entry* folder = nullptr;
+    if (root && git_tree_entry_bypath(&folder, root.get(), "journals") == 0) {
+        if (git_tree_entry_type(folder) == GIT_OBJECT_TREE)
+            git_tree_lookup(&journals, m_repo, git_tree_entry_id(folder));
+        git_tree_entry_free(folder);
+    }
+    const Tree ownedJournals(journals);
+    git_treebuilder* raw = nullptr;
+    if (git_treebuilder_new(&raw, m_repo, journals) < 0)
+        return lastError();
+    const TreeBuilder builder(raw);
+    bool changed = false;
+    for (auto file = files.begin(); file != files.end(); ++file) {
+        const QString name = QFileInfo(file.key()).fileName();
+        git_oid blob;
+        if (git_blob_create_from_buffer(&blob, m_repo, file->constData(), size_t(file->size())) < 0)
+            return lastError();
+        const git_tree_entry* old = git_treebuilder_get(builder.get(), name.toUtf8().constData());
+        if (old && git_oid_equal(git_tree_entry_id(old), &blob))
+            continue;
+        if (git_treebuilder_insert(nullptr, builder.get(), name.toUtf8().constData(), &blob, GIT_FILEMODE_BLOB) < 0)
+            return lastError();
+        changed = true;
+    }
+    if (!changed)
+        return {};
+    git_oid journalsTree, rootTree, commitId;
+    git_treebuilder* rootRaw = nullptr;
+    if (git_treebuilder_write(&journalsTree, builder.get()) < 0 || git_treebuilder_new(&rootRaw, m_repo, root.get()) < 0)
+        return lastError();
+    const TreeBuilder rootBuilder(rootRaw);
+    git_tree* newTree = nullptr;
+    if (git_treebuilder_insert(nullptr, rootBuilder.get(), "journals", &journalsTree, GIT_FILEMODE_TREE) < 0
+        || git_treebuilder_write(&rootTree, rootBuilder.get()) < 0 || git_tree_lookup(&newTree, m_repo, &rootTree) < 0)
+        return lastError();
+    const Tree tree(newTree);
+    git_signature* rawSignature = nullptr;
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    if (git_signature_now(&rawSignature, "ventdesk on " + host, "ventdesk@" + host + ".invalid") < 0)
+        return lastError();
+    const Signature signature(rawSignature);
+    git_oid tip;
+    git_commit* parent = nullptr;
+    if (git_reference_name_to_id(&tip, m_repo, RemoteMain) == 0 && git_commit_lookup(&parent, m_repo, &tip) < 0)
+        return lastError();
+    const Commit ownedParent(parent);
+    const git_commit* parents[] = {parent};
+    if (git_commit_create(&commitId, m_repo, nullptr, signature.get(), signature.get(), "UTF-8", message.toUtf8().constData(),
+                          tree.get(), parent ? 1 : 0, parents)
+        < 0)
+        return lastError();
+    git_reference* main = nullptr;
+    if (git_reference_create(&main, m_repo, LocalMain, &commitId, 1, "ventdesk: journals") < 0)
+        return lastError();
+    git_reference_free(main);
+    *made = true;
+    return {};
+}
+
+QString FleetRepo::push(const FleetRemote& remote, bool* rejected)
+{
+    *rejected = false;
+    if (QString problem = trustCertificates(remote); !problem.isEmpty())
+        return problem;
+    const Remote origin = remoteFor(m_repo, remote);
+    if (!origin)
+        return QStringLiteral("The fleet URL cannot be used: %1").arg(lastError());
+    Exchange exchange;
+    exchange.remote = &remote;
+    git_push_options options = GIT_PUSH_OPTIONS_INIT;
+    options.callbacks = callbacksFor(exchange);
+    char spec[] = "refs/heads/main:refs/heads/main";
+    static_assert(sizeof spec == sizeof PushSpec);
+    char* specs[] = {spec};
+    const git_strarray refspecs = {specs, 1};
+    const int result = git_remote_push(origin.get(), &refspecs, &options);
+    // libgit2 refuses a push that is not a fast-forward of what the server showed; the
+    // server refuses one that lost a race since.
+    if (result == GIT_ENONFASTFORWARD || (result == 0 && !exchange.refusedUpdate.isEmpty())) {
+        *rejected = true;
+        return exchange.refusedUpdate.isEmpty() ? lastError() : exchange.refusedUpdate;
+    }
+    if (result < 0)
+        return exchangeProblem(exchange, remote, "send to");
+    return {};
+}

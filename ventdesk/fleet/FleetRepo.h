@@ -1,0 +1,56 @@
+#pragma once
+#include "FleetUrl.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <atomic>
+#include <functional>
+
+struct git_repository;
+
+// What a sync tells the server: where it is, and who asks. The token stays in memory.
+struct FleetRemote {
+    FleetUrl url;
+    QString user;
+    QString token;
+    QString caFile; // PEM of the company's own CA, trusted beside the system's; may be empty
+};
+
+// The laptop's clone of the fleet repository, a bare repository in the data folder, through
+// libgit2. Only the branch main of the server is used. Not thread-safe: one sync at a time
+// (FleetSync's thread). Every call returns empty on success, else what went wrong, in words
+// an engineer can act on; no secret is ever part of it.
+class FleetRepo {
+public:
+    // `progress(received, total)` is told during a fetch; returning false cancels it.
+    using Progress = std::function<bool(int received, int total)>;
+
+    explicit FleetRepo(QString folder);
+    ~FleetRepo();
+    FleetRepo(const FleetRepo&) = delete;
+    FleetRepo& operator=(const FleetRepo&) = delete;
+
+    // Opens the clone, making it the first time.
+    QString open();
+    // Brings the server's main as it stands now.
+    QString fetch(const FleetRemote& remote, const Progress& progress = {});
+    // The files below journals/ in the server's main as last fetched, by path: each as the
+    // id of its blob, so that an unchanged file need not be read again.
+    QMap<QString, QByteArray> journalBlobs() const;
+    // The bytes of a blob; empty and false when it is missing or larger than `limit`.
+    bool readBlob(const QByteArray& blobId, qint64 limit, QByteArray* bytes) const;
+    // The blob id git gives `bytes`.
+    static QByteArray blobIdOf(const QByteArray& bytes);
+
+    // A commit on top of the server's main as last fetched, in which each path of `files`
+    // holds its bytes; nothing happens when they hold them already (`made` false).
+    QString commit(const QMap<QString, QByteArray>& files, const QString& message, bool* made);
+    // Pushes that commit to main. `rejected` is set when the server refused it as not a
+    // fast-forward (another laptop pushed first): fetch, commit and push again.
+    QString push(const FleetRemote& remote, bool* rejected);
+
+private:
+    QString m_folder;
+    git_repository* m_repo = nullptr;
+};

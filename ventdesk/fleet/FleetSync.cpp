@@ -1,0 +1,326 @@
+#include "FleetSync.h"
+
+#include "FileAccess.h"
+#include "FleetJournals.h"
+#include "JournalLine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr int PushAttempts = 5; // each refusal means another laptop pushed in between
+// A journal of ten years of visits is some tens of MiB; a larger blob is planted, not grown.
+constexpr qint64 MaxJournalBytes = qint64(1) << 30;
+constexpr char VisitKind[] = "\"kind\":\"arrival\"";
+
+// What the last sync saw of each journal on the server: the blob, and what was made of it.
+struct Seen {
+    QByteArray blob;
+    int changedAtLine = 0; // the server's copy was refused there; 0 when taken
+    int lines = 0;         // of the accepted copy
+    int visits = 0;
+    QString engineer;
+};
+using SeenMap = QMap<QString, Seen>;
+
+QString seenPath(const QString& fleet) { return fleet + QStringLiteral("/seen.txt"); }
+QString copyPath(const QString& fleet, const QString& id) { return fleet + QLatin1Char('/') + JournalFileName(id); }
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// One line per journal: id, blob, changedAtLine, lines, visits, engineer (tab-separated).
+// A line that does not read is dropped: its journal is then checked again in full.
+SeenMap readSeen(const QString& fleet)
+{
+    SeenMap seen;
+    for (const QByteArray& line : readFile(seenPath(fleet)).split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() != 6 || JournalIdOfFile(JournalFileName(QString::fromLatin1(fields[0]))).isEmpty())
+            continue;
+        const QString id = QString::fromLatin1(fields[0]);
+        if (!QFile::exists(copyPath(fleet, id)))
+            continue;
+        seen.insert(id, {fields[1], fields[2].toInt(), fields[3].toInt(), fields[4].toInt(), QString::fromUtf8(fields[5])});
+    }
+    return seen;
+}
+
+bool writeSeen(const QString& fleet, const SeenMap& seen)
+{
+    QByteArray text;
+    for (auto item = seen.begin(); item != seen.end(); ++item) {
+        QString engineer = item->engineer;
+        engineer.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        text += item.key().toLatin1() + '\t' + item->blob + '\t' + QByteArray::number(item->changedAtLine) + '\t'
+              + QByteArray::number(item->lines) + '\t' + QByteArray::number(item->visits) + '\t' + engineer.toUtf8() + '\n';
+    }
+    return WriteFileSafely(seenPath(fleet), text);
+}
+
+// This laptop's chain as far as it verifies: only whole lines, as ventdesk may be appending.
+struct OwnJournal {
+    QString id;
+    QByteArray bytes;
+};
+QList<OwnJournal> readOwnJournals(const QStringList& paths)
+{
+    QList<OwnJournal> own;
+    for (const QString& path : paths) {
+        QByteArray bytes = WholeLines(readFile(path));
+        const ChainCheck check = CheckChain(bytes);
+        if (!check.holds()) {
+            qsizetype end = 0;
+            for (int line = 1; line < check.brokenLine; ++line)
+                end = bytes.indexOf('\n', end) + 1;
+            bytes.truncate(end);
+        }
+        const QString id = JournalChainId(bytes);
+        if (!id.isEmpty())
+            own.append({id, bytes});
+    }
+    return own;
+}
+
+class SyncRun {
+public:
+    SyncRun(const FleetSyncRequest& request, const FleetRepo::Progress& progress)
+        : m_request(request), m_progress(progress), m_repo(request.fleetFolder + QStringLiteral("/repo.git"))
+    {
+    }
+
+    FleetSyncReport run()
+    {
+        m_remote = {CheckFleetUrl(m_request.url), m_request.user, m_request.token, m_request.caFile};
+        m_seen = readSeen(m_request.fleetFolder);
+        m_own = readOwnJournals(m_request.ownJournals);
+        if (!m_remote.url.usable())
+            return finish(m_remote.url.problem);
+        if (!QDir().mkpath(m_request.fleetFolder + QLatin1Char('/') + JournalsFolder))
+            return finish(QStringLiteral("Cannot make the fleet's folder %1.").arg(QDir::toNativeSeparators(m_request.fleetFolder)));
+        QLockFile lock(m_request.fleetFolder + QStringLiteral("/sync.lock"));
+        if (!lock.tryLock(0))
+            return finish(QStringLiteral("Another ventdesk is syncing the fleet just now."));
+        if (QString problem = m_repo.open(); !problem.isEmpty())
+            return finish(problem);
+        for (int attempt = 1;; ++attempt) {
+            if (QString problem = m_repo.fetch(m_remote, m_progress); !problem.isEmpty())
+                return finish(problem);
+            m_report.reached = true;
+            takeArrivals();
+            bool rejected = false;
+            QString problem = sendOwn(&rejected);
+            if (!rejected || attempt == PushAttempts)
+                return finish(problem);
+        }
+    }
+
+private:
+    void takeArrivals()
+    {
+        m_report.changed.clear();
+        m_serverOwn.clear();
+        const QMap<QString, QByteArray> blobs = m_repo.journalBlobs();
+        for (auto blob = blobs.begin(); blob != blobs.end(); ++blob) {
+            const QString id = JournalIdOfFile(blob.key());
+            if (id.isEmpty())
+                continue; // not a journal of the fleet: nothing ventdesk reads
+            if (isOwn(id)) {
+                m_serverOwn.insert(id, blob.value());
+                continue;
+            }
+            Seen& seen = m_seen[id];
+            if (seen.blob != blob.value())
+                take(id, blob.value(), seen);
+            if (seen.changedAtLine > 0)
+                m_report.changed.append(JournalChangedText(seen.engineer, id, seen.changedAtLine));
+        }
+    }
+
+    void take(const QString& id, const QByteArray& blob, Seen& seen)
+    {
+        const QByteArray copy = readFile(copyPath(m_request.fleetFolder, id));
+        QByteArray arrived;
+        ArrivedJournal check;
+        if (m_repo.readBlob(blob, MaxJournalBytes, &arrived))
+            check = CheckArrivedJournal(id, arrived, copy);
+        else
+            check.changedAtLine = LineCount(copy) + 1; // too large to be a journal, or unreadable
+        seen.blob = blob;
+        seen.changedAtLine = check.changedAtLine;
+        if (!check.usable) {
+            if (seen.engineer.isEmpty())
+                seen.engineer = JournalEngineer(copy.isEmpty() ? arrived : copy);
+            return;
+        }
+        if (!WriteFileSafely(copyPath(m_request.fleetFolder, id), arrived)) {
+            seen.blob.clear(); // read again next time
+            return;
+        }
+        seen.lines = LineCount(arrived);
+        seen.visits += int(arrived.sliced(copy.size()).count(VisitKind));
+        seen.engineer = JournalEngineer(arrived);
+        m_report.received += check.newLines;
+    }
+
+    bool isOwn(const QString& id) const
+    {
+        return std::any_of(m_own.begin(), m_own.end(), [&id](const OwnJournal& own) { return own.id == id; });
+    }
+
+    // Commits and pushes every own chain that the server lacks lines of.
+    QString sendOwn(bool* rejected)
+    {
+        QMap<QString, QByteArray> files;
+        int sending = 0;
+        for (const OwnJournal& own : m_own) {
+            QByteArray onServer;
+            if (m_serverOwn.contains(own.id))
+                m_repo.readBlob(m_serverOwn.value(own.id), MaxJournalBytes, &onServer);
+            if (own.bytes == onServer)
+                continue;
+            if (const int line = FirstLineNotKept(onServer, own.bytes); line > 0) // changed there: put it right
+                m_report.changed.append(JournalChangedText(JournalEngineer(own.bytes), own.id, line));
+            else
+                sending += LineCount(own.bytes) - LineCount(onServer);
+            files.insert(JournalFileName(own.id), own.bytes);
+        }
+        m_report.toSend = sending;
+        bool made = false;
+        const QString message = QStringLiteral("%1 entries from %2").arg(sending).arg(QSysInfo::machineHostName());
+        if (files.isEmpty())
+            return {};
+        if (QString problem = m_repo.commit(files, message, &made); !problem.isEmpty())
+            return QStringLiteral("Cannot record this laptop's entries for the fleet: %1").arg(problem);
+        if (!made)
+            return {};
+        if (QString problem = m_repo.push(m_remote, rejected); !problem.isEmpty())
+            return problem;
+        m_report.sent = sending;
+        m_report.toSend = 0;
+        return {};
+    }
+
+    // This laptop's own chains join the accepted copies once the server has them.
+    void keepOwnCopies()
+    {
+        for (const OwnJournal& own : m_own) {
+            Seen& seen = m_seen[own.id];
+            if (m_report.toSend == 0 && seen.lines != LineCount(own.bytes)
+                && WriteFileSafely(copyPath(m_request.fleetFolder, own.id), own.bytes)) {
+                seen = {FleetRepo::blobIdOf(own.bytes), 0, LineCount(own.bytes), int(own.bytes.count(VisitKind)),
+                        JournalEngineer(own.bytes)};
+            }
+        }
+    }
+
+    FleetSyncReport finish(const QString& problem)
+    {
+        m_report.problem = problem;
+        if (!m_report.reached) {
+            // Nothing reached the server: every own line it did not have is still to send.
+            m_report.toSend = 0;
+            for (const OwnJournal& own : m_own)
+                m_report.toSend += LineCount(own.bytes) - m_seen.value(own.id).lines;
+        } else {
+            keepOwnCopies();
+        }
+        for (auto seen = m_seen.begin(); seen != m_seen.end(); ++seen)
+            if (seen->lines > 0) {
+                ++m_report.journals;
+                m_report.visits += seen->visits;
+            }
+        if (m_report.reached)
+            writeSeen(m_request.fleetFolder, m_seen);
+        m_report.finishedAt = QDateTime::currentDateTimeUtc();
+        return m_report;
+    }
+
+    const FleetSyncRequest& m_request;
+    const FleetRepo::Progress& m_progress;
+    FleetRepo m_repo;
+    FleetRemote m_remote;
+    SeenMap m_seen;
+    QList<OwnJournal> m_own;
+    QMap<QString, QByteArray> m_serverOwn; // blob of each own chain on the server
+    FleetSyncReport m_report;
+};
+
+} // namespace
+
+QString FleetFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/ventrova/fleet");
+}
+
+QStringList FleetSyncReport::summary() const
+{
+    QStringList lines;
+    if (reached)
+        lines << QStringLiteral("fleet: %1 new entries received, %2 sent").arg(received).arg(sent);
+    lines << changed;
+    if (!problem.isEmpty())
+        lines << QStringLiteral("fleet: ") + problem;
+    if (toSend > 0)
+        lines << QStringLiteral("fleet: %1 entries to send").arg(toSend);
+    lines << QStringLiteral("fleet: %1 journals, %2 visits").arg(journals).arg(visits);
+    return lines;
+}
+
+FleetSyncReport RunFleetSync(const FleetSyncRequest& request, const FleetRepo::Progress& progress)
+{
+    return SyncRun(request, progress).run();
+}
+
+FleetSync::FleetSync(QObject* parent) : QObject(parent)
+{
+    m_worker = new QObject;
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread.setObjectName(QStringLiteral("fleet sync"));
+    m_thread.start();
+}
+
+FleetSync::~FleetSync()
+{
+    m_cancel = true;
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void FleetSync::sync(const FleetSyncRequest& request)
+{
+    if (m_busy)
+        m_next = request; // the latest request wins: it has the latest settings and journal
+    else
+        start(request);
+}
+
+void FleetSync::start(const FleetSyncRequest& request)
+{
+    m_busy = true;
+    QMetaObject::invokeMethod(m_worker, [this, request] {
+        const FleetSyncReport report = RunFleetSync(request, [this](int received, int total) {
+            QMetaObject::invokeMethod(this, [this, received, total] { emit progress(received, total); });
+            return !m_cancel;
+        });
+        QMetaObject::invokeMethod(this, [this, report] { done(report); });
+    });
+}
+
+void FleetSync::done(const FleetSyncReport& report)
+{
+    m_busy = false;
+    emit finished(report);
+    if (m_next) {
+        const FleetSyncRequest next = *m_next;
+        m_next.reset();
+        start(next);
+    }
+}
