@@ -177,12 +177,41 @@ QString exchangeProblem(const Exchange& exchange, const FleetRemote& remote, con
     return QStringLiteral("Cannot %1 the fleet server %2: %3").arg(QLatin1String(doing), where, lastError());
 }
 
-Remote remoteFor(git_repository* repo, const FleetRemote& remote)
+// The server as a remote of the clone, its certificates' authorities set up first.
+QString connectTo(git_repository* repo, const FleetRemote& remote, Remote* origin)
 {
+    if (QString problem = trustCertificates(remote); !problem.isEmpty())
+        return problem;
     git_remote* raw = nullptr;
     if (git_remote_create_anonymous(&raw, repo, remote.url.address.toUtf8().constData()) < 0)
+        return QStringLiteral("The fleet URL cannot be used: %1").arg(lastError());
+    origin->reset(raw);
+    return {};
+}
+
+// One refspec in the form libgit2 takes it; lives as long as the call that uses it.
+class RefSpec {
+public:
+    explicit RefSpec(const char* spec) : m_text(spec), m_data(m_text.data()), m_array{&m_data, 1} {}
+    const git_strarray* array() const { return &m_array; }
+
+private:
+    QByteArray m_text;
+    char* m_data;
+    git_strarray m_array;
+};
+
+// The journals folder of `root`; null when it has none.
+Tree journalsTree(git_repository* repo, const git_tree* root)
+{
+    git_tree_entry* folder = nullptr;
+    git_tree* journals = nullptr;
+    if (!root || git_tree_entry_bypath(&folder, root, "journals") < 0)
         return nullptr;
-    return Remote(raw);
+    if (git_tree_entry_type(folder) == GIT_OBJECT_TREE)
+        git_tree_lookup(&journals, repo, git_tree_entry_id(folder));
+    git_tree_entry_free(folder);
+    return Tree(journals);
 }
 
 Tree tipTree(git_repository* repo)
@@ -216,11 +245,9 @@ QString FleetRepo::open()
 
 QString FleetRepo::fetch(const FleetRemote& remote, const Progress& progress)
 {
-    if (QString problem = trustCertificates(remote); !problem.isEmpty())
+    Remote origin;
+    if (QString problem = connectTo(m_repo, remote, &origin); !problem.isEmpty())
         return problem;
-    const Remote origin = remoteFor(m_repo, remote);
-    if (!origin)
-        return QStringLiteral("The fleet URL cannot be used: %1").arg(lastError());
     Exchange exchange;
     exchange.remote = &remote;
     exchange.progress = &progress;
@@ -228,11 +255,8 @@ QString FleetRepo::fetch(const FleetRemote& remote, const Progress& progress)
     options.callbacks = callbacksFor(exchange);
     options.download_tags = GIT_REMOTE_DOWNLOAD_TAGS_NONE;
     options.prune = GIT_FETCH_PRUNE; // a server without main has no journals
-    char spec[] = "+refs/heads/main:refs/remotes/origin/main";
-    char* specs[] = {spec};
-    const git_strarray refspecs = {specs, 1};
-    static_assert(sizeof spec == sizeof FetchSpec);
-    if (git_remote_fetch(origin.get(), &refspecs, &options, nullptr) < 0)
+    const RefSpec spec(FetchSpec);
+    if (git_remote_fetch(origin.get(), spec.array(), &options, nullptr) < 0)
         return exchangeProblem(exchange, remote, "fetch from");
     return {};
 }
@@ -241,17 +265,9 @@ QMap<QString, QByteArray> FleetRepo::journalBlobs() const
 {
     QMap<QString, QByteArray> blobs;
     const Tree root = tipTree(m_repo);
-    git_tree_entry* folder = nullptr;
-    if (!root || git_tree_entry_bypath(&folder, root.get(), "journals") < 0)
-        return blobs;
-    git_tree* journals = nullptr;
-    const int found = git_tree_entry_type(folder) == GIT_OBJECT_TREE ? git_tree_lookup(&journals, m_repo, git_tree_entry_id(folder)) : -1;
-    git_tree_entry_free(folder);
-    if (found < 0)
-        return blobs;
-    const Tree owned(journals);
-    for (size_t i = 0, count = git_tree_entrycount(journals); i < count; ++i) {
-        const git_tree_entry* entry = git_tree_entry_byindex(journals, i);
+    const Tree journals = journalsTree(m_repo, root.get());
+    for (size_t i = 0, count = journals ? git_tree_entrycount(journals.get()) : 0; i < count; ++i) {
+        const git_tree_entry* entry = git_tree_entry_byindex(journals.get(), i);
         if (git_tree_entry_type(entry) == GIT_OBJECT_BLOB)
             blobs.insert(QStringLiteral("journals/") + QString::fromUtf8(git_tree_entry_name(entry)), oidText(*git_tree_entry_id(entry)));
     }
@@ -289,16 +305,9 @@ QString FleetRepo::commit(const QMap<QString, QByteArray>& files, const QString&
 {
     *made = false;
     const Tree root = tipTree(m_repo);
-    git_tree* journals = nullptr;
-    git_tree_entry* folder = nullptr;
-    if (root && git_tree_entry_bypath(&folder, root.get(), "journals") == 0) {
-        if (git_tree_entry_type(folder) == GIT_OBJECT_TREE)
-            git_tree_lookup(&journals, m_repo, git_tree_entry_id(folder));
-        git_tree_entry_free(folder);
-    }
-    const Tree ownedJournals(journals);
+    const Tree journals = journalsTree(m_repo, root.get());
     git_treebuilder* raw = nullptr;
-    if (git_treebuilder_new(&raw, m_repo, journals) < 0)
+    if (git_treebuilder_new(&raw, m_repo, journals.get()) < 0)
         return lastError();
     const TreeBuilder builder(raw);
     bool changed = false;
@@ -352,20 +361,15 @@ QString FleetRepo::commit(const QMap<QString, QByteArray>& files, const QString&
 QString FleetRepo::push(const FleetRemote& remote, bool* rejected)
 {
     *rejected = false;
-    if (QString problem = trustCertificates(remote); !problem.isEmpty())
+    Remote origin;
+    if (QString problem = connectTo(m_repo, remote, &origin); !problem.isEmpty())
         return problem;
-    const Remote origin = remoteFor(m_repo, remote);
-    if (!origin)
-        return QStringLiteral("The fleet URL cannot be used: %1").arg(lastError());
     Exchange exchange;
     exchange.remote = &remote;
     git_push_options options = GIT_PUSH_OPTIONS_INIT;
     options.callbacks = callbacksFor(exchange);
-    char spec[] = "refs/heads/main:refs/heads/main";
-    static_assert(sizeof spec == sizeof PushSpec);
-    char* specs[] = {spec};
-    const git_strarray refspecs = {specs, 1};
-    const int result = git_remote_push(origin.get(), &refspecs, &options);
+    const RefSpec spec(PushSpec);
+    const int result = git_remote_push(origin.get(), spec.array(), &options);
     // libgit2 refuses a push that is not a fast-forward of what the server showed; the
     // server refuses one that lost a race since.
     if (result == GIT_ENONFASTFORWARD || (result == 0 && !exchange.refusedUpdate.isEmpty())) {
