@@ -5,6 +5,7 @@ run:
 test:
 	bash scripts/test.sh
 build:
-	bash scripts/install-deps.sh && cmake --preset release && cmake --build --preset release -j
+	bash scripts/install-deps.sh && cmake --preset release && \
+	  bash -c 'source scripts/jobs.sh && cmake --build --preset release -j "$$build_jobs"'
 flash-demo:
 	bash scripts/flash-demo.sh

@@ -119,6 +119,19 @@ mapfile -t closure < <(brought_in)
 declare -A in_closure=()
 for p in "${closure[@]}"; do in_closure[$p]=1; done
 
+# The generator is the choice of whoever configured the build (the scripts use the presets'
+# Make; cmake -G Ninja takes ninja): the package of its program counts as brought in.
+make_program=$(sed -n 's/^CMAKE_MAKE_PROGRAM:[A-Z]*=//p' "$build/CMakeCache.txt")
+generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$build/CMakeCache.txt")
+generator_packages=()
+if [ -n "$make_program" ]; then
+  while IFS=$'\t' read -r packages _; do
+    [ "$packages" = "-" ] && continue
+    IFS=, read -ra candidates <<<"$packages"
+    for p in "${candidates[@]}"; do in_closure[$p]=1; generator_packages+=("$p"); done
+  done < <(owners "$make_program")
+fi
+
 missing=()
 while IFS=$'\t' read -r packages file; do
   ok=0
@@ -141,4 +154,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   } >&2
   exit 1
 fi
-echo "check-install-list: the ${#used[@]} files the build uses come from packages that scripts/packages.txt brings in."
+echo "check-install-list: the ${#used[@]} files the build uses come from packages that scripts/packages.txt brings in" \
+  "(the generator $generator${generator_packages[0]:+ from ${generator_packages[*]}}, as configured)."

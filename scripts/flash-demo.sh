@@ -5,9 +5,10 @@
 # BOOTSIM_PORT chooses another port number.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 bash scripts/install-deps.sh
 cmake --preset release
-cmake --build --preset release -j "$(nproc)" --target ventflash bootsim
+cmake --build --preset release -j "$build_jobs" --target ventflash bootsim
 
 port="${BOOTSIM_PORT:-2}"
 link="${XDG_CONFIG_HOME:-$HOME/.config}/ventrova/ports/COM$port"

@@ -5,6 +5,7 @@
 #   NAME: hex_loader link_receive controls_file log_file ini_file (default: all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 seconds=${1:-20}
 shift || true
 targets=("$@")
@@ -13,7 +14,7 @@ targets=("$@")
 bash scripts/install-deps.sh --fuzz
 cmake --preset fuzz >/dev/null
 bash scripts/check-install-list.sh build/fuzz
-cmake --build --preset fuzz -j "$(nproc)"
+cmake --build --preset fuzz -j "$build_jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

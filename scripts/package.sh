@@ -7,6 +7,7 @@
 # Install it with: sudo apt install ./dist/ventrova_*.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 bash scripts/install-deps.sh
 bash scripts/install-deps.sh --only dpkg-dev file
 # The version grows with every commit, so that apt takes a newer package as an upgrade.
@@ -14,7 +15,7 @@ version="1.0.$(git rev-list --count HEAD 2>/dev/null || echo 0)"
 # CPack installs what the four targets built, without building the rest (benchmarks, svg2png).
 cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DVENTROVA_PACKAGE_VERSION="$version" >/dev/null
-cmake --build build/package -j2 --target ventdesk ventflash ventsim bootsim
+cmake --build build/package -j "$build_jobs" --target ventdesk ventflash ventsim bootsim
 rm -f dist/ventrova_*.deb
 (cd build/package && cpack -G DEB >/dev/null)
 ls dist/ventrova_*.deb

@@ -4,9 +4,10 @@
 # (`bash scripts/run.sh --verbose` prints every frame).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 bash scripts/install-deps.sh
 cmake --preset release
-cmake --build --preset release -j "$(nproc)"
+cmake --build --preset release -j "$build_jobs"
 
 sim_log=$(mktemp)
 build/release/tools/ventsim/ventsim --port 1 "$@" > >(tee "$sim_log") &

@@ -5,6 +5,7 @@
 #   bash scripts/test.sh [--fuzz] [ctest arguments]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 fuzz=0
 if [ "${1:-}" = "--fuzz" ]; then
   fuzz=1
@@ -13,9 +14,9 @@ fi
 bash scripts/install-deps.sh
 cmake --preset test
 bash scripts/check-install-list.sh build/test
-cmake --build --preset test -j "$(nproc)"
+cmake --build --preset test -j "$build_jobs"
 source scripts/test-env.sh
-ctest --preset test -j "$(nproc)" "$@"
+ctest --preset test -j "$build_jobs" "$@"
 # A reader that breaks on an input it once survived fails here.
 if [ "$fuzz" -eq 1 ]; then
   bash scripts/fuzz.sh 20

@@ -8,6 +8,7 @@
 #   bash scripts/windows-build.sh --project  the programs and the zip only: Qt must be cached
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 project_only=0
 case "${1:-}" in
   --project) project_only=1 ;;
@@ -50,7 +51,7 @@ cmake -S . -B build/windows -G Ninja "${launcher[@]}" \
   -DCMAKE_BUILD_TYPE=Release \
   -DBUILD_TESTING=ON >/dev/null
 # The programs and every test program that the Windows build has (the rest need Linux).
-cmake --build build/windows -j2 --target ventdesk ventflash test_programs
+cmake --build build/windows -j "$build_jobs" --target ventdesk ventflash test_programs
 took build
 
 bash scripts/windows/make-zip.sh build/windows "$qt" dist/ventrova-windows-x64.zip

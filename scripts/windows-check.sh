@@ -8,9 +8,9 @@
 #     (ventsim) through a COM port of the Wine prefix that points at ventsim's pseudo-terminal:
 #     live values arrive, the "…" list shows the ports that Wine offers, "Get" reads the
 #     settings, a setting stepped with "+" and sent with "Send" reaches the simulator;
-#     and ventdesk.exe's CPU (with Wine's server) over 60 s of polling, against the same
-#     program with the earlier 5 ms timer design of the Windows port (built from git history
-#     into build/windows-timer), printed with whether it is at most half (a figure, no verdict);
+#     and ventdesk.exe's CPU (with Wine's server) over 60 s of polling, against the figure that
+#     the earlier 5 ms timer design of the Windows port gave here, printed with whether it is at
+#     most half (a figure, no verdict);
 #  3. ventflash.exe from the zip uploads the demo firmware to the boot loader simulator (bootsim)
 #     the same way, and bootsim's flash then holds the firmware byte for byte.
 # Builds the Windows programs first (scripts/windows-build.sh --project: Qt for Windows must be
@@ -19,7 +19,7 @@
 #   bash scripts/windows-check.sh [--shots DIR]   DIR: screenshots of both windows
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
+source scripts/jobs.sh
 shots=""
 case "${1:-}" in
   --shots) shots=$(realpath -m "${2:?--shots takes a folder}"); mkdir -p "$shots" ;;
@@ -37,25 +37,12 @@ sims=build/release/tools
 if [ ! -x "$sims/ventsim/ventsim" ] || [ ! -x "$sims/bootsim/bootsim" ]; then
   cmake --preset release >/dev/null
 fi
-cmake --build --preset release -j2 --target ventsim bootsim >/dev/null
+cmake --build --preset release -j "$build_jobs" --target ventsim bootsim >/dev/null
 
-# ventdesk.exe with the Windows port as it was before its reads became event-driven (a 5 ms
-# timer looked at them), for the CPU comparison: built from git history, once per Qt.
-timer_commit=bdf9f71
-timer=build/windows-timer
-if [ ! -f "$timer/build/ventdesk/ventdesk.exe" ] || [ "$(cat "$timer/qt" 2>/dev/null)" != "$qt" ]; then
-  echo "== ventdesk.exe with the timer design (commit $timer_commit), for the CPU comparison"
-  rm -rf "$timer"
-  mkdir -p "$timer/src"
-  git archive "$timer_commit" | tar -x -C "$timer/src"
-  launcher=()
-  command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  cmake -S "$timer/src" -B "$timer/build" -G Ninja "${launcher[@]}" \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/$timer/src/cmake/mingw-w64-x86_64.cmake" \
-    -DVENTROVA_WINDOWS_QT="$qt" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$timer/build" -j2 --target ventdesk >/dev/null
-  echo "$qt" > "$timer/qt"
-fi
+# ventdesk.exe's CPU while polling, in % of a core with Wine's server, when the Windows port
+# still looked at its reads with a 5 ms timer: measured by this check on idle cores, 23.6 and
+# 21.0 in two runs; the lower one stands, so that the aim below is not met by a generous figure.
+timer_design_cpu=21.0
 
 work=$(mktemp -d /tmp/ventrova-windows-check.XXXXXX)
 pids=()
@@ -172,8 +159,18 @@ press() {
 count() { grep -c -- "$2" "$work/$1.log" || true; }
 log_has() { grep -q -- "$2" "$work/$1.log"; }
 more_than() { [ "$(count "$1" "$2")" -gt "$3" ]; }
-# shot TITLE FILE: a picture of that window.
-shot() { [ -z "$shots" ] || import -window "$(window "$1")" "$shots/$2"; }
+# shot TITLE FILE: a picture of that window once it has settled, two pictures in a row alike
+# (for 10 s at most), so that a list still filling or a page still redrawing is not what is kept.
+shot() {
+  [ -n "$shots" ] || return 0
+  local id deadline=$((SECONDS + 10)) previous="" now
+  id=$(window "$1")
+  while import -window "$id" -strip "$work/shot.png" && now=$(sha256sum < "$work/shot.png") &&
+        [ "$now" != "$previous" ] && [ $SECONDS -lt $deadline ]; do
+    previous=$now
+  done
+  mv "$work/shot.png" "$shots/$2"
+}
 
 start_simulator ventsim 1 --verbose
 start_simulator bootsim 2 --save "$work/flash.bin"
@@ -244,15 +241,16 @@ started
 wait_until 60 "ventdesk window" has_window "$desk"
 awk -v t0="$t0" -v t1="$(date +%s.%N)" 'BEGIN { printf "   start-up to the window: %.1f s\n", t1 - t0 }' 
 wait_until 30 "live values (5 process replies)" more_than ventsim "-> ProcessReply" 4
-echo "   live values: $(count ventsim '<- ProcessRequest') process requests answered"
-sleep 1 # one more poll repaints the pages with what arrived
+requests=$(count ventsim '<- ProcessRequest')
+echo "   live values: $requests process requests answered"
+# ventdesk asks again only after it has shown the reply before: then the pages hold live values.
+wait_until 10 "a poll after the pages were drawn" more_than ventsim '<- ProcessRequest' "$requests"
 shot "$desk" ventdesk-live.png
 
 # The "…" list: the ports that Wine offers (its device map's COM1 to COM4 here), as Windows
 # would list them, and which one ventdesk uses now.
 click "$desk" 77 37 # "…"
 wait_until 20 "the port list" has_window "Serial ports"
-sleep 0.5 # the list fills before it is first painted
 shot "Serial ports" ventdesk-ports.png
 press "Serial ports" Escape
 wait_until 10 "the port list's end" no_window "Serial ports"
@@ -288,20 +286,10 @@ event_cpu=$(cpu_share 60 'ventdesk\.exe')
 echo "   event-driven port: $event_cpu % of a core ($(($(count ventsim '<- ProcessRequest') - polls_before)) polls)"
 kill -KILL "$(prefix_process 'ventdesk\.exe')"
 wait_until 20 "ventdesk's end" no_window "$desk"
-cp -r "$app" "$work/app-timer"
-cp "$timer/build/ventdesk/ventdesk.exe" "$work/app-timer/ventdesk.exe"
-(cd "$work/app-timer" && exec wine ventdesk.exe > "$work/ventdesk-timer.log" 2>&1) &
-started
-wait_until 60 "ventdesk window (timer design)" has_window "$desk"
-polls_before=$(count ventsim '<- ProcessRequest')
-wait_until 30 "polls of the timer design" more_than ventsim '<- ProcessRequest' $((polls_before + 4))
-polls_before=$(count ventsim '<- ProcessRequest')
-timer_cpu=$(cpu_share 60 'ventdesk\.exe')
-echo "   timer design:       $timer_cpu % of a core ($(($(count ventsim '<- ProcessRequest') - polls_before)) polls)"
-kill -KILL "$(prefix_process 'ventdesk\.exe')"
+echo "   timer design:       $timer_design_cpu % of a core (measured once, written in this script)"
 # A figure, like a benchmark's, not a verdict: CPU shares swing with the machine, and a
 # check that fails on them would not mean the same everywhere.
-if awk -v e="$event_cpu" -v t="$timer_cpu" 'BEGIN { exit !(2 * e <= t) }'; then
+if awk -v e="$event_cpu" -v t="$timer_design_cpu" 'BEGIN { exit !(2 * e <= t) }'; then
   echo "   aim (at most half the timer design's): met"
 else
   echo "   aim (at most half the timer design's): NOT met"

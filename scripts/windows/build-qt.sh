@@ -12,6 +12,7 @@
 # Run it as the user who builds: only the apt steps (the MinGW compiler, a passing deb-src
 # entry) run as root, through sudo where the user is not root.
 set -euo pipefail
+source "$(dirname "$0")/../jobs.sh"
 
 cross=x86_64-w64-mingw32
 log() { echo "build-qt.sh: $*" >&2; }
@@ -213,7 +214,7 @@ cmake -S "$work/src" -B "$work/build" -G Ninja "${launcher[@]}" \
   -DCMAKE_CXX_FLAGS="-I$work/wintab" \
   "${qt_options[@]}" >&2
 log "building (about 30 minutes on two idle cores, over an hour on busy ones)"
-nice cmake --build "$work/build" -j2 >&2
+nice cmake --build "$work/build" -j "$build_jobs" >&2
 # Installed into the private folder under the final paths, then moved into place whole.
 DESTDIR="$work/stage" cmake --install "$work/build" >&2
 touch "$work/stage$prefix/.complete"
