@@ -2,7 +2,6 @@
 #include "GraphGeometry.h"
 #include "Graphs.h"
 #include "ParamIds.h"
-#include "ValueStore.h"
 
 #include <QPainter>
 
@@ -37,11 +36,11 @@ void drawGrid(GraphCanvas& canvas, int64_t x0, const AirflowScale& scale)
     canvas.textOut(x0 + 290, 426, QStringLiteral("Speed"));
 }
 
-void drawPanel(GraphCanvas& canvas, const AirflowPanel& panel)
+void drawPanel(GraphCanvas& canvas, const AirflowPanel& panel, const GraphValues& values)
 {
     const int64_t x0 = panel.left;
-    const std::array<int32_t, 4> setpoints{ParamValues[panel.setpointIds[0]], ParamValues[panel.setpointIds[1]],
-                                           ParamValues[panel.setpointIds[2]], ParamValues[panel.setpointIds[3]]};
+    const std::array<int32_t, 4> setpoints{values[panel.setpointIds[0]], values[panel.setpointIds[1]],
+                                           values[panel.setpointIds[2]], values[panel.setpointIds[3]]};
     const AirflowScale scale = AirflowScaleOf(setpoints);
 
     canvas.setPen(GraphColour::Gray);
@@ -61,7 +60,9 @@ void drawPanel(GraphCanvas& canvas, const AirflowPanel& panel)
     for (int64_t k = 0; k < 4; ++k)
         canvas.fillSquare({x0 + 125 + 75 * k, AirflowY(setpoints[k], scale)});
 
-    const int32_t request = ParamValues[panel.requestId];
+    if (!values.measuredKnown)
+        return;
+    const int32_t request = values[panel.requestId];
     const int64_t y = AirflowY(request, scale);
     canvas.setFontColour(GraphColour::ButtonFace());
     canvas.line(x0 + 48, y, x0 + 55, y);
@@ -70,10 +71,10 @@ void drawPanel(GraphCanvas& canvas, const AirflowPanel& panel)
 
 } // namespace
 
-void DrawAirflowGraph(QPainter& painter)
+void DrawAirflowGraph(QPainter& painter, const GraphValues& values)
 {
     GraphCanvas canvas(painter);
     canvas.startGraph();
-    drawPanel(canvas, SupplyPanel);
-    drawPanel(canvas, ExhaustPanel);
+    drawPanel(canvas, SupplyPanel, values);
+    drawPanel(canvas, ExhaustPanel, values);
 }

@@ -2,7 +2,6 @@
 #include "GraphGeometry.h"
 #include "Graphs.h"
 #include "ParamIds.h"
-#include "ValueStore.h"
 
 #include <QPainter>
 
@@ -73,7 +72,7 @@ void drawBarRun(GraphCanvas& canvas, int64_t baseline, int64_t first, int64_t la
 // minute order. A column whose three minutes are alike joins its neighbours of the same
 // bar, and a minute like the one before it in its column adds nothing, so both are left
 // out of the painting (not out of the evaluation).
-void drawBars(GraphCanvas& canvas, BarStyleOf styleOf)
+void drawBars(GraphCanvas& canvas, BarStyleOf styleOf, const GraphValues& values)
 {
     for (int day = 0; day < 7; ++day) {
         const int64_t baseline = ClockRowBaseline(day);
@@ -81,9 +80,9 @@ void drawBars(GraphCanvas& canvas, BarStyleOf styleOf)
         BarStyle runBar{};
         for (int minute = 0; minute < MinutesPerDay; minute += 3) {
             const int64_t x = ClockMinuteX(minute);
-            const BarStyle bars[3] = {styleOf(ClockSpeedAt(day * MinutesPerDay + minute)),
-                                      styleOf(ClockSpeedAt(day * MinutesPerDay + minute + 1)),
-                                      styleOf(ClockSpeedAt(day * MinutesPerDay + minute + 2))};
+            const BarStyle bars[3] = {styleOf(ClockSpeedAt(values, day * MinutesPerDay + minute)),
+                                      styleOf(ClockSpeedAt(values, day * MinutesPerDay + minute + 1)),
+                                      styleOf(ClockSpeedAt(values, day * MinutesPerDay + minute + 2))};
             const bool alike = bars[0] == bars[1] && bars[1] == bars[2];
             if (runStart >= 0 && !(alike && bars[0] == runBar)) {
                 drawBarRun(canvas, baseline, runStart, x, runBar);
@@ -108,32 +107,36 @@ void drawBars(GraphCanvas& canvas, BarStyleOf styleOf)
     }
 }
 
-void drawPresentTime(GraphCanvas& canvas)
+void drawPresentTime(GraphCanvas& canvas, const GraphValues& values)
 {
     canvas.setPen(GraphColour::Blue);
     canvas.setBrush(GraphColour::Blue);
     canvas.setFontColour(GraphColour::ButtonFace());
-    const int64_t time = ParamValues[ParamId::RealTime];
-    const int64_t baseline = ClockRowBaseline(ParamValues[ParamId::DayOfWeek]);
+    const int64_t time = values[ParamId::RealTime];
+    const int64_t baseline = ClockRowBaseline(values[ParamId::DayOfWeek]);
     const int64_t x = ClockMinuteX(time);
     canvas.line(x, baseline + 4, x, baseline - 44);
     canvas.textOut(ClockTimeTextX(time), baseline + 6, ClockTimeText(time));
 }
 
-void drawClockGraph(QPainter& painter, const QString& levelTitle, int levels, BarStyleOf styleOf)
+void drawClockGraph(QPainter& painter, const QString& levelTitle, int levels, BarStyleOf styleOf, const GraphValues& values)
 {
     GraphCanvas canvas(painter);
     canvas.startGraph();
     drawScales(canvas, levelTitle, levels);
-    drawBars(canvas, styleOf);
-    drawPresentTime(canvas);
+    drawBars(canvas, styleOf, values);
+    if (values.measuredKnown)
+        drawPresentTime(canvas, values);
 }
 
 } // namespace
 
-void DrawSpeedClockGraph(QPainter& painter) { drawClockGraph(painter, QStringLiteral("Speed"), 4, speedBar); }
-
-void DrawSetpointClockGraph(QPainter& painter)
+void DrawSpeedClockGraph(QPainter& painter, const GraphValues& values)
 {
-    drawClockGraph(painter, QStringLiteral("Setpoint"), 2, setpointBar);
+    drawClockGraph(painter, QStringLiteral("Speed"), 4, speedBar, values);
+}
+
+void DrawSetpointClockGraph(QPainter& painter, const GraphValues& values)
+{
+    drawClockGraph(painter, QStringLiteral("Setpoint"), 2, setpointBar, values);
 }

@@ -3,7 +3,6 @@
 #include "GraphGeometry.h"
 #include "Graphs.h"
 #include "ParamIds.h"
-#include "ValueStore.h"
 
 #include <QPainter>
 
@@ -39,17 +38,17 @@ constexpr FilterPanel ExhaustPanel{350,
 QString pascals(int32_t pressure) { return QStringLiteral("%1Pa").arg(pressure); }
 QString flowText(int32_t flow) { return QStringLiteral("%1m3").arg(flow); }
 
-void drawPanel(GraphCanvas& canvas, const FilterPanel& panel)
+void drawPanel(GraphCanvas& canvas, const FilterPanel& panel, const GraphValues& values)
 {
     const int64_t x0 = panel.left;
-    const int32_t flow1 = ParamValues[panel.flow1Id];
-    const int32_t pressure1 = ParamValues[panel.pressure1Id];
-    const int32_t flow2 = ParamValues[panel.flow2Id];
-    const int32_t pressure2 = ParamValues[panel.pressure2Id];
-    const int32_t pressureNow = ParamValues[panel.pressureNowId];
-    const int32_t flowNow = ParamValues[panel.flowNowId];
-    const int32_t hysteresis = ParamValues[ParamId::FilterHysteresis]; // percent, both sides
-    const int32_t pressureMax = ParamValues[ParamId::MaxFilterPressure];
+    const int32_t flow1 = values[panel.flow1Id];
+    const int32_t pressure1 = values[panel.pressure1Id];
+    const int32_t flow2 = values[panel.flow2Id];
+    const int32_t pressure2 = values[panel.pressure2Id];
+    // Unknown, the pressure now takes no part in the scale.
+    const int32_t pressureNow = values.measuredKnown ? values[panel.pressureNowId] : 0;
+    const int32_t hysteresis = values[ParamId::FilterHysteresis]; // percent, both sides
+    const int32_t pressureMax = values[ParamId::MaxFilterPressure];
 
     const int divisor = FilterDivisor(pressure1, pressure2, pressureNow, pressureMax);
     const int64_t y1 = FilterPressureY(pressure1, divisor);
@@ -90,9 +89,11 @@ void drawPanel(GraphCanvas& canvas, const FilterPanel& panel)
     canvas.line(x0 + 7, ym - 1, x0 + 95, ym - 1);
     canvas.textOut(x0 + 20, ym - 7, pascals(pressureMax));
 
+    if (!values.measuredKnown)
+        return;
     const int64_t ya = FilterPressureY(pressureNow, divisor);
-    const int64_t xa = FilterFlowX(flowNow, flow1, flow2);
-    const bool flagged = ParamValues[panel.flagId] != 0;
+    const int64_t xa = FilterFlowX(values[panel.flowNowId], flow1, flow2);
+    const bool flagged = values[panel.flagId] != 0;
     canvas.setPen(GraphColour::Blue);
     canvas.setFontColour(flagged ? GraphColour::ButtonFace() : GraphColour::Black);
     canvas.setBrush(flagged ? GraphColour::Red : GraphColour::Lime);
@@ -102,12 +103,12 @@ void drawPanel(GraphCanvas& canvas, const FilterPanel& panel)
     canvas.setFontColour(GraphColour::ButtonFace());
     canvas.setBrush(GraphColour::Blue);
     canvas.line(x0 + xa, 410, x0 + xa, ya - 5);
-    canvas.textOut(x0 + xa - 10, 410, flowText(flowNow));
+    canvas.textOut(x0 + xa - 10, 410, flowText(values[panel.flowNowId]));
 }
 
 } // namespace
 
-void DrawFilterGraph(QPainter& painter)
+void DrawFilterGraph(QPainter& painter, const GraphValues& values)
 {
     GraphCanvas canvas(painter);
     canvas.startGraph();
@@ -115,6 +116,6 @@ void DrawFilterGraph(QPainter& painter)
     canvas.textOut(150, 0, QStringLiteral("Supply"));
     canvas.textOut(500, 0, QStringLiteral("Exhaust"));
     canvas.setFontPoints(8);
-    drawPanel(canvas, SupplyPanel);
-    drawPanel(canvas, ExhaustPanel);
+    drawPanel(canvas, SupplyPanel, values);
+    drawPanel(canvas, ExhaustPanel, values);
 }

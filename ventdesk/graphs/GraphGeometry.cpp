@@ -1,7 +1,6 @@
 #include "GraphGeometry.h"
 
 #include "ParamIds.h"
-#include "ValueStore.h"
 #include "WideArithmetic.h"
 
 #include <algorithm>
@@ -73,7 +72,7 @@ bool clockAppliesOn(int32_t dayCode, int day)
 
 } // namespace
 
-int ClockSpeedAt(int minuteOfWeek)
+int ClockSpeedAt(const GraphValues& values, int minuteOfWeek)
 {
     struct Clock {
         int64_t minute;
@@ -82,8 +81,8 @@ int ClockSpeedAt(int minuteOfWeek)
     };
     Clock clocks[6];
     for (int j = 0; j < 6; ++j)
-        clocks[j] = {ParamValues[ParamId::SelectClockTimes[j]], ParamValues[ParamId::SelectClockDays[j]],
-                     ParamValues[ParamId::SelectClockSpeeds[j]]};
+        clocks[j] = {values[ParamId::SelectClockTimes[j]], values[ParamId::SelectClockDays[j]],
+                     values[ParamId::SelectClockSpeeds[j]]};
 
     int32_t result = 0;
     int64_t best = MinutesPerWeek;

@@ -1,5 +1,6 @@
 #pragma once
 #include "GraphCanvas.h"
+#include "GraphValueView.h"
 
 #include <QString>
 #include <array>
@@ -41,8 +42,8 @@ constexpr int MinutesPerDay = 1440;
 constexpr int MinutesPerWeek = 7 * MinutesPerDay;
 // The speed code (0..4 speed, 5 second setpoint) that the six select clocks put in force
 // at minute `minuteOfWeek` (0..10079, 0 = Monday 0:00): the one of the latest switching
-// before or at it, over the week round. Reads ParamValues; allocates nothing.
-int ClockSpeedAt(int minuteOfWeek);
+// before or at it, over the week round, from the clocks in `values`; allocates nothing.
+int ClockSpeedAt(const GraphValues& values, int minuteOfWeek);
 int64_t ClockRowBaseline(int64_t day); // day 0 = Monday
 int64_t ClockMinuteX(int64_t minute);
 // Where a time's text starts: 10 pixels left of the minute's column.

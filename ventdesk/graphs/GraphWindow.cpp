@@ -144,7 +144,7 @@ void TForm4::redraw()
         return; // nothing to draw on before the first show
     {
         QPainter painter(&m_bitmap);
-        DrawGraphOfTab(painter, TabControl1->currentIndex());
+        DrawGraphOfTab(painter, TabControl1->currentIndex(), StoreGraphValues());
     }
     Image1->setPixmap(QPixmap::fromImage(m_bitmap));
 }

@@ -1,17 +1,16 @@
 #include "Graphs.h"
 
 #include "ParamIds.h"
-#include "ValueStore.h"
 
-void DrawGraphOfTab(QPainter& painter, int tab)
+void DrawGraphOfTab(QPainter& painter, int tab, const GraphValues& values)
 {
     switch (tab) {
-    case 0: DrawAirflowGraph(painter); break;
-    case 1: DrawHeatingLineGraph(painter); break;
+    case 0: DrawAirflowGraph(painter, values); break;
+    case 1: DrawHeatingLineGraph(painter, values); break;
     case 2: // in constant flow the clocks choose a speed
-        ParamValues[ParamId::FlowControlMode] == 0 ? DrawSpeedClockGraph(painter) : DrawSetpointClockGraph(painter);
+        values[ParamId::FlowControlMode] == 0 ? DrawSpeedClockGraph(painter, values) : DrawSetpointClockGraph(painter, values);
         break;
-    case 3: DrawFilterGraph(painter); break;
+    case 3: DrawFilterGraph(painter, values); break;
     default: break;
     }
 }

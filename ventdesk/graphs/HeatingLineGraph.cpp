@@ -3,7 +3,6 @@
 #include "GraphGeometry.h"
 #include "Graphs.h"
 #include "ParamIds.h"
-#include "ValueStore.h"
 
 #include <QPainter>
 
@@ -27,9 +26,9 @@ constexpr HeatingPoint Points[] = {
 };
 enum { H3, H2, H1, C1, C2, C3 };
 
-GraphPoint pointOf(const HeatingPoint& point)
+GraphPoint pointOf(const HeatingPoint& point, const GraphValues& values)
 {
-    return HeatPoint(ParamValues[point.outdoorId], ParamValues[point.supplyId]);
+    return HeatPoint(values[point.outdoorId], values[point.supplyId]);
 }
 
 void drawAxes(GraphCanvas& canvas)
@@ -61,61 +60,61 @@ void drawAxes(GraphCanvas& canvas)
     }
 }
 
-void drawGuidesAndLabels(GraphCanvas& canvas)
+void drawGuidesAndLabels(GraphCanvas& canvas, const GraphValues& values)
 {
     for (const HeatingPoint& point : Points) {
-        const GraphPoint p = pointOf(point);
+        const GraphPoint p = pointOf(point, values);
         canvas.line(p.x, p.y, 55, p.y);
         canvas.line(p.x, p.y, p.x, 415);
     }
-    const int64_t limitY = HeatSupplyY(ParamValues[ParamId::MaxSupplyTemp]);
+    const int64_t limitY = HeatSupplyY(values[ParamId::MaxSupplyTemp]);
     canvas.setPen(GraphColour::Red);
-    canvas.line(pointOf(Points[H1]).x, limitY, 55, limitY);
+    canvas.line(pointOf(Points[H1], values).x, limitY, 55, limitY);
 
     canvas.setFontColour(GraphColour::Gray);
     for (const HeatingPoint& point : Points)
-        canvas.textOut(60, pointOf(point).y - 5, QLatin1String(point.supplyLabel));
+        canvas.textOut(60, pointOf(point, values).y - 5, QLatin1String(point.supplyLabel));
     for (const HeatingPoint& point : Points)
-        canvas.textOut(pointOf(point).x - 15, 400, QLatin1String(point.outdoorLabel));
+        canvas.textOut(pointOf(point, values).x - 15, 400, QLatin1String(point.outdoorLabel));
     canvas.textOut(60, limitY - 5, QStringLiteral("M10-25"));
 }
 
-void drawLines(GraphCanvas& canvas)
+void drawLines(GraphCanvas& canvas, const GraphValues& values)
 {
     canvas.setPen(GraphColour::Red);
     canvas.setBrush(GraphColour::Red);
     for (int point : {H3, H2, H1})
-        canvas.fillSquare(pointOf(Points[point]));
-    const int64_t leftEnd = HeatingLineLeftEnd(ParamValues[Points[H2].outdoorId], ParamValues[Points[H2].supplyId],
-                                               ParamValues[Points[H3].outdoorId], ParamValues[Points[H3].supplyId]);
+        canvas.fillSquare(pointOf(Points[point], values));
+    const int64_t leftEnd = HeatingLineLeftEnd(values[Points[H2].outdoorId], values[Points[H2].supplyId],
+                                               values[Points[H3].outdoorId], values[Points[H3].supplyId]);
     canvas.moveTo(HeatOutdoorX(HeatOutdoorLowest), HeatSupplyY(leftEnd));
     for (int point : {H3, H2, H1})
-        canvas.lineTo(pointOf(Points[point]).x, pointOf(Points[point]).y);
+        canvas.lineTo(pointOf(Points[point], values).x, pointOf(Points[point], values).y);
 
     canvas.setPen(GraphColour::Blue);
     canvas.setBrush(GraphColour::Blue);
     for (int point : {C1, C2, C3})
-        canvas.fillSquare(pointOf(Points[point]));
-    const GraphPoint c1 = pointOf(Points[C1]);
+        canvas.fillSquare(pointOf(Points[point], values));
+    const GraphPoint c1 = pointOf(Points[C1], values);
     canvas.moveTo(c1.x, c1.y);
     for (int point : {C2, C3})
-        canvas.lineTo(pointOf(Points[point]).x, pointOf(Points[point]).y);
-    canvas.lineTo(HeatOutdoorX(HeatOutdoorHighest), pointOf(Points[C3]).y);
+        canvas.lineTo(pointOf(Points[point], values).x, pointOf(Points[point], values).y);
+    canvas.lineTo(HeatOutdoorX(HeatOutdoorHighest), pointOf(Points[C3], values).y);
 }
 
 // The outdoor temperature now and the supply temperature required now, in boxes red
 // while the controller heats and blue while it cools.
-void drawPresentState(GraphCanvas& canvas)
+void drawPresentState(GraphCanvas& canvas, const GraphValues& values)
 {
     canvas.setPen(GraphColour::Gray);
     canvas.setBrush(GraphColour::Gray);
-    if (ParamValues[ParamId::HeatingActive] != 0)
+    if (values[ParamId::HeatingActive] != 0)
         canvas.setBrush(GraphColour::Red);
-    if (ParamValues[ParamId::CoolingActive] != 0)
+    if (values[ParamId::CoolingActive] != 0)
         canvas.setBrush(GraphColour::Blue);
     canvas.setFontColour(GraphColour::ButtonFace());
-    const int32_t outdoor = ParamValues[ParamId::TempNtc1];
-    const int32_t supply = ParamValues[ParamId::SupplyTempRequired];
+    const int32_t outdoor = values[ParamId::TempNtc1];
+    const int32_t supply = values[ParamId::SupplyTempRequired];
     const int64_t x = HeatOutdoorX(outdoor);
     const int64_t y = HeatSupplyY(supply);
     canvas.line(x, 422, x, y - 5);
@@ -128,13 +127,14 @@ void drawPresentState(GraphCanvas& canvas)
 
 } // namespace
 
-void DrawHeatingLineGraph(QPainter& painter)
+void DrawHeatingLineGraph(QPainter& painter, const GraphValues& values)
 {
     GraphCanvas canvas(painter);
     canvas.startGraph();
     canvas.setPen(GraphColour::Gray);
     drawAxes(canvas);
-    drawGuidesAndLabels(canvas);
-    drawLines(canvas);
-    drawPresentState(canvas);
+    drawGuidesAndLabels(canvas, values);
+    drawLines(canvas, values);
+    if (values.measuredKnown)
+        drawPresentState(canvas, values);
 }

@@ -340,7 +340,7 @@ QList<ReportPicture> GraphPictures()
         QImage image(GraphWidth, GraphHeight, QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
-        DrawGraphOfTab(painter, tab);
+        DrawGraphOfTab(painter, tab, StoreGraphValues());
         painter.end();
         pictures << ReportPicture{titles[tab], image};
     }

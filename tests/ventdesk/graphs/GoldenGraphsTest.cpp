@@ -4,13 +4,14 @@
 #include "ParamIds.h"
 
 #include <QTest>
+#include <array>
 #include <limits>
 
 namespace {
 
 using namespace ParamId;
 
-using Draw = void (*)(QPainter&);
+using Draw = void (*)(QPainter&, const GraphValues&);
 using Setup = void (*)();
 
 constexpr int32_t Max32 = std::numeric_limits<int32_t>::max();
@@ -135,6 +136,30 @@ private slots:
                           DrawFilterGraph})
             drawGraph(draw);
         QVERIFY(std::equal(std::begin(ParamValues), std::end(ParamValues), before));
+    }
+
+    // A report draws a control block with nothing measured: no process-block value may
+    // reach its picture, whatever the store holds, and the settings still draw.
+    void drawing_withoutMeasuredValues_showsTheSettingsAlone()
+    {
+        flagged();
+        std::array<int32_t, ParamIdCount> block{};
+        std::copy(ParamValues, ParamValues + ValuesPerBlock, block.begin());
+        std::array<int32_t, ParamIdCount> otherProcess = block;
+        std::fill(otherProcess.begin() + ValuesPerBlock, otherProcess.end(), 1234);
+        const GraphValues settingsOnly{block, false};
+        for (Draw draw : {DrawAirflowGraph, DrawHeatingLineGraph, DrawSpeedClockGraph, DrawSetpointClockGraph,
+                          DrawFilterGraph}) {
+            const QImage drawn = drawGraph(draw, settingsOnly);
+            QCOMPARE(drawGraph(draw, GraphValues{otherProcess, false}), drawn);
+            QVERIFY(drawGraph(draw, GraphValues{block, true}) != drawn); // the measured parts are left out
+            std::array<int32_t, ParamIdCount> otherSettings = block;
+            otherSettings[SupplyAirSetpoints[3]] = 1000;
+            otherSettings[HeatMedSupply] = 500;
+            otherSettings[SelectClockSpeeds[0]] = 5; // the second setpoint, which both clock graphs show
+            otherSettings[SupplyFilterPressure1] = 200;
+            QVERIFY(drawGraph(draw, GraphValues{otherSettings, false}) != drawn);
+        }
     }
 };
 

@@ -20,12 +20,13 @@ inline void useFixedButtonFace()
     QApplication::setPalette(palette);
 }
 
-inline QImage drawGraph(void (*draw)(QPainter&))
+// Draws from the store's values, as the Graph window does.
+inline QImage drawGraph(void (*draw)(QPainter&, const GraphValues&), const GraphValues& values = StoreGraphValues())
 {
     QImage image(GraphWidth, GraphHeight, QImage::Format_RGB32);
     image.fill(Qt::white); // what a drawing leaves unpainted shows
     QPainter painter(&image);
-    draw(painter);
+    draw(painter, values);
     return image;
 }
 

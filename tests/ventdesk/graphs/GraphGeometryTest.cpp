@@ -165,7 +165,7 @@ private slots:
             setClock(j, 0, 0, 0);
         for (size_t j = 0; j < clocks.size(); ++j)
             setClock(int(j) + 1, clocks[j].minute, clocks[j].dayCode, clocks[j].speedCode);
-        QCOMPARE(ClockSpeedAt(minute), speed);
+        QCOMPARE(ClockSpeedAt(StoreGraphValues(), minute), speed);
     }
 
     // The seven rows lie inside the picture in weekday order, and the tallest bar (four

@@ -22,7 +22,7 @@ QImage graphOfTab(int tab)
 {
     QImage image(GraphWidth, GraphHeight, QImage::Format_RGB32);
     QPainter painter(&image);
-    DrawGraphOfTab(painter, tab);
+    DrawGraphOfTab(painter, tab, StoreGraphValues());
     return image;
 }
 

@@ -269,7 +269,7 @@ private slots:
         QImage graph(GraphWidth, GraphHeight, QImage::Format_RGB32); // the tab's graph is drawn at once
         {
             QPainter painter(&graph);
-            DrawGraphOfTab(painter, shown);
+            DrawGraphOfTab(painter, shown, StoreGraphValues());
         }
         QCOMPARE(Form4->findChild<QLabel*>("Image1")->pixmap().toImage().convertToFormat(QImage::Format_RGB32), graph);
     }
