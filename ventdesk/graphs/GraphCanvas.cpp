@@ -61,6 +61,16 @@ QColor GraphColour::ButtonFace() { return QGuiApplication::palette().color(QPale
 GraphCanvas::GraphCanvas(QPainter& painter)
     : m_painter(painter), m_width(painter.device()->width()), m_height(painter.device()->height())
 {
+    if (!painter.transform().isIdentity() || painter.hasClipping()) {
+        QRectF area = painter.transform().inverted().mapRect(QRectF(0, 0, double(m_width), double(m_height)));
+        if (painter.hasClipping())
+            area &= painter.clipBoundingRect();
+        const QRect pixels = area.toAlignedRect();
+        m_left = pixels.left();
+        m_top = pixels.top();
+        m_width = pixels.right() + 1;
+        m_height = pixels.bottom() + 1;
+    }
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setRenderHint(QPainter::TextAntialiasing, false);
     m_font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
@@ -173,8 +183,8 @@ void GraphCanvas::textOut(int64_t x, int64_t y, const QString& text)
 
 void GraphCanvas::fillPixels(int64_t left, int64_t top, int64_t right, int64_t bottom, const QColor& colour)
 {
-    left = std::max<int64_t>(left, 0);
-    top = std::max<int64_t>(top, 0);
+    left = std::max(left, m_left);
+    top = std::max(top, m_top);
     right = std::min(right, m_width);
     bottom = std::min(bottom, m_height);
     if (left < right && top < bottom)

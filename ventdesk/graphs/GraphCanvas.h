@@ -37,7 +37,8 @@ QColor ButtonFace();
 //   top edge count, on a right or bottom edge not; alternate rule), then is outlined
 //   with the pen as a closed line;
 // - a text stands with its top-left corner at the point, in a box of the brush colour.
-// Nothing is clipped but by the edge of the painter's device. Not antialiased.
+// Nothing is clipped but by the edge of the painter's device, or by its clip where it has
+// one (a report places a graph on a page with a transform and a clip). Not antialiased.
 class GraphCanvas {
 public:
     explicit GraphCanvas(QPainter& painter);
@@ -69,6 +70,8 @@ private:
     QColor m_brush = GraphColour::ButtonFace();
     QColor m_fontColour = GraphColour::Black;
     QPainter& m_painter;
+    int64_t m_left = 0; // what can show, in the painter's coordinates
+    int64_t m_top = 0;
     int64_t m_width;
     int64_t m_height;
     GraphPoint m_penPosition{0, 0};

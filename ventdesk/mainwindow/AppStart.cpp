@@ -1,5 +1,7 @@
 #include "AppStart.h"
 
+#include "ChangeList.h"
+
 #include "CompareWindow.h"
 #include "Dialogs.h"
 #include "GraphWindow.h"
@@ -47,19 +49,27 @@ bool mayReplaceOtherReportFiles(const QString& chosen)
     return dialogs().askOkCancel(FormVisit, QStringLiteral("Warning"), text);
 }
 
-// "Report…": one name asked, three files written beside each other.
-void writeReport()
+// "Report…" of the journal's visit `index`: one name asked, three files written beside
+// each other. The open visit also lists the working values not sent, and the Log's chart.
+void writeReport(qsizetype index)
 {
+    const QList<VisitRecord> visits = VisitsOfEntries(EntriesOfLines(Visit->journal().lines()));
+    if (index < 0 || index >= visits.size()) {
+        dialogs().showError(FormVisit, QStringLiteral("Visit"), QStringLiteral("The journal holds no visit to report."));
+        return;
+    }
     const QString path = dialogs().chooseSaveFile(
         FormVisit, {QStringLiteral("Save report:"), QStringLiteral("Report|*.html *.pdf *.csv"), {}, true,
                     QStringLiteral("reports")});
     if (path.isEmpty() || !mayReplaceOtherReportFiles(path))
         return;
-    QList<ReportPicture> pictures;
-    if (LogPointCount > 0)
-        pictures << ReportPicture{QStringLiteral("Log"), Form3->ChartPicture()};
-    pictures << GraphPictures();
-    if (!WriteVisitReport(path, GatherReport(*Visit, pictures)))
+    ReportContent content = GatherReport(visits, index, Visit->journal().lastHash());
+    if (visits[index].end == VisitEnd::Open) {
+        content.unsent = SendChanges();
+        if (LogPointCount > 0)
+            content.pictures << ReportPicture{QStringLiteral("Log"), Form3->ChartPicture()};
+    }
+    if (!WriteVisitReport(path, content))
         ShowCannotWrite(FormVisit);
 }
 

@@ -1,14 +1,16 @@
 #pragma once
+#include "VisitRecord.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
-class VisitJournal;
-
-// A picture of the report: the Log chart of the visit, the four graphs.
+// A picture of the report that is not drawn from the journal's blocks: the Log chart
+// of the visit in progress.
 struct ReportPicture {
     QString title;
     QImage image;
@@ -21,40 +23,60 @@ struct ReportChange {
     QString outcome; // "confirmed", "NOT confirmed", "sent, no echo"
 };
 
-// Everything the visit report says, gathered from the journal and the value store.
+// One row of the settings sheet: a control that a page shows, with the values that the
+// journal holds of it.
+struct ReportSetting {
+    int tableRow;
+    int32_t factory;
+    std::optional<int32_t> arrival;
+    std::optional<int32_t> last; // at departure, or as the controller last confirmed it
+    QDateTime changedAt;         // the last confirmed write of it; null when none
+};
+
+// Everything the visit report says. What the controller holds comes from the blocks the
+// journal keeps (arrival, confirmed writes and echoes, departure), never from the working
+// values; settings changed and not sent are only listed apart, as not sent.
 struct ReportContent {
     QString unit;
     QString engineer;
     QString version;
     QDateTime start; // local
-    QDateTime end;
-    QString software, ioBoard, powerOnHours;
+    VisitEnd end = VisitEnd::Open;
+    QDateTime endTime; // when it ended or was cut off; for an open visit, when the report was made
+    QString software, ioBoard, powerOnHours; // at the arrival, as the pages write them; empty when none
     QList<ReportChange> changes;
+    QStringList unsent;       // working values that differ from the controller's and were not sent
     QString sinceTitle;       // what "since the last visit" found, or why nothing
     QStringList sinceChanges;
-    QStringList fromFactory;  // settings at departure that differ from the factory values
-    QStringList failures;     // "M20.01 Last1 failure: ..."
+    bool departed = false;    // the last block is the departure's, not only the last confirmed state
+    QStringList fromFactory;  // settings of the last block that differ from the factory values
+    QStringList failures;     // the failure history of the last block
     QList<std::pair<QDateTime, QString>> notes;
     QList<ReportPicture> pictures;
+    std::optional<IdValues> lastBlock; // the graphs are drawn from it
     QByteArray lastHash;      // of the journal's last entry, in every page footer
-    // The settings sheet: row, caption, unit, factory, arrival, departure, changed at.
-    QList<QStringList> settings;
+    QList<ReportSetting> settings;
 };
 
-ReportContent GatherReport(const VisitJournal& journal, QList<ReportPicture> pictures);
+// The report of `visits[index]`; the visits before it tell what changed since the same
+// unit's last visit. `now` stands for the end of a visit that has not ended.
+ReportContent GatherReport(const QList<VisitRecord>& visits, qsizetype index, const QByteArray& lastHash,
+                           const QDateTime& now = QDateTime::currentDateTime());
 
-// The report as one self-contained HTML file: inline CSS, the pictures as embedded PNGs.
+// The report as one self-contained HTML file: inline CSS, the graphs as inline SVG.
 QByteArray ReportHtml(const ReportContent& content);
-// The same content as an A4 PDF, numbered pages, the hash in every page's footer.
+// The same content as an A4 PDF, numbered pages, the hash in every page's footer; the
+// graphs drawn as vectors, two to a page.
 QByteArray ReportPdf(const ReportContent& content);
-// The settings as a sheet in the form of the controls' export (code page 1252, CR LF).
+// The settings as a sheet: UTF-8 with a byte-order mark, CR LF, texts in double quotes and
+// numbers as numbers in their row's format, without the unit, which has its own column.
 QByteArray ReportSheet(const ReportContent& content);
 
-// The three files beside each other: `chosen`'s stem with .html, .pdf and .csv, whatever
+// The three files beside each other: `chosen`'s stem with .html, .pdf and .CSV, whatever
 // extension it was typed with. False when any could not be written.
 bool WriteVisitReport(const QString& chosen, const ReportContent& content);
 // The three paths for `chosen`.
 QStringList ReportPaths(const QString& chosen);
 
-// The four graphs, drawn from the values as they stand.
-QList<ReportPicture> GraphPictures();
+// The titles of the four graphs, in the Graph window's order.
+QStringList ReportGraphTitles();

@@ -39,6 +39,37 @@ QStringList changeTexts(const QJsonObject& entry)
 
 QString fileName(const QJsonObject& entry) { return QFileInfo(entry.value(QLatin1String("file")).toString()).fileName(); }
 
+QString endText(VisitEnd end)
+{
+    switch (end) {
+    case VisitEnd::Ended: return QStringLiteral("ended");
+    case VisitEnd::CutOff: return QStringLiteral("not ended: ventdesk stopped");
+    case VisitEnd::Open: break;
+    }
+    return QStringLiteral("open");
+}
+
+QTableWidget* newVisitList(QWidget* parent)
+{
+    auto* grid = new QTableWidget(0, 5, parent);
+    grid->setObjectName(QStringLiteral("GridVisits"));
+    grid->setAccessibleName(QStringLiteral("This unit's visits"));
+    grid->setHorizontalHeaderLabels({QStringLiteral("Start"), QStringLiteral("Changes"), QStringLiteral("Writes"),
+                                     QStringLiteral("End"), QStringLiteral("Notes")});
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setWordWrap(false);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setColumnWidth(0, 110);
+    grid->setColumnWidth(1, 70);
+    grid->setColumnWidth(2, 120);
+    grid->setColumnWidth(3, 150);
+    grid->setMaximumHeight(120);
+    return grid;
+}
+
 } // namespace
 
 QString VentdeskSettingsPath()
@@ -86,6 +117,29 @@ QString EntrySummary(const QJsonObject& entry)
             .arg(entry.value(QLatin1String("bytes")).toInt())
             .arg(entry.value(QLatin1String("keptIn")).toString());
     return {};
+}
+
+QStringList VisitListRow(const VisitRecord& visit)
+{
+    int written = 0;
+    int unconfirmed = 0;
+    QStringList notes;
+    for (const QJsonObject& entry : visit.entries) {
+        const QString kind = entry.value(QLatin1String("kind")).toString();
+        if (kind == QLatin1String("send")) {
+            const qsizetype changes = entry.value(QLatin1String("changes")).toArray().size();
+            written += static_cast<int>(changes);
+            if (!entry.value(QLatin1String("confirmed")).toBool())
+                unconfirmed += static_cast<int>(changes);
+        } else if (kind == QLatin1String("note")) {
+            notes << entry.value(QLatin1String("text")).toString();
+        }
+    }
+    const QString writes = written == 0 ? QStringLiteral("none")
+                           : unconfirmed == 0 ? QStringLiteral("all confirmed")
+                                              : QStringLiteral("%1 of %2 NOT confirmed").arg(unconfirmed).arg(written);
+    return {visit.start.toString(QStringLiteral("dd-MM-yyyy HH:mm")), QString::number(written), writes, endText(visit.end),
+            notes.join(QStringLiteral("; "))};
 }
 
 VisitWindow::VisitWindow(VisitJournal& journal, QWidget* parent) : QWidget(parent, Qt::Window), m_journal(journal)
@@ -156,6 +210,11 @@ VisitWindow::VisitWindow(VisitJournal& journal, QWidget* parent) : QWidget(paren
     layout->addWidget(new QLabel(QStringLiteral("This visit:"), this));
     layout->addWidget(GridEntries, 1);
     layout->addLayout(noteRow);
+    GridVisits = newVisitList(this);
+    auto* visitsLabel = new QLabel(QStringLiteral("&Visits of this unit (\"Report…\" reports the one chosen):"), this);
+    visitsLabel->setBuddy(GridVisits);
+    layout->addWidget(visitsLabel);
+    layout->addWidget(GridVisits);
     layout->addLayout(buttons);
 
     IniFile settings;
@@ -168,7 +227,7 @@ VisitWindow::VisitWindow(VisitJournal& journal, QWidget* parent) : QWidget(paren
     connect(EditNote, &QLineEdit::returnPressed, this, &VisitWindow::noteEntered);
     connect(ButtonEndVisit, &QPushButton::clicked, this, &VisitWindow::endVisitClicked);
     connect(ButtonCompare, &QPushButton::clicked, this, &VisitWindow::compareRequested);
-    connect(ButtonReport, &QPushButton::clicked, this, &VisitWindow::reportRequested);
+    connect(ButtonReport, &QPushButton::clicked, this, [this] { emit reportRequested(chosenVisit()); });
     connect(&m_journal, &VisitJournal::entryAdded, this, &VisitWindow::refresh);
     connect(&m_journal, &VisitJournal::visitEnded, this, &VisitWindow::refresh);
     connect(&m_journal, &VisitJournal::sinceLastVisitChanged, this, &VisitWindow::refreshSince);
@@ -195,6 +254,35 @@ void VisitWindow::refresh()
     GridEntries->scrollToBottom();
     ButtonEndVisit->setEnabled(m_journal.visitOpen());
     static_cast<QStringListModel*>(m_unitNames->model())->setStringList(m_journal.unitNames());
+    refreshVisits();
+}
+
+// This unit's visits, the newest first, with the one "Report…" reports by itself (the open
+// one, or the last ended) chosen.
+void VisitWindow::refreshVisits()
+{
+    const QList<VisitRecord> visits = VisitsOfEntries(EntriesOfLines(m_journal.journal().lines()));
+    const qsizetype preferred = VisitToReport(visits);
+    m_listedVisits.clear();
+    for (qsizetype i = visits.size() - 1; i >= 0; --i)
+        if (i == preferred || (!m_journal.unit().isEmpty() && visits[i].unit == m_journal.unit()))
+            m_listedVisits << i;
+    GridVisits->setRowCount(static_cast<int>(m_listedVisits.size()));
+    for (int row = 0; row < m_listedVisits.size(); ++row) {
+        const QStringList cells = VisitListRow(visits[m_listedVisits[row]]);
+        for (int column = 0; column < cells.size(); ++column) {
+            auto* item = new QTableWidgetItem(cells[column]);
+            item->setToolTip(cells[column]);
+            GridVisits->setItem(row, column, item);
+        }
+    }
+    GridVisits->setCurrentCell(static_cast<int>(m_listedVisits.indexOf(preferred)), 0);
+}
+
+qsizetype VisitWindow::chosenVisit() const
+{
+    const int row = GridVisits->currentRow();
+    return row >= 0 && row < m_listedVisits.size() ? m_listedVisits[row] : -1;
 }
 
 void VisitWindow::refreshSince()

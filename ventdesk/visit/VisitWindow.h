@@ -1,4 +1,6 @@
 #pragma once
+#include "VisitRecord.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -12,7 +14,8 @@ class VisitJournal;
 
 // The "Visit" window: the unit's name (earlier names offered as one types), the
 // engineer's name (kept in ventdesk's settings), this visit's journal entries, a note
-// line, what changed since the unit's last visit, and the end of the visit.
+// line, what changed since the unit's last visit, the unit's visits that the journal
+// holds (any of them can be reported), and the end of the visit.
 class VisitWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -26,7 +29,8 @@ public:
     QLineEdit* EditNote;         // Enter writes a note
     QPushButton* ButtonEndVisit;
     QPushButton* ButtonCompare;
-    QPushButton* ButtonReport;
+    QPushButton* ButtonReport;  // reports the visit chosen in GridVisits
+    QTableWidget* GridVisits;   // this unit's visits, the newest first
 
     // Starts a "Get" for "End visit"'s "Get first"; false when none can run now. Set by
     // the program, which owns the link.
@@ -34,10 +38,13 @@ public:
 
     // Refills the entries and the since-last-visit part from the journal.
     void refresh();
+    // The journal's visit that GridVisits has chosen, as an index of
+    // VisitsOfEntries(the journal's entries); -1 when none.
+    qsizetype chosenVisit() const;
 
 signals:
     void compareRequested();
-    void reportRequested();
+    void reportRequested(qsizetype visit); // an index of VisitsOfEntries(the journal's entries)
 
 private:
     void unitEdited();
@@ -45,9 +52,11 @@ private:
     void noteEntered();
     void endVisitClicked();
     void refreshSince();
+    void refreshVisits();
 
     VisitJournal& m_journal;
     QCompleter* m_unitNames;
+    QList<qsizetype> m_listedVisits; // GridVisits' rows as visit indices
 };
 
 // <the user's configuration folder>/ventrova/ventdesk.ini
@@ -56,5 +65,9 @@ QString VentdeskSettingsPath();
 // What a journal entry says in a line of the visit's entries: "Supply air 1: 5000 m3/h →
 // 5010 m3/h, confirmed", "COM file saved: x.dat".
 QString EntrySummary(const class QJsonObject& entry);
+
+// A visit as GridVisits lists it: when (start), what was written, notes, how the writes were
+// answered, how it ended.
+QStringList VisitListRow(const VisitRecord& visit);
 
 extern VisitWindow* FormVisit;

@@ -326,8 +326,8 @@ private slots:
         QVERIFY(CheckChain(Visit->journal().lines().join('\n') + '\n').holds());
     }
 
-    // One name, three files: the HTML read back as a document with its pictures inside, the
-    // PDF's text as pdftotext reads it, the settings sheet.
+    // One name, three files: the HTML read back as a document with its graphs inside as
+    // SVG, the PDF's text as pdftotext reads it, the settings sheet.
     void report_writesHtmlPdfAndSheetWithTheJournalsLastHash()
     {
         readSettings();
@@ -354,16 +354,14 @@ private slots:
         QXmlStreamReader reader(html.readAll());
         QStringList headings;
         QString text;
-        int pictures = 0;
+        int graphs = 0;
         while (!reader.atEnd()) {
             reader.readNext();
-            if (reader.isStartElement() && reader.name() == QLatin1String("img")) {
-                const QString source = reader.attributes().value(QLatin1String("src")).toString();
-                QVERIFY(source.startsWith(QStringLiteral("data:image/png;base64,")));
-                QImage picture;
-                QVERIFY(picture.loadFromData(QByteArray::fromBase64(source.mid(22).toLatin1()), "PNG"));
-                QCOMPARE(picture.size(), QSize(700, 440));
-                ++pictures;
+            if (reader.isStartElement() && reader.name() == QLatin1String("img"))
+                QFAIL("a picture where the graphs should be vectors");
+            if (reader.isStartElement() && reader.name() == QLatin1String("svg")) {
+                QCOMPARE(reader.attributes().value(QLatin1String("viewBox")), QLatin1String("0 0 700 440"));
+                ++graphs;
             }
             if (reader.isStartElement() && reader.name() == QLatin1String("link"))
                 QFAIL("the report refers to another file");
@@ -373,9 +371,9 @@ private slots:
                 text += reader.text();
         }
         QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
-        QCOMPARE(pictures, 4); // no log was recorded: the four graphs
-        for (const char* heading : {"Changes made during the visit", "Since the last visit", "Failure history", "Notes"})
-            QVERIFY2(headings.contains(QLatin1String(heading)), heading);
+        QCOMPARE(graphs, 4);
+        for (const char* heading : {"Changes made during the visit", "Since the last visit", "Failure history", "Notes", "Graphs"})
+            QVERIFY2(std::any_of(headings.begin(), headings.end(), [heading](const QString& h) { return h.startsWith(QLatin1String(heading)); }), heading);
         QVERIFY(text.contains(QStringLiteral("Block A <roof> & co")));
         QVERIFY(text.contains(QStringLiteral("M02.01 Supply air 1: 5000 m3/h \u2192 5010 m3/h")));
         QVERIFY(text.contains(QStringLiteral("confirmed")));
@@ -395,37 +393,93 @@ private slots:
         }
         QVERIFY(pdf.contains(QStringLiteral("Block A <roof> & co")));
         QVERIFY(pdf.contains(QStringLiteral("Supply air 1: 5000 m3/h")));
-        // Each graph's page begins with its heading at the top, its picture under it.
+        QVERIFY(pdf.contains(QStringLiteral("Speed"))); // the graphs' texts are text
+        QFile pdfFile(folder.filePath(QStringLiteral("visit.pdf")));
+        QVERIFY(pdfFile.open(QIODevice::ReadOnly));
+        QVERIFY(!pdfFile.readAll().contains("/Subtype /Image")); // and their lines no picture
+        // Two graphs to a page, each under its heading: one at the top, one halfway down.
         QProcess boxes;
         boxes.start(QStringLiteral(PDFTOTEXT_PROGRAM), {QStringLiteral("-bbox"), folder.filePath(QStringLiteral("visit.pdf")), QStringLiteral("-")});
         QVERIFY(boxes.waitForFinished(30000));
         QXmlStreamReader words(boxes.readAllStandardOutput());
         double pageHeight = 0;
+        int page = 0;
         QStringList graphHeadings;
+        QList<int> headingPages;
         while (!words.atEnd()) {
             words.readNext();
-            if (words.isStartElement() && words.name() == QLatin1String("page"))
+            if (words.isStartElement() && words.name() == QLatin1String("page")) {
                 pageHeight = words.attributes().value(QLatin1String("height")).toDouble();
+                ++page;
+            }
             if (!words.isStartElement() || words.name() != QLatin1String("word"))
                 continue;
             const double top = words.attributes().value(QLatin1String("yMin")).toDouble();
             const QString word = words.readElementText();
             if (QStringList{"M2", "M10", "M60", "M70"}.contains(word)) {
+                const double wanted = graphHeadings.size() % 2 == 0 ? 0 : pageHeight * 0.4; // the page's margin above
                 graphHeadings << word;
-                QVERIFY2(top < pageHeight / 8, qPrintable(QStringLiteral("%1 at %2 of %3").arg(word).arg(top).arg(pageHeight)));
+                headingPages << page;
+                QVERIFY2(top > wanted && top < wanted + pageHeight / 8,
+                         qPrintable(QStringLiteral("%1 at %2 of %3").arg(word).arg(top).arg(pageHeight)));
             }
         }
         QVERIFY2(!words.hasError(), qPrintable(words.errorString()));
         QCOMPARE(graphHeadings, (QStringList{"M2", "M10", "M60", "M70"}));
+        QCOMPARE(headingPages[0], headingPages[1]);
+        QCOMPARE(headingPages[2], headingPages[1] + 1);
+        QCOMPARE(headingPages[3], headingPages[2]);
 
-        // CSV: a row per control, the change with its time.
-        QFile sheet(folder.filePath(QStringLiteral("visit.csv")));
+        // CSV, spelt as the exports are: a row per control, the change with its time.
+        QFile sheet(folder.filePath(QStringLiteral("visit.CSV")));
         QVERIFY(sheet.open(QIODevice::ReadOnly));
         const QList<QByteArray> rows = sheet.readAll().split('\n');
-        QCOMPARE(rows[0], QByteArray("\"Row\",\"Caption\",\"Unit\",\"Factory\",\"Arrival\",\"Departure\",\"Changed at\"\r"));
+        QCOMPARE(rows[0], QByteArray("\xEF\xBB\xBF\"Row\",\"Caption\",\"Unit\",\"Factory\",\"Arrival\",\"Last confirmed\",\"Changed at\"\r"));
         const QByteArray supply = *std::find_if(rows.begin(), rows.end(), [](const QByteArray& row) { return row.startsWith("\"M02-01\""); });
-        QVERIFY2(supply.startsWith("\"M02-01\",\"Supply air 1\",\"m3/h\",\"5000 m3/h\",\"5000 m3/h\",\"5010 m3/h\",\""), supply.constData());
+        QVERIFY2(supply.startsWith("\"M02-01\",\"Supply air 1\",\"m3/h\",5000,5000,5010,\""), supply.constData());
         QVERIFY(supply.contains(QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy")).toLatin1()));
+    }
+
+    // After "End visit" the report is of the visit that was, from the journal; the window
+    // lists the unit's visits, and any of them can be reported.
+    void report_afterEndVisit_isOfTheVisitThatWas_andAnyVisitListedCanBeReported()
+    {
+        QTemporaryDir folder;
+        ScriptedDialogs script;
+        auto report = [&](const QString& name) {
+            script.fileChoices.push_back(folder.filePath(name + QStringLiteral(".html")));
+            FormVisit->ButtonReport->click();
+            QFile html(folder.filePath(name + QStringLiteral(".html")));
+            return html.open(QIODevice::ReadOnly) ? QString::fromUtf8(html.readAll()) : QString();
+        };
+        readSettings();
+        FormVisit->EditUnit->setText(QStringLiteral("AHU-3"));
+        emit FormVisit->EditUnit->editingFinished();
+        Visit->controlBlockRead();
+        Visit->addNote(QStringLiteral("Filter F7 changed"));
+        FormVisit->ButtonEndVisit->click();
+        QVERIFY(script.errors.isEmpty());
+        const QString ended = report(QStringLiteral("ended"));
+        QVERIFY(ended.contains(QStringLiteral("Filter F7 changed")));
+        QVERIFY(ended.contains(QStringLiteral("<th>End</th>")));
+        QVERIFY(ended.contains(QStringLiteral("Settings that differ from the factory values at departure")));
+
+        ParamValues[ParamId::SupplyAirSetpoints[0]] = DeviceValues[ParamId::SupplyAirSetpoints[0]] = 5100; // changed outside
+        Visit->controlBlockRead();
+        Visit->addNote(QStringLiteral("Second visit"));
+        QCOMPARE(FormVisit->GridVisits->rowCount(), 2);
+        QCOMPARE(FormVisit->GridVisits->item(0, 3)->text(), QStringLiteral("open"));
+        QCOMPARE(FormVisit->GridVisits->item(1, 3)->text(), QStringLiteral("ended"));
+        QCOMPARE(FormVisit->GridVisits->item(1, 4)->text(), QStringLiteral("Filter F7 changed"));
+        QCOMPARE(FormVisit->GridVisits->currentRow(), 0);
+        const QString open = report(QStringLiteral("open"));
+        QVERIFY(open.contains(QStringLiteral("1 setting changed outside ventdesk since")));
+        QVERIFY(open.contains(QStringLiteral("Second visit")) && !open.contains(QStringLiteral("Filter F7 changed")));
+
+        FormVisit->GridVisits->setCurrentCell(1, 0);
+        const QString earlier = report(QStringLiteral("earlier"));
+        QVERIFY(earlier.contains(QStringLiteral("Filter F7 changed")) && !earlier.contains(QStringLiteral("Second visit")));
+        QVERIFY(earlier.contains(QStringLiteral("<th>End</th>")));
     }
 
     // One name is asked for three files: the two not named are replaced only after a question.
@@ -436,16 +490,17 @@ private slots:
         QTest::addColumn<QString>("question"); // with %1 for the folder; empty: none asked
         QTest::newRow("none there") << QStringList{} << true << QString();
         QTest::newRow("the chosen one only: the dialog asked") << QStringList{"visit.html"} << true << QString();
-        QTest::newRow("one beside, OK") << QStringList{"visit.csv"} << true
-                                        << QStringLiteral("Warning: %1/visit.csv already exists. Replace it?");
-        QTest::newRow("two beside, Cancel") << QStringList{"visit.pdf", "visit.csv"} << false
-                                            << QStringLiteral("Warning: %1/visit.pdf and %1/visit.csv already exist. Replace them?");
+        QTest::newRow("one beside, OK") << QStringList{"visit.CSV"} << true
+                                        << QStringLiteral("Warning: %1/visit.CSV already exists. Replace it?");
+        QTest::newRow("two beside, Cancel") << QStringList{"visit.pdf", "visit.CSV"} << false
+                                            << QStringLiteral("Warning: %1/visit.pdf and %1/visit.CSV already exist. Replace them?");
     }
     void report_asksBeforeReplacingTheFilesBesideTheChosenOne()
     {
         QFETCH(QStringList, present);
         QFETCH(bool, answer);
         QFETCH(QString, question);
+        Visit->addNote(QStringLiteral("A visit to report"));
         QTemporaryDir folder;
         for (const QString& name : present)
             writeAll(folder.filePath(name), "old");
@@ -455,7 +510,7 @@ private slots:
         FormVisit->ButtonReport->click();
         QVERIFY(script.errors.isEmpty());
         QCOMPARE(script.questions, question.isEmpty() ? QStringList{} : QStringList{question.arg(folder.path())});
-        for (const char* name : {"visit.html", "visit.pdf", "visit.csv"}) {
+        for (const char* name : {"visit.html", "visit.pdf", "visit.CSV"}) {
             QFile file(folder.filePath(QLatin1String(name)));
             if (answer) {
                 QVERIFY(file.open(QIODevice::ReadOnly));

@@ -1,0 +1,165 @@
+#include "VisitRecord.h"
+
+#include <QJsonArray>
+
+QString EntryKind(const QJsonObject& entry) { return entry.value(QLatin1String("kind")).toString(); }
+
+QDateTime EntryTime(const QJsonObject& entry)
+{
+    return QDateTime::fromString(entry.value(QLatin1String("time")).toString(), Qt::ISODateWithMs).toLocalTime();
+}
+
+namespace {
+
+int32_t intOf(const QJsonObject& entry, const char* key) { return entry.value(QLatin1String(key)).toInt(); }
+
+bool isControl(int id) { return id >= 0 && id < ValuesPerBlock; }
+
+// Kinds that make a stretch of the journal a visit.
+bool belongsToAVisit(const QString& kind)
+{
+    return kind != QLatin1String("start") && kind != QLatin1String("lost") && kind != QLatin1String("torn");
+}
+
+// A write's effect on what the controller is known to hold. Process-block settings
+// (no "echo" member) leave the control block as it was.
+void applySend(VisitRecord& visit, const QJsonObject& send)
+{
+    if (!visit.known)
+        return;
+    if (send.value(QLatin1String("confirmed")).toBool()) {
+        for (const QJsonValue& value : send.value(QLatin1String("changes")).toArray()) {
+            const QJsonObject change = value.toObject();
+            const int id = change.value(QLatin1String("id")).toInt(-1);
+            if (isControl(id))
+                (*visit.known)[static_cast<size_t>(id)] = change.value(QLatin1String("after")).toInt();
+        }
+    } else if (send.contains(QLatin1String("echo"))) {
+        const QJsonValue echo = send.value(QLatin1String("echo"));
+        if (echo.isArray()) {
+            const QJsonArray values = echo.toArray();
+            for (int id = 0; id < ValuesPerBlock && id < values.size(); ++id)
+                (*visit.known)[static_cast<size_t>(id)] = values.at(id).toInt();
+        } else {
+            visit.known.reset(); // no echo came: the controller may hold anything written or not
+        }
+    }
+}
+
+// Adds `entry` to `visit`, taking in what it says.
+void take(VisitRecord& visit, const QJsonObject& entry)
+{
+    const QString kind = EntryKind(entry);
+    if (visit.entries.isEmpty())
+        visit.start = EntryTime(entry);
+    visit.entries << entry;
+    visit.last = EntryTime(entry);
+    const QString unit = entry.value(QLatin1String("unit")).toString();
+    if (!unit.isEmpty() || kind == QLatin1String("unit"))
+        visit.unit = unit;
+    if (kind == QLatin1String("arrival")) {
+        const IdValues block = EntryBlock(entry);
+        if (!visit.arrival) {
+            visit.arrival = block;
+            visit.software = intOf(entry, "software");
+            visit.ioBoard = intOf(entry, "ioBoard");
+            visit.powerOnHours = intOf(entry, "powerOnHours");
+        }
+        visit.known = block;
+        visit.knownHours = intOf(entry, "powerOnHours");
+        const QString engineer = entry.value(QLatin1String("engineer")).toString();
+        if (!engineer.isEmpty())
+            visit.engineer = engineer;
+    } else if (kind == QLatin1String("send")) {
+        applySend(visit, entry);
+    } else if (kind == QLatin1String("departure")) {
+        visit.departure = EntryBlock(entry);
+        visit.departureHours = intOf(entry, "powerOnHours");
+        visit.known = visit.departure;
+        visit.knownHours = visit.departureHours;
+        visit.end = VisitEnd::Ended;
+    } else if (kind == QLatin1String("end")) {
+        visit.end = VisitEnd::Ended;
+    }
+}
+
+} // namespace
+
+QDateTime VisitRecord::endTime() const
+{
+    for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry) {
+        const QString kind = EntryKind(*entry);
+        if (kind == QLatin1String("departure") || kind == QLatin1String("end"))
+            return EntryTime(*entry);
+    }
+    return last;
+}
+
+QList<QJsonObject> EntriesOfLines(const QList<QByteArray>& lines)
+{
+    QList<QJsonObject> entries;
+    entries.reserve(lines.size());
+    for (const QByteArray& line : lines)
+        entries << JournalEntry(line);
+    return entries;
+}
+
+QList<VisitRecord> VisitsOfEntries(const QList<QJsonObject>& entries)
+{
+    QList<VisitRecord> visits;
+    VisitRecord current;
+    QString version;
+    bool substantial = false;
+    auto close = [&](VisitEnd end) {
+        if (substantial) {
+            if (current.end == VisitEnd::Open)
+                current.end = end;
+            visits << std::move(current);
+        }
+        current = VisitRecord{};
+        current.version = version;
+        substantial = false;
+    };
+    for (const QJsonObject& entry : entries) {
+        const QString kind = EntryKind(entry);
+        // A departure ends its visit; an "end" right after it still belongs to it.
+        if (current.end == VisitEnd::Ended && !(kind == QLatin1String("end") && EntryKind(current.entries.last()) == QLatin1String("departure")))
+            close(VisitEnd::Ended);
+        if (kind == QLatin1String("start")) {
+            close(VisitEnd::CutOff);
+            version = entry.value(QLatin1String("version")).toString();
+            current.version = version;
+        }
+        take(current, entry);
+        substantial = substantial || belongsToAVisit(kind);
+    }
+    close(VisitEnd::Open);
+    return visits;
+}
+
+std::optional<SinceLastVisit> SinceVisitBefore(const QList<VisitRecord>& visits, qsizetype index)
+{
+    if (index < 0 || index >= visits.size())
+        return std::nullopt;
+    const VisitRecord& visit = visits[index];
+    if (!visit.arrival || visit.unit.isEmpty())
+        return std::nullopt;
+    for (qsizetype i = index - 1; i >= 0; --i) {
+        const VisitRecord& before = visits[i];
+        if (before.unit != visit.unit || !before.known)
+            continue;
+        SinceLastVisit since;
+        since.departedAt = before.endTime();
+        since.changes = SettingChanges(before.known->data(), visit.arrival->data(), isControl);
+        since.otherController = before.knownHours && visit.powerOnHours < *before.knownHours;
+        return since;
+    }
+    return std::nullopt;
+}
+
+qsizetype VisitToReport(const QList<VisitRecord>& visits)
+{
+    if (visits.isEmpty())
+        return -1;
+    return visits.size() - 1; // the open one stands last; when none is open, the last is the last ended
+}
