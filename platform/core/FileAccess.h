@@ -3,6 +3,9 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+
+class QFile;
 
 // Replaces the file at `path` with `bytes` as a whole or not at all: the bytes go
 // to a temporary file beside it, which takes the file's place only when every
@@ -19,10 +22,28 @@ struct WriteFailure {
 // it, so that no later box shows an old reason. Empty when none is pending.
 WriteFailure TakeWriteFailure();
 
+// Opens the file at `path` for reading without ever waiting: a FIFO would block an
+// ordinary open until a writer comes, so the open does not wait, and the file stays
+// open only when the opened file is a regular one (checked on the open file itself,
+// so nothing can be swapped in between). A FIFO, a device, a socket or a folder in
+// its place is refused. False leaves `file` closed, and `why` says why ("Not a regular
+// file", or the system's reason); `size` gets the size the file had when it was opened.
+bool OpenRegularFile(QFile& file, const QString& path, qint64* size = nullptr, QString* why = nullptr);
+
+// How a read treats a regular file longer than its bound.
+enum class LongFile { Cut, Refuse };
+
+// The bytes of the regular file at `path`, opened as OpenRegularFile opens it: at most
+// `maxBytes`, and never more than the file held when it was opened, so a device or a
+// growing file cannot flood the program. Nothing when the file does not open, or when
+// it is longer than `maxBytes` and `longFile` says Refuse.
+std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes, LongFile longFile = LongFile::Cut);
+
 // What became of reading a file that the programs keep (controls, logs).
 enum class FileLoad { Loaded, CannotRead, NotInFormat };
 
-// Reads at most `maxBytes` of the file at `path` (no file the programs write is
-// longer, so a huge foreign file costs no more) and hands them to `decode`, which
-// says whether they were a whole file of its kind.
-FileLoad LoadFile(const QString& path, qint64 maxBytes, const std::function<bool(const QByteArray&)>& decode);
+// Reads the file at `path` as ReadRegularFile does (no file the programs write is
+// longer than `maxBytes`, so a huge foreign file costs no more) and hands the bytes to
+// `decode`, which says whether they were a whole file of its kind.
+FileLoad LoadFile(const QString& path, qint64 maxBytes, const std::function<bool(const QByteArray&)>& decode,
+                  LongFile longFile = LongFile::Cut);

@@ -1,7 +1,6 @@
 #include "IniFile.h"
 #include "FileAccess.h"
 
-#include <QFile>
 
 namespace {
 
@@ -20,11 +19,10 @@ bool sameName(const QByteArray& a, const QByteArray& b) { return a.compare(b, Qt
 bool IniFile::load(const QString& path)
 {
     m_lines.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> text = ReadRegularFile(path, IniFileMaxSize, LongFile::Refuse);
+    if (!text)
         return false;
-    const QByteArray text = file.readAll();
-    for (QByteArray line : text.split('\n')) {
+    for (QByteArray line : text->split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
         m_lines.append(line);

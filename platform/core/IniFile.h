@@ -7,9 +7,12 @@
 // Values are kept as the raw bytes of the file (a Windows path keeps its backslashes);
 // section and key names match without regard to case. Other sections, keys and
 // comments survive a rewrite. Line ends are CR LF.
+constexpr qint64 IniFileMaxSize = 1 << 20; // bytes; the programs' own are a few hundred
+
 class IniFile {
 public:
-    // False when the file is missing or unreadable; it then reads as empty.
+    // False when the file is missing or unreadable, not a regular file or longer than
+    // IniFileMaxSize; it then reads as empty.
     bool load(const QString& path);
     // The trimmed value, or `fallback` when the section or key is missing.
     QByteArray value(const QByteArray& section, const QByteArray& key, const QByteArray& fallback = {}) const;

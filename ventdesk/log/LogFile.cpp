@@ -3,7 +3,6 @@
 #include "DateTimeSerial.h"
 #include "FileAccess.h"
 
-#include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
@@ -124,11 +123,8 @@ bool SaveLogFile(const QString& path, const ChartSeries* series) { return WriteF
 
 FileLoad LoadLogFile(const QString& path, LogPoints& points)
 {
-    // The read asks for the file's own size, so a short file costs only its bytes.
-    const qint64 size = QFileInfo(path).size();
-    if (size > LogFileMaxSize)
-        return FileLoad::CannotRead;
-    return LoadFile(path, size, [&points](const QByteArray& bytes) { return DecodeLog(bytes, points); });
+    return LoadFile(
+        path, LogFileMaxSize, [&points](const QByteArray& bytes) { return DecodeLog(bytes, points); }, LongFile::Refuse);
 }
 
 namespace {

@@ -67,8 +67,7 @@ bool DecodeRecovery(QByteArray bytes, LogPoints& points)
 
 FileLoad LoadRecoveryFile(const QString& path, LogPoints& points)
 {
-    const qint64 size = QFileInfo(path).size();
-    if (size > LogFileMaxSize)
-        return FileLoad::CannotRead;
-    return LoadFile(path, size, [&points](const QByteArray& bytes) { return DecodeRecovery(bytes, points); });
+    return LoadFile(
+        path, LogFileMaxSize, [&points](const QByteArray& bytes) { return DecodeRecovery(bytes, points); },
+        LongFile::Refuse);
 }

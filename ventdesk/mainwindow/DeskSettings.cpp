@@ -1,16 +1,20 @@
 #include "DeskSettings.h"
 
 #include "Dialogs.h"
+#include "FileAccess.h"
 #include "GraphWindow.h"
 #include "LogWindow.h"
 #include "MainWindow.h"
 #include "OverviewWindow.h"
+#include "IniFile.h"
 #include "ScreenFit.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRect>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <optional>
 
 namespace {
@@ -97,6 +101,25 @@ void restoreLogChoices(const QSettings& settings)
     Form3->setChoices(choices);
 }
 
+// QSettings opens its file itself: with no bound, and waiting for a writer when a FIFO
+// stands in its place. It works on a private copy instead, which comes from and goes to
+// the real file through the doors every file of the programs passes.
+class SettingsCopy {
+public:
+    const QString& path() const { return m_path; }
+    // Copies the file at `source`; false, with an empty copy, when it cannot be read.
+    bool load(const QString& source)
+    {
+        const std::optional<QByteArray> bytes = ReadRegularFile(source, IniFileMaxSize, LongFile::Refuse);
+        QFile copy(m_path);
+        return bytes && copy.open(QIODevice::WriteOnly) && copy.write(*bytes) == bytes->size();
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_path = m_folder.filePath(QStringLiteral("ventdesk.ini"));
+};
+
 } // namespace
 
 QString DeskSettingsPath()
@@ -107,9 +130,10 @@ QString DeskSettingsPath()
 
 void RestoreDeskSettings(const QString& path)
 {
-    if (!QFile::exists(path))
+    SettingsCopy copy;
+    if (!copy.load(path))
         return;
-    const QSettings settings(path, QSettings::IniFormat);
+    const QSettings settings(copy.path(), QSettings::IniFormat);
     settings.allKeys(); // reads the file
     if (settings.status() != QSettings::NoError)
         return;
@@ -126,21 +150,32 @@ void RestoreDeskSettings(const QString& path)
 
 bool SaveDeskSettings(const QString& path)
 {
-    QSettings settings(path, QSettings::IniFormat);
-    // Nonsense in the file goes with it; the Visit window keeps the engineer's name here too.
-    for (const QString& key : settings.allKeys())
-        if (!key.startsWith(QLatin1String("Visit/")))
-            settings.remove(key);
-    for (const WindowKey& entry : Windows)
-        if (const QRect place = ScreenFit::of(entry.window())->placeToRemember(); place.isValid())
-            settings.setValue(QLatin1String(entry.key), place);
-    const LogChoices choices = Form3->choices();
-    settings.setValue(QLatin1String(TickedKey), tickedText(choices));
-    settings.setValue(QLatin1String(LogPointsKey), choices.logPoints);
-    settings.setValue(QLatin1String(IntervalKey), choices.interval);
-    for (const char* kind : FolderKinds)
-        if (const QString folder = FileDialogFolder(QLatin1String(kind)); !folder.isEmpty())
-            settings.setValue(QStringLiteral("Folders/") + QLatin1String(kind), folder);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    // A file there that cannot be read (a FIFO, a device, a huge foreign file) is left
+    // alone: its other entries (the engineer's name) cannot be carried over.
+    SettingsCopy copy;
+    if (!copy.load(path) && QFileInfo::exists(path))
+        return false;
+    {
+        QSettings settings(copy.path(), QSettings::IniFormat);
+        // Nonsense in the file goes with it; the Visit window keeps the engineer's name here too.
+        for (const QString& key : settings.allKeys())
+            if (!key.startsWith(QLatin1String("Visit/")))
+                settings.remove(key);
+        for (const WindowKey& entry : Windows)
+            if (const QRect place = ScreenFit::of(entry.window())->placeToRemember(); place.isValid())
+                settings.setValue(QLatin1String(entry.key), place);
+        const LogChoices choices = Form3->choices();
+        settings.setValue(QLatin1String(TickedKey), tickedText(choices));
+        settings.setValue(QLatin1String(LogPointsKey), choices.logPoints);
+        settings.setValue(QLatin1String(IntervalKey), choices.interval);
+        for (const char* kind : FolderKinds)
+            if (const QString folder = FileDialogFolder(QLatin1String(kind)); !folder.isEmpty())
+                settings.setValue(QStringLiteral("Folders/") + QLatin1String(kind), folder);
+        settings.sync();
+        // A format error is the reading's, of nonsense that the rewrite leaves out.
+        if (settings.status() == QSettings::AccessError)
+            return false;
+    }
+    const std::optional<QByteArray> bytes = ReadRegularFile(copy.path(), IniFileMaxSize);
+    return bytes && QDir().mkpath(QFileInfo(path).absolutePath()) && WriteFileSafely(path, *bytes);
 }

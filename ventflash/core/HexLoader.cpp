@@ -1,8 +1,8 @@
 #include "HexLoader.h"
+#include "FileAccess.h"
 #include "LineLog.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <cstring>
 
 uint8_t HexImage[HexImageSize];
@@ -228,18 +228,9 @@ bool LoadHexFile(const QString& path, LineLog& log, QString* error)
     LoadFailure.clear();
     std::memset(HexImage, 0xFF, sizeof HexImage);
 
-    QFile file(path);
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) { // checked first: opening a FIFO waits for a writer
-        if (error)
-            *error = QStringLiteral("Not a regular file");
+    QFile file;
+    if (!OpenRegularFile(file, path, nullptr, error))
         return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     hexFile = &file;
     log.append(QStringLiteral("Read file ") + path);
     qint64 records = 0; // the pass that meets the end of the file counts too

@@ -1,6 +1,7 @@
 #include "ControlsFile.h"
 #include "ControlsLimits.h"
 #include "PageRows.h"
+#include "PlantedFiles.h"
 #include "ParamIds.h"
 #include "ParamTable.h"
 #include "SpreadsheetExport.h"
@@ -8,6 +9,7 @@
 #include "TestMain.h"
 #include "ValueStore.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
@@ -45,6 +47,32 @@ private slots:
         values[1] = -2;
         const QByteArray bytes = EncodeControls(values);
         QCOMPARE(bytes.mid(4, 4), QByteArray("\xFE\xFF\xFF\xFF", 4));
+    }
+
+    // A FIFO in place of the file would hold the open until a writer comes; a device
+    // would give zeros without end.
+    void load_ofAFifoOrADevice_cannotRead_data()
+    {
+        QTest::addColumn<Planted>("kind");
+        QTest::newRow("FIFO") << Planted::Fifo;
+        QTest::newRow("link to /dev/zero") << Planted::ZeroDevice;
+    }
+
+    void load_ofAFifoOrADevice_cannotRead()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("FIFOs and /dev/zero are POSIX's.");
+#else
+        QFETCH(Planted, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("planted.ctl"));
+        plant(kind, path);
+        int32_t values[ValuesPerBlock] = {7};
+        FifoWatchdog watchdog(path);
+        QCOMPARE(LoadControlsFile(path, values), FileLoad::CannotRead);
+        QVERIFY2(!watchdog.fired(), "the open waited for a writer");
+        QCOMPARE(values[0], 7);
+#endif
     }
 
     void decode_data()

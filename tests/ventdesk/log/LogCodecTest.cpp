@@ -2,6 +2,7 @@
 #include "LogFileBytes.h"
 #include "LogRecovery.h"
 #include "LogTests.h"
+#include "PlantedFiles.h"
 #include "TestFiles.h"
 #include "ValueStore.h"
 
@@ -100,6 +101,36 @@ private slots:
         LogPoints untouched;
         QCOMPARE(LoadLogFile(huge.fileName(), untouched), FileLoad::CannotRead);
         QVERIFY(untouched.x.empty());
+    }
+
+    // Neither a log picked with "Load Log" nor the recovery file at start may wait for a
+    // FIFO's writer or read a device without end.
+    void fifoOrDevice_asALogOrTheRecoveryFile_cannotRead_data()
+    {
+        QTest::addColumn<Planted>("kind");
+        QTest::addColumn<bool>("recovery");
+        QTest::newRow("FIFO as a log file") << Planted::Fifo << false;
+        QTest::newRow("link to /dev/zero as a log file") << Planted::ZeroDevice << false;
+        QTest::newRow("FIFO as recovery.LOG") << Planted::Fifo << true;
+        QTest::newRow("link to /dev/zero as recovery.LOG") << Planted::ZeroDevice << true;
+    }
+
+    void fifoOrDevice_asALogOrTheRecoveryFile_cannotRead()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("FIFOs and /dev/zero are POSIX's.");
+#else
+        QFETCH(Planted, kind);
+        QFETCH(bool, recovery);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("planted.LOG"));
+        plant(kind, path);
+        LogPoints points;
+        FifoWatchdog watchdog(path);
+        QCOMPARE(recovery ? LoadRecoveryFile(path, points) : LoadLogFile(path, points), FileLoad::CannotRead);
+        QVERIFY2(!watchdog.fired(), "the open waited for a writer");
+        QVERIFY(points.x.empty());
+#endif
     }
 
     // The recovery file: a header that counts no points, then each sample's record as it

@@ -3,11 +3,13 @@
 #include "GraphWindow.h"
 #include "MainWindowFixture.h"
 #include "OverviewWindow.h"
+#include "PlantedFiles.h"
 #include "ScreenFit.h"
 #include "TestFiles.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -156,6 +158,32 @@ private slots:
         QCOMPARE(ticked(Form3->choices()), TickedAtStart);
         QCOMPARE(Form3->choices().interval, 10);
         QVERIFY(!SaveDeskSettings(m_path));
+    }
+
+    // A FIFO would hold the start until a writer came; a device would feed it without end.
+    // Either is left as it stands, and the run goes on with the design's choices.
+    void aFifoOrADeviceInPlaceOfTheFile_isIgnored_andLeftAlone_data()
+    {
+        QTest::addColumn<Planted>("kind");
+        QTest::newRow("FIFO") << Planted::Fifo;
+        QTest::newRow("link to /dev/zero") << Planted::ZeroDevice;
+    }
+
+    void aFifoOrADeviceInPlaceOfTheFile_isIgnored_andLeftAlone()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("FIFOs and /dev/zero are POSIX's.");
+#else
+        QFETCH(Planted, kind);
+        plant(kind, m_path);
+        FifoWatchdog watchdog(m_path);
+        startWithSettings(m_path);
+        QCOMPARE(ticked(Form3->choices()), TickedAtStart);
+        QVERIFY(!SaveDeskSettings(m_path));
+        QVERIFY2(!watchdog.fired(), "an open waited for a writer");
+        QCOMPARE(QFileInfo(m_path).isSymLink(), kind == Planted::ZeroDevice);
+        QCOMPARE(QFileInfo(m_path).isFile(), false);
+#endif
     }
 
     // A place remembered on a screen that is gone, or one that would not fit now.
