@@ -6,6 +6,7 @@
 #include "GraphCanvas.h"
 #include "Graphs.h"
 #include "FileAccess.h"
+#include "ValueStore.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -47,6 +48,25 @@ int tabOfMenu(int menu)
 
 bool HasGraphFor(int menu) { return tabOfMenu(menu) >= 0; }
 
+void DrawSettingsNotRead(QPainter& painter)
+{
+    constexpr int Padding = 8;     // pixels around the text
+    constexpr int MiddleTop = 186; // across the middle, between two grid lines of the airflow graph
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(16);
+    font.setBold(true);
+    painter.save();
+    painter.setFont(font);
+    const QString text = QLatin1String(SettingsNotReadText);
+    QRect box = painter.fontMetrics().boundingRect(text).adjusted(-Padding, -Padding / 2, Padding, Padding / 2);
+    box.moveTo((GraphWidth - box.width()) / 2, MiddleTop);
+    painter.setPen(QPen(Qt::red, 2));
+    painter.setBrush(Qt::white);
+    painter.drawRect(box);
+    painter.drawText(box, Qt::AlignCenter, text);
+    painter.restore();
+}
+
 TForm4::TForm4(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
@@ -67,6 +87,18 @@ TForm4::TForm4(QWidget* parent)
     for (const GraphTab& tab : GraphTabs)
         TabControl1->addTab(QLatin1String(tab.caption));
     connect(TabControl1, &QTabBar::currentChanged, this, [this] { TabControl1Change(TabControl1); });
+
+    // In the window's own words too, for screen readers and whoever reads no picture.
+    LabelSettingsNotRead = new QLabel(QLatin1String(SettingsNotReadText), this);
+    LabelSettingsNotRead->setObjectName(QStringLiteral("LabelSettingsNotRead"));
+    LabelSettingsNotRead->setGeometry(384, 8, 336, 21); // right of the tabs
+    QPalette red = LabelSettingsNotRead->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    LabelSettingsNotRead->setPalette(red);
+    QFont bold = LabelSettingsNotRead->font();
+    bold.setBold(true);
+    LabelSettingsNotRead->setFont(bold);
+    LabelSettingsNotRead->setVisible(ControlBlockKnown == 0);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -113,6 +145,12 @@ void TForm4::TabControl1Change(QObject*)
     Timer1->start();
 }
 
+void TForm4::SettingsKnownChanged()
+{
+    if (isVisible())
+        redraw();
+}
+
 void TForm4::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -142,11 +180,17 @@ void TForm4::redraw()
 {
     if (m_bitmap.isNull())
         return; // nothing to draw on before the first show
+    // Settings that nobody read (at start, after a loss, a change of port or a wrong echo)
+    // are drawn all the same, but never as if they were the controller's.
+    const bool unknown = ControlBlockKnown == 0;
     {
         QPainter painter(&m_bitmap);
         DrawGraphOfTab(painter, TabControl1->currentIndex(), StoreGraphValues());
+        if (unknown)
+            DrawSettingsNotRead(painter);
     }
     Image1->setPixmap(QPixmap::fromImage(m_bitmap));
+    LabelSettingsNotRead->setVisible(unknown);
 }
 
 void TForm4::copyGraph() { QGuiApplication::clipboard()->setImage(m_bitmap); }

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPainter;
 class QTabBar;
 class QTimer;
 
@@ -22,6 +23,8 @@ public:
     // A tab was picked (or set from outside): redraws at once, and the next timed
     // redraw comes a full period later.
     void TabControl1Change(QObject* sender);
+    // The settings became known or unknown (ControlBlockKnown): a shown graph says so at once.
+    void SettingsKnownChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -36,6 +39,7 @@ private:
     void saveGraph();
 
     QTabBar* TabControl1;
+    QLabel* LabelSettingsNotRead; // beside the tabs while the settings are unknown
     QLabel* Image1;
     QTimer* Timer1;
     QImage m_bitmap; // made on the first show, kept until exit
@@ -45,3 +49,9 @@ extern TForm4* Form4;
 
 // True when the menu page `menu` has a graph: M02, M10, M60 and M70.
 bool HasGraphFor(int menu);
+
+// Said in the window and over the picture while the settings are unknown.
+inline constexpr char SettingsNotReadText[] = "Settings not read: read them with Get";
+// Writes SettingsNotReadText in red in a white box across the middle of a graph's picture,
+// so that a copied or saved picture of settings that are not the controller's says so.
+void DrawSettingsNotRead(QPainter& painter);

@@ -74,7 +74,8 @@ void writeReport(qsizetype index)
 }
 
 // The windows hear of new, stale and forgotten values here and nowhere else. The Graph
-// window needs no news: it redraws from the store on its own timer.
+// window redraws the values from the store on its own timer, and at once when the
+// settings become known or unknown.
 void connectNews()
 {
     const ValueNews* news = &News();
@@ -98,6 +99,8 @@ void connectNews()
     QObject::connect(news, &ValueNews::processBlockStored, Form2, &TForm2::RefreshOverview);
     QObject::connect(news, &ValueNews::valuesTurnedStale, Form2, &TForm2::ValuesTurnedStale);
     QObject::connect(news, &ValueNews::processBlockStored, Form3, &TForm3::ProcessBlockStored);
+    QObject::connect(news, &ValueNews::controlBlockStored, Form4, &TForm4::SettingsKnownChanged);
+    QObject::connect(news, &ValueNews::controlBlockForgotten, Form4, &TForm4::SettingsKnownChanged);
     QObject::connect(news, &ValueNews::valuesTurnedStale, Form3, &TForm3::ValuesTurnedStale);
 }
 

@@ -5,8 +5,10 @@
 #include "GraphWindow.h"
 #include "Graphs.h"
 #include "ParamIds.h"
+#include "Pixels.h"
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
+#include "TestShots.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -55,6 +57,7 @@ private slots:
     void init()
     {
         setFactoryValues();
+        ControlBlockKnown = 1; // the graphs show what the controller holds
         window = std::make_unique<TForm4>();
     }
     void cleanup() { window.reset(); }
@@ -155,6 +158,40 @@ private slots:
         script.fileChoices.push_back(folder.filePath(QStringLiteral("missing/airflow.png")));
         save->trigger();
         QCOMPARE(script.errors, QStringList{QStringLiteral("ERROR: Cannot write to file.")});
+    }
+
+    // Settings that nobody read are drawn, but the picture and the window say so, and the
+    // copied and the saved picture carry the line; once read, the graph stands alone.
+    void unknownSettings_areSaidSoOnThePictureInTheWindowAndInItsCopies()
+    {
+        ControlBlockKnown = 0;
+        ScriptedDialogs script;
+        QTemporaryDir folder;
+        window->show();
+        auto* note = window->findChild<QLabel*>(QStringLiteral("LabelSettingsNotRead"));
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->text(), QStringLiteral("Settings not read: read them with Get"));
+        const QImage picture = shown(window.get());
+        QCOMPARE(redPixels(graphOfTab(0)), 0); // the airflow graph draws nothing red of its own
+        QVERIFY(redPixels(picture) > 200);
+        QImage expected = graphOfTab(0);
+        {
+            QPainter painter(&expected);
+            DrawSettingsNotRead(painter);
+        }
+        QCOMPARE(picture, expected);
+        saveShot(window.get(), QStringLiteral("graph-settings-not-read"));
+        actionNamed(window.get(), QStringLiteral("Copy graph"))->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), picture);
+        const QString path = folder.filePath(QStringLiteral("airflow.png"));
+        script.fileChoices.push_back(path);
+        actionNamed(window.get(), QStringLiteral("Save graph as PNG\u2026"))->trigger();
+        QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32), picture);
+
+        ControlBlockKnown = 1; // "Get"
+        tick(window.get());
+        QVERIFY(!note->isVisible());
+        QCOMPARE(shown(window.get()), graphOfTab(0));
     }
 
     void pictureMenu_isReachableFromTheKeyboard()

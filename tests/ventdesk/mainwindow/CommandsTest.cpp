@@ -270,8 +270,23 @@ private slots:
         {
             QPainter painter(&graph);
             DrawGraphOfTab(painter, shown, StoreGraphValues());
+            DrawSettingsNotRead(painter); // nothing was read since the start
         }
         QCOMPARE(Form4->findChild<QLabel*>("Image1")->pixmap().toImage().convertToFormat(QImage::Format_RGB32), graph);
+    }
+
+    // The Graph window hears at once that the settings became known or unknown, without
+    // waiting for its 2 s redraw.
+    void graphWindow_followsTheSettingsBecomingKnownAndUnknown()
+    {
+        Form1->BitBtnGraph->click();
+        Form4->findChild<QTimer*>(QStringLiteral("Timer1"))->stop();
+        auto* note = Form4->findChild<QLabel*>(QStringLiteral("LabelSettingsNotRead"));
+        QVERIFY(note->isVisible());
+        StoreControlBlock(ControlsSource::LoadedFromFile);
+        QVERIFY(!note->isVisible());
+        ForgetControlBlock(ForgetReason::PortChanged);
+        QVERIFY(note->isVisible());
     }
 };
 
