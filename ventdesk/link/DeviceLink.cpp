@@ -13,7 +13,7 @@
 int32_t PollCountdown = 0;
 int32_t LinkTimeout = 0;
 int32_t LinkAlive = 0;
-int32_t DiscardControlsReply = 0;
+AwaitedReply Awaited = AwaitedReply::Nothing;
 
 static_assert(LiveReplyAgeMs == 2 * PollPeriodTicks * LinkTickMs, "values live for two poll periods");
 
@@ -29,9 +29,13 @@ struct SendCheck {
 };
 SendCheck sendCheck;
 
-// While SendConfirmedText stands, the routine texts of polling are held back; the last
-// of them is shown when it goes.
+// Requests of the current "Get" still to go, the one out included.
+int readAttemptsLeft = 0;
+
+// While SendConfirmedText or ReadFailedText stands, the routine texts of polling are held
+// back; the last of them is shown when it goes.
 bool statusHeld = false;
+bool heldUntilStepped = false; // SendConfirmedText: it also goes once the pages show other settings
 const char* heldBackText = nullptr;
 StatusColour heldBackColour = StatusBlack;
 
@@ -72,7 +76,21 @@ void finishSendWhenConfirmed(LinkView& view)
     if (!sendCheck.wrote || !confirmedSettingsShown())
         return;
     showStatus(view, SendConfirmedText, StatusGreen);
+    statusHeld = heldUntilStepped = true;
+    heldBackText = nullptr;
+}
+
+// The controls reply of a "Get" did not come, or came spoiled: the request goes out again
+// at the next tick while attempts are left, then the engineer is told.
+void controlsReadFailed(LinkView& view)
+{
+    if (--readAttemptsLeft > 0) {
+        LinkState = GetControls;
+        return;
+    }
+    showStatus(view, ReadFailedText, StatusRed);
     statusHeld = true;
+    heldUntilStepped = false;
     heldBackText = nullptr;
 }
 
@@ -118,6 +136,8 @@ void watchConnection(LinkView& view)
         return;
     }
     LinkState = Poll;
+    Awaited = AwaitedReply::Nothing;
+    readAttemptsLeft = 0; // the loss says why the Get was given up
     sendCheck.active = false;
     showStatus(view, NoConnectionText, StatusRed);
     view.enableTransfer(false);
@@ -143,11 +163,15 @@ void sendRequest(SerialLine& port, LinkView& view)
     case Poll:
         showStatus(view, ReadingProcessText, StatusBlue, StatusKind::Routine);
         send(port, BuildRequest(ProcessRequestCode));
+        Awaited = AwaitedReply::ProcessReply;
         break;
     case GetControls:
         sendCheck.active = false; // its reply would not be the one that shows the written settings
+        if (readAttemptsLeft <= 0)
+            readAttemptsLeft = ControlsReadAttempts; // a new "Get"
         showStatus(view, ReadingControlsText, StatusFuchsia);
         send(port, BuildRequest(ControlsRequestCode));
+        Awaited = AwaitedReply::ControlsReply;
         LinkState = Poll;
         break;
     case SendControls:
@@ -158,6 +182,7 @@ void sendRequest(SerialLine& port, LinkView& view)
             view.controlsWriteGoingOut();
             showStatus(view, WritingControlsText, StatusFuchsia);
             send(port, buildControlsWrite());
+            Awaited = AwaitedReply::WriteEcho;
             sendCheck.wrote = sendCheck.echoDue = true;
         } else {
             PollCountdown = 0; // nothing to write: go on at the next tick
@@ -191,10 +216,12 @@ void requestWhenDue(SerialLine& port, LinkView& view)
     RxCount = 0; // a partial frame is dropped
     if (LinkTimeout < RequestTimeoutTicks)
         LinkTimeout = RequestTimeoutTicks;
-    if (port.isOpen()) {
-        DiscardControlsReply = 0; // whatever was cancelled has been answered or cut off
+    // A controls reply that did not come before the next request is lost.
+    if (Awaited == AwaitedReply::ControlsReply)
+        controlsReadFailed(view);
+    Awaited = AwaitedReply::Nothing; // until a request goes out: what arrives now answers nothing
+    if (port.isOpen())
         sendRequest(port, view);
-    }
 }
 
 void storeProcessReply(LinkView& view)
@@ -221,6 +248,7 @@ void storeProcessReply(LinkView& view)
 
 void storeControlsReply(LinkView& view)
 {
+    readAttemptsLeft = 0;
     for (int k = 0; k < ValuesPerBlock; ++k) {
         ParamValues[k] = FrameValue(RxBuffer, k);
         DeviceValues[k] = ParamValues[k];
@@ -262,27 +290,39 @@ void checkWriteEcho(LinkView& view)
         ForgetControlBlock(ForgetReason::WrongEcho);
 }
 
+// The type that answers what is awaited; 0 (no type) when nothing is.
+uint8_t replyType(AwaitedReply awaited)
+{
+    switch (awaited) {
+    case AwaitedReply::ProcessReply: return ProcessReply;
+    case AwaitedReply::ControlsReply: return ControlsReply;
+    case AwaitedReply::WriteEcho: return WriteEcho;
+    case AwaitedReply::Nothing: break;
+    }
+    return 0;
+}
+
+// One frame answers a request, once: a second frame before the next request answers nothing.
 void examineFrame(LinkView& view)
 {
-    if (ChecksumHolds(RxBuffer, RxCount)) {
+    const AwaitedReply awaited = std::exchange(Awaited, AwaitedReply::Nothing);
+    const bool answer = awaited != AwaitedReply::Nothing && RxCount == FrameLength &&
+                        RxBuffer[0] == replyType(awaited) && ChecksumHolds(RxBuffer, RxCount);
+    if (answer) {
         LinkTimeout = LinkTimeoutTicks;
         LinkAlive = 1;
         if (LinkState == Poll)
             view.enableTransfer(true);
-        if (RxCount == FrameLength) {
-            switch (RxBuffer[0]) {
-            case ProcessReply: storeProcessReply(view); break;
-            case ControlsReply:
-                if (DiscardControlsReply == 0)
-                    storeControlsReply(view);
-                break;
-            case WriteEcho: checkWriteEcho(view); break;
-            default: break; // a sign of life, nothing more
-            }
+        switch (awaited) {
+        case AwaitedReply::ProcessReply: storeProcessReply(view); break;
+        case AwaitedReply::ControlsReply: storeControlsReply(view); break;
+        case AwaitedReply::WriteEcho: checkWriteEcho(view); break;
+        case AwaitedReply::Nothing: break;
         }
+    } else if (awaited == AwaitedReply::ControlsReply) {
+        controlsReadFailed(view);
     }
     RxCount = 0;
-    DiscardControlsReply = 0;
     PollCountdown = 1; // the next request goes out at the next tick
 }
 
@@ -296,9 +336,10 @@ void ResetDeviceLink()
     LinkState = Poll;
     RxCount = 0;
     RxQuiet = 0;
-    DiscardControlsReply = 0;
+    Awaited = AwaitedReply::Nothing;
+    readAttemptsLeft = 0;
     sendCheck = SendCheck{};
-    statusHeld = false;
+    statusHeld = heldUntilStepped = false;
     heldBackText = nullptr;
 }
 
@@ -312,7 +353,9 @@ void CancelPendingGet()
 {
     if (LinkState == GetControls)
         LinkState = Poll;
-    DiscardControlsReply = 1;
+    if (Awaited == AwaitedReply::ControlsReply)
+        Awaited = AwaitedReply::Nothing;
+    readAttemptsLeft = 0;
 }
 
 void PortDeviceChanged(LinkView& view)
@@ -332,7 +375,7 @@ void DeviceLink(SerialLine& port, LinkView& view)
 {
     view.showPortOpen(port.isOpen());
     view.showReceived(RxCount);
-    if (statusHeld && !confirmedSettingsShown())
+    if (statusHeld && heldUntilStepped && !confirmedSettingsShown())
         releaseHeldStatus(view);
     watchConnection(view);
     requestWhenDue(port, view);

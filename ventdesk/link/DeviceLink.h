@@ -21,9 +21,18 @@ extern int32_t LinkTimeout;   // ticks until the connection counts as lost; 0: l
 // 1 from a frame with a good checksum until the connection is found lost: only a loss
 // that ends a connection forgets the control block.
 extern int32_t LinkAlive;
-// 1: a "Get" was cancelled, so a controls reply to the request already sent is not
-// stored. Cleared when the next frame is examined or the next request goes out.
-extern int32_t DiscardControlsReply;
+// The frame that would answer the request last sent. Only that frame is taken: any
+// other is dropped as a bad checksum is (no sign of life), whatever its type says, so a
+// peer cannot pass off an echo or an unasked controls reply as the settings.
+enum class AwaitedReply : int32_t {
+    Nothing,       // no request out, or one without a defined answer (ControlsWrite2)
+    ProcessReply,  // to ProcessRequest
+    ControlsReply, // to the ControlsRequest of a "Get"
+    WriteEcho,     // to ControlsWrite
+};
+extern AwaitedReply Awaited;
+// A "Get" whose reply is lost or spoiled asks again at once, up to this many requests in all.
+constexpr int ControlsReadAttempts = 3;
 
 // Colours of the status line, as 0xRRGGBB.
 using StatusColour = uint32_t;
@@ -41,6 +50,9 @@ constexpr const char* WritingControls2Text = "Writing controls(2) to Ventrova XL
 constexpr const char* ProcessReceivedText = "Process received from Ventrova XL";
 constexpr const char* ControlsReceivedText = "Controls received from Ventrova XL";
 constexpr const char* WrongDataText = "!Wrong data in Ventrova XL!";
+// After the last attempt of a "Get" brought no controls reply. Like the success of a Send it
+// stands over the texts of routine polling until anything else is shown.
+constexpr const char* ReadFailedText = "Settings could not be read from Ventrova XL";
 // After a "Send" whose every write the controller confirmed: the echo of the control block
 // matched, and the next process reply holds the process-block settings written. It stays,
 // over the texts of routine polling, until anything else is shown (a loss, a "Get", the
@@ -78,8 +90,8 @@ void ResetDeviceLink();
 // ValuesStale is 1 and News() hears so, until the next process reply after it resumes.
 void RestDeviceLink();
 
-// Gives up a "Get" that has not been answered yet: its request is not sent, or its
-// reply is dropped when it comes. For actions that replace the control block.
+// Gives up a "Get" that has not been answered yet: its request is not sent (nor sent
+// again), or its reply is dropped when it comes. For actions that replace the control block.
 void CancelPendingGet();
 
 // The port leads to another device now, or to the same one opened afresh, which may be

@@ -446,34 +446,135 @@ void DeviceLinkTest::flood_holdsTheCountAt799AndFormsNoFrame()
     QCOMPARE(line.takeWritten(), ProcessRequestBytes);
 }
 
-void DeviceLinkTest::goodChecksumButWrongLengthOrType_isOnlyASignOfLife_data()
+void DeviceLinkTest::frameThatAnswersNoRequest_isDroppedAsABadChecksumIs_data()
 {
+    QTest::addColumn<bool>("get"); // the request out: ControlsRequest, else ProcessRequest
     QTest::addColumn<QByteArray>("bytes");
     const QByteArray reply = frame(ProcessReply, ramp(9));
     QByteArray otherType = reply.left(FrameLength - 1);
     otherType[0] = 14;
-    QTest::newRow("402 bytes of type 13") << withChecksum(reply.left(FrameLength - 2));
-    QTest::newRow("404 bytes of type 13") << withChecksum(reply);
-    QTest::newRow("403 bytes of type 14") << withChecksum(otherType);
-    QTest::newRow("a request echoed back") << ProcessRequestBytes;
-    QTest::newRow("2 bytes") << withChecksum(QByteArray(1, '\x53'));
+    QTest::newRow("a write echo of zeros to a process request") << false << frame(WriteEcho, FrameValues{});
+    QTest::newRow("a controls reply to a process request") << false << frame(ControlsReply, ramp(5));
+    QTest::newRow("a process reply to a controls request") << true << reply;
+    QTest::newRow("a write echo to a controls request") << true << frame(WriteEcho, ramp(5));
+    QTest::newRow("402 bytes of type 13") << false << withChecksum(reply.left(FrameLength - 2));
+    QTest::newRow("404 bytes of type 13") << false << withChecksum(reply);
+    QTest::newRow("403 bytes of type 14") << false << withChecksum(otherType);
+    QTest::newRow("a request echoed back") << false << ProcessRequestBytes;
+    QTest::newRow("2 bytes") << false << withChecksum(QByteArray(1, '\x53'));
 }
 
-void DeviceLinkTest::goodChecksumButWrongLengthOrType_isOnlyASignOfLife()
+// A peer that answers with another frame than was asked for lies: its checksum proves
+// nothing, so it renews no life and stores nothing, and the control block stays unknown
+// ("Save" and "Send" refuse it, and no arrival is journalled).
+void DeviceLinkTest::frameThatAnswersNoRequest_isDroppedAsABadChecksumIs()
 {
+    QFETCH(bool, get);
     QFETCH(QByteArray, bytes);
+    answerNextPoll(frame(ProcessReply, FrameValues{}));
+    view.transferEnabled = false;
+    view.events.clear();
+    if (get)
+        LinkState = GetControls;
     tick();
-    line.takeWritten();
+    QCOMPARE(line.takeWritten(), get ? ControlsRequestBytes : ProcessRequestBytes);
+    const int lifeLeft = LinkTimeout;
     inject(bytes);
     tick(2);
-    QCOMPARE(LinkTimeout, LinkTimeoutTicks);
-    QVERIFY(view.transferEnabled);
-    QCOMPARE(view.status, QString(ReadingProcessText));
+    QVERIFY2(LinkTimeout < lifeLeft, qPrintable(QString("life renewed to %1").arg(LinkTimeout)));
+    QVERIFY(!view.transferEnabled);
     QVERIFY(view.events.isEmpty());
-    QCOMPARE(DeviceValues[256], 0);
-    QCOMPARE(ParamValues[257], 0);
+    QCOMPARE(ControlBlockKnown, 0);
+    for (int id : {0, 1, 256, 257}) {
+        QCOMPARE(DeviceValues[id], 0);
+        QCOMPARE(ParamValues[id], 0);
+    }
+    QCOMPARE(RxCount, 0);
+    tick(); // the next request goes out at once, as after a bad checksum; a Get asks again
+    QCOMPARE(line.takeWritten(), get ? ControlsRequestBytes : ProcessRequestBytes);
+}
+
+void DeviceLinkTest::failedGet_asksAgainAtOnce_thenSaysSoUntilNews_data()
+{
+    QTest::addColumn<QByteArray>("spoiled"); // what comes in place of each controls reply
+    QByteArray badSum = frame(ControlsReply, ramp(3));
+    badSum[FrameLength - 1] = static_cast<char>(badSum[FrameLength - 1] + 1);
+    QTest::newRow("bad checksum") << badSum;
+    QTest::newRow("stray bytes before the reply") << QByteArray(50, '\x55') + frame(ControlsReply, ramp(3));
+    QTest::newRow("a process reply") << frame(ProcessReply, ramp(3));
+    QTest::newRow("nothing") << QByteArray();
+}
+
+void DeviceLinkTest::failedGet_asksAgainAtOnce_thenSaysSoUntilNews()
+{
+    QFETCH(QByteArray, spoiled);
+    answerNextPoll(frame(ProcessReply, FrameValues{}));
+    LinkState = GetControls;
+    view.transferEnabled = false;
+    for (int attempt = 1; attempt <= ControlsReadAttempts; ++attempt) {
+        QByteArray written;
+        int waited = 0;
+        while (written.isEmpty() && waited++ <= PollPeriodTicks) {
+            tick();
+            written = line.takeWritten();
+        }
+        QVERIFY2(written == ControlsRequestBytes, qPrintable(QString("attempt %1").arg(attempt)));
+        QCOMPARE(view.status, QString(ReadingControlsText));
+        if (!spoiled.isEmpty()) // asked again right after the spoiled reply, before any poll
+            QVERIFY2(waited <= 1, qPrintable(QString("attempt %1 after %2 ticks").arg(attempt).arg(waited)));
+        inject(spoiled);
+        tick(2);
+    }
+    QByteArray next;
+    for (int t = 0; t <= PollPeriodTicks && next.isEmpty(); ++t) {
+        tick();
+        next = line.takeWritten();
+    }
+    QCOMPARE(next, ProcessRequestBytes); // polling goes on, the Get not asked again
+    QCOMPARE(view.status, QString(ReadFailedText));
+    QCOMPARE(view.colour, StatusRed);
+    QCOMPARE(ControlBlockKnown, 0);
+    QCOMPARE(LinkState, int32_t(Poll));
+    QVERIFY(!view.events.contains(QStringLiteral("control block")));
+
+    // The failure stands over routine polling...
+    view.statusCalls.clear();
+    inject(frame(ProcessReply, FrameValues{}));
+    tick(2);
+    answerNextPoll(frame(ProcessReply, FrameValues{}));
+    QVERIFY(view.statusCalls.isEmpty());
+    QVERIFY(view.transferEnabled);
+    // ...until the next news: a Get, here answered at once.
+    LinkState = GetControls;
+    answerNextPoll(frame(ControlsReply, ramp(3)));
+    QCOMPARE(view.status, QString(ControlsReceivedText));
+    QCOMPARE(ControlBlockKnown, 1);
+}
+
+void DeviceLinkTest::getSpoiledOnce_isReadAtTheSecondAttempt()
+{
+    answerNextPoll(frame(ProcessReply, FrameValues{}));
+    LinkState = GetControls;
     tick();
-    QCOMPARE(line.takeWritten(), ProcessRequestBytes);
+    QCOMPARE(line.takeWritten(), ControlsRequestBytes);
+    inject(QByteArray(50, '\x55') + frame(ControlsReply, ramp(3)));
+    tick(2);
+    tick();
+    QCOMPARE(line.takeWritten(), ControlsRequestBytes);
+    inject(frame(ControlsReply, ramp(3)));
+    tick(2);
+    QCOMPARE(view.status, QString(ControlsReceivedText));
+    QCOMPARE(ParamValues[1], 4);
+    QVERIFY(!view.statusCalls.contains(QString(ReadFailedText)));
+    // A later Get that fails has all its attempts again.
+    LinkState = GetControls;
+    for (int attempt = 1; attempt <= ControlsReadAttempts; ++attempt) {
+        tick();
+        QCOMPARE(line.takeWritten(), ControlsRequestBytes);
+        inject(frame(ProcessReply, FrameValues{}));
+        tick(2);
+    }
+    QCOMPARE(view.status, QString(ReadFailedText));
 }
 
 void DeviceLinkTest::lostConnection_turnsPagesStaleOnceUntilAControlsReply()
@@ -610,7 +711,7 @@ void DeviceLinkTest::cancelledGet_keepsTheControlBlock()
         QCOMPARE(ParamValues[5], 55);
         QCOMPARE(DeviceValues[5], 0);
         QVERIFY(view.status != QString(ControlsReceivedText));
-        QVERIFY(view.transferEnabled); // still a sign of life
+        QVERIFY(!view.statusCalls.contains(QString(ReadFailedText))); // given up, not failed
     }
     tick();
     QCOMPARE(line.takeWritten(), ProcessRequestBytes);

@@ -543,9 +543,39 @@ private:
     VentsimSession session{{"--verbose", "--byte-time", "100", "--wrong-echo", "1"}};
 };
 
+// A line that spoils every second reply with noise in front of it: each "Get" whose
+// controls reply falls on a spoiled frame asks again, and gets the next, good one.
+class SpoiledRepliesEndToEndTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QVERIFY(session.start()); }
+    void cleanup() { session.stop(); }
+
+    void get_onASpoiledReply_asksAgainAndReadsTheSettings()
+    {
+        session.pollUntilLive();
+        for (int get = 1; get <= 4; ++get) {
+            QTRY_VERIFY_WITH_TIMEOUT(Form1->BitBtnHaal->isEnabled(), 5000);
+            ControlBlockKnown = 0;
+            Form1->BitBtnHaal->click();
+            QTRY_COMPARE_WITH_TIMEOUT(ControlBlockKnown, 1, 5000);
+            QCOMPARE(ParamValues[ParamId::SupplyAirSetpoints[0]], 5000);
+            QVERIFY(Form1->LabelInfo->text() != QString(ReadFailedText));
+        }
+        const QStringList lines = session.sim->output().split('\n');
+        QVERIFY2(lines.filter(QStringLiteral("-> ControlsReply, 453 bytes (faulted)")).size() >= 1,
+                 qPrintable(session.sim->output().right(2000)));
+        QVERIFY(lines.filter(QStringLiteral("<- ControlsRequest")).size() > 4);
+    }
+
+private:
+    VentsimSession session{{"--verbose", "--byte-time", "100", "--stray", "50", "--every", "2"}};
+};
+
 int main(int argc, char** argv)
 {
-    return runTestClasses<PortSelectorTest, FindControllerTest, LinkEndToEndTest, WrongEchoEndToEndTest>(argc, argv);
+    return runTestClasses<PortSelectorTest, FindControllerTest, LinkEndToEndTest, WrongEchoEndToEndTest,
+                          SpoiledRepliesEndToEndTest>(argc, argv);
 }
 
 #include "LinkEndToEndTest.moc"

@@ -60,8 +60,11 @@ private slots:
     void processReplyWhileGetPending_isStoredButButtonsStayDisabled();
     void dueRequest_cutsASlowReplyWhichIsThenDropped();
     void flood_holdsTheCountAt799AndFormsNoFrame();
-    void goodChecksumButWrongLengthOrType_isOnlyASignOfLife_data();
-    void goodChecksumButWrongLengthOrType_isOnlyASignOfLife();
+    void frameThatAnswersNoRequest_isDroppedAsABadChecksumIs_data();
+    void frameThatAnswersNoRequest_isDroppedAsABadChecksumIs();
+    void failedGet_asksAgainAtOnce_thenSaysSoUntilNews_data();
+    void failedGet_asksAgainAtOnce_thenSaysSoUntilNews();
+    void getSpoiledOnce_isReadAtTheSecondAttempt();
     void lostConnection_turnsPagesStaleOnceUntilAControlsReply();
     void lostConnection_turnsTheProcessValuesStaleOncePerLoss_data();
     void lostConnection_turnsTheProcessValuesStaleOncePerLoss();

@@ -146,6 +146,8 @@ private slots:
             ParamValues[ParamId::SupplyAirSetpoints[0]] = 5010;
             FrameValues echo = storedValues(WriteEcho);
             echo[ParamId::SupplyAirSetpoints[0]] = 5011;
+            receiveProcessReply(); // the link is live
+            LinkState = SendControls; // the echo answers the write
             receiveFrame(WriteEcho, echo);
             QCOMPARE(Form1->LabelInfo->text(), QString(WrongDataText));
         } else {
@@ -182,6 +184,7 @@ private slots:
             script.answers = {true}; // its zeros lie outside many limits: loaded all the same
             Form1->BitBtnLoad->click();
         } else {
+            LinkState = GetControls;
             receiveReply(ControlsReply);
         }
         QVERIFY(!readAgain->isVisible());

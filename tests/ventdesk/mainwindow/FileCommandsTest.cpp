@@ -105,7 +105,7 @@ private slots:
         script.answers = {true}; // its zeros lie outside many limits: loaded all the same
         Form1->BitBtnLoad->click();
         QCOMPARE(LinkState, int32_t{Poll});
-        QCOMPARE(DiscardControlsReply, 1); // should the request be out already
+        QCOMPARE(Awaited, AwaitedReply::Nothing); // a reply to a request already out is not taken
         QCOMPARE(ParamValues[ParamId::SupplyAirSetpoints[0]], 4200);
         QCOMPARE(ControlBlockKnown, 1);
     }
