@@ -2,6 +2,7 @@
 #include "Dialogs.h"
 #include "SerialPorts.h"
 #include "UploaderWindow.h"
+#include "Version.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,7 +10,7 @@
 
 namespace {
 
-const QString WindowTitle = QStringLiteral("Ventrova XL Uploader v2.00");
+const QString WindowTitle = QLatin1String(VentflashTitle);
 
 // ventflash's options, one line each.
 constexpr ProgramOption Options[] = {

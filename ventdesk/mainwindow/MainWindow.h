@@ -2,6 +2,7 @@
 #include "PortStateLabel.h"
 #include "SerialPorts.h"
 #include "ValueNews.h"
+#include "Version.h"
 
 #include <QWidget>
 #include <functional>
@@ -149,9 +150,11 @@ private:
 
 extern TForm1* Form1;
 
-// The text of the task bar button, which differs from the main window's caption.
-inline constexpr char ApplicationTitle[] = "Ventrova XL Control Center v3.02";
-inline constexpr char MainWindowCaption[] = "Ventrova XL Control Center v3.04";
+// The main window's caption, and the application's name, by which the desktop groups and
+// names the program (WM_CLASS, Qt's leader window) and which heads the error boxes of its
+// start: one version for all of them.
+inline constexpr const char* MainWindowCaption = VentdeskTitle;
+inline constexpr const char* ApplicationTitle = VentdeskTitle;
 // "Send", "Save" and "EXCEL" refuse a control block that was neither read nor loaded.
 inline constexpr char SendBeforeGetText[] = "Read the settings with Get before sending.";
 inline constexpr char SaveBeforeGetText[] = "Read the settings with Get before saving.";

@@ -11,6 +11,7 @@
 #include "PortStateLabel.h"
 #include "ScreenFit.h"
 #include "SettingsLocation.h"
+#include "Version.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -32,7 +33,7 @@
 
 namespace {
 
-const QString WindowTitle = QStringLiteral("Ventrova XL Uploader v2.00");
+const QString WindowTitle = QLatin1String(VentflashTitle);
 const QByteArray SettingsSection = "Standard";
 constexpr int TimerIntervalMs = 10;
 // The display follows an upload at this pace: a memo, a bar or a title repaints at once

@@ -43,7 +43,7 @@ private slots:
         QVERIFY(Form1->isVisible());
         QVERIFY(!Form2->isVisible() && !Form3->isVisible() && !Form4->isVisible());
         QVERIFY(!(Form1->windowFlags() & Qt::WindowMaximizeButtonHint));
-        QCOMPARE(QLatin1String(ApplicationTitle), QLatin1String("Ventrova XL Control Center v3.02"));
+        QCOMPARE(QLatin1String(ApplicationTitle), Form1->windowTitle()); // one version in every place
     }
 
     void start_showsInitialStateOfEveryComponent()
