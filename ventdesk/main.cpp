@@ -2,6 +2,10 @@
 #include "CommandLine.h"
 #include "DeskSettings.h"
 #include "Dialogs.h"
+#ifdef VENTROVA_FLEET
+#include "FleetCommand.h"
+#include "FleetSync.h"
+#endif
 #include "Journal.h"
 #include "LogRecovery.h"
 #include "LogWindow.h"
@@ -17,11 +21,15 @@
 
 namespace {
 
-// ventdesk's options, one line each. --verify-journal is answered before the rest is
-// read, as it takes a file after it.
+// ventdesk's options, one line each. --verify-journal and --fleet-sync are answered before
+// the rest is read: the first takes a file after it, and neither opens a window.
 constexpr ProgramOption Options[] = {
     HelpOption,
     {"--verify-journal", "[FILE] check the visit journal's hash chain (FILE, else ventdesk's own journal) and end"},
+#ifdef VENTROVA_FLEET
+    {"--fleet-sync", "share the visit journal with the company's fleet server once ([Fleet] in the settings; the "
+                     "token from the keychain or VENTROVA_FLEET_TOKEN), say what was done, and end"},
+#endif
 };
 
 QString helpText()
@@ -31,6 +39,9 @@ QString helpText()
                                    "  the visit journal: %3\n")
                         .arg(QDir::toNativeSeparators(DeskSettingsPath()), QDir::toNativeSeparators(LogRecoveryPath()),
                              QDir::toNativeSeparators(JournalPath()));
+#ifdef VENTROVA_FLEET
+    files += QStringLiteral("  the fleet's journals, as last synced: %1\n").arg(QDir::toNativeSeparators(FleetFolder()));
+#endif
     files += QStringLiteral("  ") + PortNamingText() + QLatin1Char('\n');
     return HelpText(QStringLiteral("ventdesk"),
                     QLatin1String(MainWindowCaption)
@@ -51,12 +62,28 @@ int verifyJournal(int argc, char** argv)
     return verdict.exitCode;
 }
 
+#ifdef VENTROVA_FLEET
+int fleetSync(int argc, char** argv)
+{
+    if (argc > 2) {
+        std::fprintf(stderr, "ventdesk: --fleet-sync takes no argument: %s\n", argv[2]);
+        return 2;
+    }
+    const QCoreApplication app(argc, argv);
+    return RunFleetSyncCommand(DeskSettingsPath(), JournalPath());
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "--verify-journal") == 0)
         return verifyJournal(argc, argv);
+#ifdef VENTROVA_FLEET
+    if (argc >= 2 && std::strcmp(argv[1], "--fleet-sync") == 0)
+        return fleetSync(argc, argv);
+#endif
     // Before the application object: --help and a wrong option need no display.
     const CommandLine line = ReadCommandLine(ArgumentsOf(argc, argv), Options);
     if (line.outcome != CommandLine::Run) {

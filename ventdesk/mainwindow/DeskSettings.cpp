@@ -157,9 +157,10 @@ bool SaveDeskSettings(const QString& path)
         return false;
     {
         QSettings settings(copy.path(), QSettings::IniFormat);
-        // Nonsense in the file goes with it; the Visit window keeps the engineer's name here too.
+        // Nonsense in the file goes with it; the Visit window keeps the engineer's name here
+        // too, and the Fleet… dialog the fleet server.
         for (const QString& key : settings.allKeys())
-            if (!key.startsWith(QLatin1String("Visit/")))
+            if (!key.startsWith(QLatin1String("Visit/")) && !key.startsWith(QLatin1String("Fleet/")))
                 settings.remove(key);
         for (const WindowKey& entry : Windows)
             if (const QRect place = ScreenFit::of(entry.window())->placeToRemember(); place.isValid())

@@ -8,6 +8,7 @@
 
 #include <QDirIterator>
 #include <QProcess>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -277,6 +278,61 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 20000);
         QVERIFY(!sync.isBusy());
         QCOMPARE(server->fileAtTip(JournalFileName(laptop.chain.id())), laptop.chain.bytes());
+    }
+
+    // ventdesk --fleet-sync: the settings from ventdesk.ini, the token from the environment
+    // where no keychain answers (as here), what it did on standard output.
+    void fleetSyncCommand_data()
+    {
+        QTest::addColumn<QString>("token"); // in VENTROVA_FLEET_TOKEN
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("synced") << GitServer::token() << 0 << "fleet: 0 new entries received, 2 sent";
+        QTest::newRow("wrong token") << "wrong" << 1 << "refused user \"engineer\" with this token";
+        QTest::newRow("no token") << "" << 1 << "fleet: no token: the keychain has none";
+    }
+    void fleetSyncCommand()
+    {
+        QFETCH(QString, token);
+        QFETCH(int, exitCode);
+        QFETCH(QString, printed);
+        QTemporaryDir config, data;
+        QDir().mkpath(config.filePath(QStringLiteral("ventrova")));
+        QDir().mkpath(data.filePath(QStringLiteral("ventrova")));
+        QSettings ini(config.filePath(QStringLiteral("ventrova/ventdesk.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Fleet/Url"), server->url());
+        ini.setValue(QStringLiteral("Fleet/User"), GitServer::user());
+        ini.setValue(QStringLiteral("Fleet/CaFile"), server->caFile());
+        ini.sync();
+        TestChain chain(QStringLiteral("J. Smit"));
+        chain.visit(QStringLiteral("Pool"));
+        QVERIFY(chain.writeTo(data.filePath(QStringLiteral("ventrova/journal.jsonl"))));
+
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // no keychain
+        environment.insert(QStringLiteral("VENTROVA_FLEET_TOKEN"), token);
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(VENTDESK_PROGRAM), {QStringLiteral("--fleet-sync")});
+        QVERIFY(program.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError());
+        QVERIFY2(out.contains(printed), qPrintable(out));
+        QCOMPARE(program.exitCode(), exitCode);
+        QVERIFY2(token.isEmpty() || !out.contains(token), qPrintable(out));
+        QCOMPARE(server->fileAtTip(JournalFileName(chain.id())), exitCode == 0 ? chain.bytes() : QByteArray());
+        QVERIFY(filesHolding(config.path(), GitServer::token().toUtf8()).isEmpty());
+        QVERIFY(filesHolding(data.path(), GitServer::token().toUtf8()).isEmpty());
+    }
+
+    void help_namesFleetSync()
+    {
+        QProcess program;
+        program.start(QStringLiteral(VENTDESK_PROGRAM), {QStringLiteral("--help")});
+        QVERIFY(program.waitForFinished(30000));
+        const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+        QVERIFY2(out.contains(QLatin1String("--fleet-sync")) && out.contains(QLatin1String("ventrova/fleet")), qPrintable(out));
     }
 
 private:

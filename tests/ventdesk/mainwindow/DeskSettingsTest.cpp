@@ -105,14 +105,16 @@ private slots:
         QVERIFY(QSettings(m_path, QSettings::IniFormat).contains(QStringLiteral("Windows/Log")));
     }
 
-    // The Visit window keeps the engineer's name in the same file: the end of a run leaves it.
+    // The Visit window keeps the engineer's name in the same file, the Fleet… dialog the
+    // fleet server: the end of a run leaves them.
     void theEngineersName_outlivesTheEnd()
     {
-        writeAll(m_path, "[Visit]\nEngineer=J. Jansen\n[Log]\ninterval=nonsense\n");
+        writeAll(m_path, "[Visit]\nEngineer=J. Jansen\n[Log]\ninterval=nonsense\n[Fleet]\nUrl=https://git.example.com/fleet.git\n");
         startWithSettings(m_path);
         QVERIFY(SaveDeskSettings(m_path));
         const QSettings file(m_path, QSettings::IniFormat);
         QCOMPARE(file.value(QStringLiteral("Visit/Engineer")).toString(), QStringLiteral("J. Jansen"));
+        QCOMPARE(file.value(QStringLiteral("Fleet/Url")).toString(), QStringLiteral("https://git.example.com/fleet.git"));
         QCOMPARE(file.value(QStringLiteral("Log/interval")).toInt(), 10);
     }
 
