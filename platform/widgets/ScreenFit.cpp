@@ -64,6 +64,8 @@ ScreenFit::ScreenFit(QWidget* window)
     m_surface->setMinimumSize(window->minimumSize().isEmpty() ? window->size() : window->minimumSize());
     m_surface->setMaximumSize(window->maximumSize());
     m_scroll->setWidget(m_surface);
+    if (QLayout* laidOut = window->layout())
+        m_surface->setLayout(laidOut); // a window laid out by a layout keeps it, on the surface
     for (QWidget* control : controls)
         if (!control->isWindow())
             control->setParent(m_surface);

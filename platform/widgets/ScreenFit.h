@@ -11,7 +11,9 @@ class QWidget;
 // else at its design place if that fits, else moved inside keeping its size; a window
 // larger than the area is made smaller and its controls scroll. To that end its controls
 // stand on a surface of the design size inside a frameless scroll area that fills the
-// window, which shows no scroll bar while the window has its design size.
+// window, which shows no scroll bar while the window has its design size. A window laid out
+// by a layout keeps it on the surface, whose smallest size is then the window's minimum
+// size where one is set.
 //
 // A place is the frame's top left corner and the size of the window inside its frame,
 // as QWidget::pos() and size() give them.

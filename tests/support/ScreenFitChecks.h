@@ -33,7 +33,8 @@ inline QStringList cutTexts(const QWidget* root)
                     cut << QStringLiteral("%1 '%2'").arg(widget->objectName(), text);
                 continue;
             }
-            needed = metrics.horizontalAdvance(text);
+            // A label with a buddy draws its "&" as the mnemonic's underline.
+            needed = metrics.horizontalAdvance(label->buddy() ? QString(text).remove(QLatin1Char('&')) : text);
         } else if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget)) {
             text = static_cast<const QAbstractButton*>(widget)->text();
             needed = widget->sizeHint().width();

@@ -1,9 +1,15 @@
+#include "CompareWindow.h"
 #include "MainWindowFixture.h"
 #include "OverviewWindow.h"
 #include "GraphWindow.h"
 #include "ScreenFit.h"
 #include "ScreenFitChecks.h"
 #include "TestMain.h"
+#include "VisitWindow.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -55,6 +61,29 @@ private slots:
             QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), qMax(0, hidden.height()));
             QVERIFY2(surface->width() >= surface->minimumWidth() && surface->height() >= surface->minimumHeight(),
                      qPrintable(window->windowTitle()));
+        }
+    }
+
+    // The Visit and Compare windows lie on the screen and shrink their lists rather than
+    // put the note line and their buttons out of sight.
+    void visitAndCompare_fitWithTheirControlsInView()
+    {
+        const std::pair<QWidget*, QList<QWidget*>> windows[] = {
+            {FormVisit, {FormVisit->EditNote, FormVisit->ButtonReport, FormVisit->ButtonEndVisit, FormVisit->GridVisits}},
+            {FormCompare, {FormCompare->ButtonSaveSheet, FormCompare->ButtonSendDifferences, FormCompare->GridRows}}};
+        for (const auto& [window, controls] : windows) {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QVERIFY2(onTheScreen(window), qPrintable(window->windowTitle()));
+            for (const QWidget* control : controls) {
+                const QRect inWindow(control->mapTo(window, QPoint(0, 0)), control->size());
+                QVERIFY2(window->rect().contains(inWindow),
+                         qPrintable(QStringLiteral("%1 %2 at %3,%4 %5x%6 in %7x%8")
+                                        .arg(window->windowTitle(), control->objectName())
+                                        .arg(inWindow.x()).arg(inWindow.y()).arg(inWindow.width()).arg(inWindow.height())
+                                        .arg(window->width()).arg(window->height())));
+            }
+            QVERIFY2(cutTexts(window).isEmpty(), qPrintable(cutTexts(window).join(QLatin1Char('\n'))));
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "FileAccess.h"
+#include "ScreenFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -75,6 +77,10 @@ CompareWindow::CompareWindow(const VisitJournal& journal, QWidget* parent)
     layout->addLayout(choices);
     layout->addWidget(GridRows, 1);
     layout->addLayout(buttons);
+    setMinimumSize(layout->minimumSize());
+    ScreenFit::install(this);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     connect(ComboLeft, &QComboBox::currentIndexChanged, this, &CompareWindow::refreshRows);
     connect(ComboRight, &QComboBox::currentIndexChanged, this, &CompareWindow::refreshRows);

@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "IniFile.h"
+#include "ScreenFit.h"
 #include "VisitJournal.h"
 
 #include <QCompleter>
@@ -66,7 +67,7 @@ QTableWidget* newVisitList(QWidget* parent)
     grid->setColumnWidth(1, 70);
     grid->setColumnWidth(2, 120);
     grid->setColumnWidth(3, 150);
-    grid->setMaximumHeight(120);
+    grid->setFixedHeight(100); // four visits in view
     return grid;
 }
 
@@ -216,6 +217,12 @@ VisitWindow::VisitWindow(VisitJournal& journal, QWidget* parent) : QWidget(paren
     layout->addWidget(visitsLabel);
     layout->addWidget(GridVisits);
     layout->addLayout(buttons);
+    // On a small screen the entries give up height first: their wish for height counts for
+    // nothing, the window's size gives them room.
+    GridEntries->setSizePolicy(GridEntries->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
+    GridEntries->setMinimumHeight(60);
+    setMinimumSize(layout->minimumSize());
+    ScreenFit::install(this);
 
     IniFile settings;
     settings.load(VentdeskSettingsPath());

@@ -293,6 +293,16 @@ private slots:
         QVERIFY(!FormCompare->ButtonSendDifferences->isEnabled());
     }
 
+    void compare_closesWithEscape()
+    {
+        FormCompare->show();
+        QApplication::setActiveWindow(FormCompare);
+        QVERIFY(QTest::qWaitForWindowActive(FormCompare));
+        FormCompare->EditFilter->setFocus();
+        QTest::keyClick(FormCompare->EditFilter, Qt::Key_Escape);
+        QTRY_VERIFY(!FormCompare->isVisible());
+    }
+
     // A write whose echo differs keeps the values echoed; one that got no echo says so; the
     // process-block settings, which have no echo, are never confirmed.
     void sendOutcomes_areJournalledAsTheyHappened()

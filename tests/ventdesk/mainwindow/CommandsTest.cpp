@@ -181,7 +181,7 @@ private slots:
             const QString path = dir.filePath(QStringLiteral("unit.ctl"));
             writeAll(path, EncodeControls(ControlValues));
             script.fileChoices = {path};
-            script.answers = {true}; // its zeros lie outside many limits: loaded all the same
+            script.choices = {0}; // its zeros lie outside many limits: loaded all the same
             Form1->BitBtnLoad->click();
         } else {
             LinkState = GetControls;

@@ -54,7 +54,7 @@ private slots:
         std::fill(ParamValues, ParamValues + 200, 0);
         ParamValues[ParamId::SupplyFanControl] = 9; // the process block is not in the file
         script.fileChoices = {path};
-        script.answers = {true}; // its zeros lie outside many limits: loaded all the same
+        script.choices = {0}; // its zeros lie outside many limits: OK, loaded all the same
         Form1->BitBtnLoad->click();
         QVERIFY(script.errors.isEmpty());
         QCOMPARE(script.fileDialogs.back().title, QStringLiteral("Get controls:"));
@@ -102,7 +102,7 @@ private slots:
         Form1->BitBtnHaal->click();
         QCOMPARE(LinkState, int32_t{GetControls});
         script.fileChoices = {path};
-        script.answers = {true}; // its zeros lie outside many limits: loaded all the same
+        script.choices = {0}; // its zeros lie outside many limits: OK, loaded all the same
         Form1->BitBtnLoad->click();
         QCOMPARE(LinkState, int32_t{Poll});
         QCOMPARE(Awaited, AwaitedReply::Nothing); // a reply to a request already out is not taken
@@ -138,16 +138,18 @@ private slots:
         writeAll(path, EncodeControls(values));
         ControlBlockKnown = 0;
         ParamValues[12] = 4321;
-        script.answers = {answer};
+        script.choices = {answer ? 0 : -1};
         script.fileChoices = {path};
         Form1->BitBtnLoad->click();
         QVERIFY(script.errors.isEmpty());
-        if (asked)
+        if (asked) {
             QCOMPARE(script.questions, QStringList{"Warning: 1 setting in this file lies outside its limits:\n"
                                                    "M04.01 Supply Air P-zone: 999 m3/h, limits 1000 m3/h to "
                                                    "100000 m3/h\n\nLoad the file all the same?"});
-        else
+            QCOMPARE(script.choiceButtons, QList<QStringList>{{"OK"}}); // and Cancel, the default
+        } else {
             QVERIFY(script.questions.isEmpty());
+        }
         const bool loaded = !asked || answer;
         QCOMPARE(ParamValues[12], loaded ? supplyAirPZone : 4321);
         QCOMPARE(ControlBlockKnown, loaded ? 1 : 0);
