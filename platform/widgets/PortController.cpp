@@ -80,6 +80,14 @@ void PortController::reopenIfLost()
         emit deviceChanged();
 }
 
+void PortController::reopenAfterSearch(bool wasOpen)
+{
+    openLine();
+    showState();
+    if (!wasOpen && m_line->isOpen())
+        emit deviceChanged();
+}
+
 void PortController::setHeld(bool held)
 {
     m_held = held;

@@ -51,6 +51,10 @@ public:
     // an open port on its own device is never touched, so nothing received is lost. Port 0
     // is never tried. TimerReopen calls it every 2 s.
     void reopenIfLost();
+    // Opens the port again on the device its number names, after a search closed it for a
+    // while: one that was open before is taken as the same device (nothing is announced);
+    // one that was closed and opens now may be another, as at the retry.
+    void reopenAfterSearch(bool wasOpen);
     // While held, the retry leaves the port as it is and the list is not offered: an
     // upload or a search under way must not be cut off by a reopen or a new link.
     void setHeld(bool held);

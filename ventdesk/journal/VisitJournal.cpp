@@ -110,8 +110,26 @@ void VisitJournal::controlBlockRead()
         endVisit();
 }
 
+// Another controller than the one the name was given for answers: the name is in doubt.
+void VisitJournal::doubtUnit()
+{
+    m_lastController.reset();
+    if (m_unit.isEmpty())
+        return;
+    m_previousUnit = m_unit;
+    m_unit.clear();
+    m_unitAsked = true;
+    emit unitChanged();
+}
+
 void VisitJournal::journalArrival()
 {
+    const Controller found{ParamValues[ParamId::SoftwareVersion], ParamValues[ParamId::IoBoardVersion],
+                           ParamValues[ParamId::PowerOnTime]};
+    if (m_lastController && (found.software != m_lastController->software || found.ioBoard != m_lastController->ioBoard ||
+                             found.hours < m_lastController->hours))
+        doubtUnit();
+    m_lastController = found;
     m_arrivalDue = false;
     m_arrived = true;
     std::copy(ParamValues, ParamValues + ValuesPerBlock, m_arrivalBlock.begin());
@@ -138,12 +156,18 @@ void VisitJournal::linkLost()
     m_arrived = false;
     m_endAfterRead = false;
     m_notKnownWhy = QStringLiteral("the link was lost");
+    if (m_lastController) // the hours it had last: a restarted controller has more, not fewer
+        m_lastController->hours = std::max(m_lastController->hours, ParamValues[ParamId::PowerOnTime]);
     append("lost");
 }
 
-void VisitJournal::deviceChanged()
+void VisitJournal::deviceChanged(int port)
 {
     writePendingSend(std::nullopt, false);
+    append("device", JsonMembers().number("port", port));
+    doubtUnit();
+    m_arrivalIndex = -1; // what was found since the last visit was of the device before
+    findSinceLastVisit();
     m_arrivalDue = true;
     m_arrived = false;
     m_endAfterRead = false;
@@ -218,10 +242,12 @@ void VisitJournal::controlsSaved(const QString& path)
 void VisitJournal::setUnit(const QString& name)
 {
     const QString trimmed = name.trimmed();
-    if (trimmed == m_unit)
+    if (trimmed == m_unit && !(m_unitAsked && !trimmed.isEmpty()))
         return;
     append("unit", JsonMembers().text("unit", trimmed).text("previous", m_unit));
     m_unit = trimmed;
+    m_unitAsked = m_unitAsked && trimmed.isEmpty();
+    emit unitChanged();
     findSinceLastVisit();
 }
 
@@ -298,22 +324,115 @@ void VisitJournal::findSinceLastVisit()
 {
     m_sinceLastVisit.reset();
     if (m_arrivalIndex >= 0 && !m_unit.isEmpty()) {
-        const QList<QByteArray>& lines = m_journal.lines();
-        for (qsizetype i = m_arrivalIndex - 1; i >= 0; --i) {
-            if (!lines[i].contains("\"kind\":\"departure\""))
-                continue;
-            const QJsonObject departure = JournalEntry(lines[i]);
-            if (kindOf(departure) != QLatin1String("departure") ||
-                departure.value(QLatin1String("unit")).toString() != m_unit)
-                continue;
+        if (const std::optional<KnownState> last = LastKnownState(m_journal.lines(), m_arrivalIndex, m_unit)) {
             SinceLastVisit since;
-            since.departedAt = QDateTime::fromString(departure.value(QLatin1String("time")).toString(), Qt::ISODateWithMs).toLocalTime();
-            const IdValues before = EntryBlock(departure);
-            since.changes = SettingChanges(before.data(), m_arrivalBlock.data(), isControl);
-            since.otherController = m_arrivalHours < departure.value(QLatin1String("powerOnHours")).toInt();
+            since.departedAt = last->time.toLocalTime();
+            since.changes = SettingChanges(last->block.data(), m_arrivalBlock.data(), isControl);
+            since.otherController = m_arrivalHours < last->powerOnHours;
             m_sinceLastVisit = std::move(since);
-            break;
         }
     }
     emit sinceLastVisitChanged();
+}
+
+namespace {
+
+// What one stretch of the journal between an arrival and its end (a departure, a loss, a
+// change of device, the end of the visit or of the program) says the controller held.
+class Stretch {
+public:
+    void arrive(const QJsonObject& arrival)
+    {
+        m_block = EntryBlock(arrival);
+        m_hours = arrival.value(QLatin1String("powerOnHours")).toInt();
+        m_unit = arrival.value(QLatin1String("unit")).toString();
+        m_known.reset();
+        m_written.clear();
+    }
+    void name(const QString& unit) { m_unit = unit; }
+    // A write, or the controller's answer to one: the echo it sent, or the confirmation that
+    // it holds what was written.
+    void write(const QJsonObject& entry)
+    {
+        if (!m_block)
+            return;
+        if (entry.value(QLatin1String("kind")).toString() == QLatin1String("send")) {
+            m_written.clear();
+            for (const QJsonValue& change : entry.value(QLatin1String("changes")).toArray()) {
+                const int id = change.toObject().value(QLatin1String("id")).toInt(-1);
+                if (id >= 0 && id < ValuesPerBlock)
+                    m_written.emplace_back(id, change.toObject().value(QLatin1String("after")).toInt());
+            }
+        }
+        const QJsonArray echo = entry.value(QLatin1String("echo")).toArray();
+        if (echo.size() >= ValuesPerBlock) {
+            *m_block = EntryBlock(QJsonObject{{QLatin1String("block"), echo}});
+        } else if (entry.value(QLatin1String("confirmed")).toBool()) {
+            for (const auto& [id, value] : m_written)
+                (*m_block)[id] = value;
+        } else {
+            return;
+        }
+        m_written.clear();
+        m_known = KnownState{entryTime(entry), *m_block, m_hours};
+    }
+    void depart(const QJsonObject& departure)
+    {
+        m_unit = departure.value(QLatin1String("unit")).toString();
+        m_known = KnownState{entryTime(departure), EntryBlock(departure),
+                             static_cast<int32_t>(departure.value(QLatin1String("powerOnHours")).toInt())};
+    }
+    // The stretch is over: its last known state, when it was of `unit`.
+    std::optional<KnownState> close(const QString& unit)
+    {
+        std::optional<KnownState> known = m_unit == unit ? m_known : std::nullopt;
+        m_block.reset();
+        m_known.reset();
+        m_written.clear();
+        return known;
+    }
+
+private:
+    static QDateTime entryTime(const QJsonObject& entry)
+    {
+        return QDateTime::fromString(entry.value(QLatin1String("time")).toString(), Qt::ISODateWithMs);
+    }
+
+    std::optional<IdValues> m_block; // what the controller holds, as far as the journal says
+    int32_t m_hours = 0;
+    QString m_unit;
+    std::vector<std::pair<int, int32_t>> m_written; // the last write not yet answered
+    std::optional<KnownState> m_known;
+};
+
+} // namespace
+
+std::optional<KnownState> LastKnownState(const QList<QByteArray>& lines, qsizetype end, const QString& unit)
+{
+    std::optional<KnownState> last;
+    Stretch stretch;
+    auto closeStretch = [&] {
+        if (std::optional<KnownState> known = stretch.close(unit))
+            last = std::move(known);
+    };
+    for (qsizetype i = 0; i < end && i < lines.size(); ++i) {
+        const QJsonObject entry = JournalEntry(lines[i]);
+        const QString kind = kindOf(entry);
+        if (kind == QLatin1String("arrival")) {
+            closeStretch();
+            stretch.arrive(entry);
+        } else if (kind == QLatin1String("unit")) {
+            stretch.name(entry.value(QLatin1String("unit")).toString());
+        } else if (kind == QLatin1String("departure")) {
+            stretch.depart(entry);
+            closeStretch();
+        } else if (entry.contains(QLatin1String("echo")) || entry.contains(QLatin1String("confirmed"))) {
+            stretch.write(entry);
+        } else if (kind == QLatin1String("lost") || kind == QLatin1String("device") || kind == QLatin1String("end") ||
+                   kind == QLatin1String("start")) {
+            closeStretch();
+        }
+    }
+    closeStretch();
+    return last;
 }

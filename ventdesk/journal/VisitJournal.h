@@ -38,7 +38,9 @@ public:
     // The link's events.
     void controlBlockRead();
     void linkLost();
-    void deviceChanged();
+    // The port may lead to another device now (`port` is its number): journalled, and the
+    // next arrival is of an unnamed unit until the engineer names it.
+    void deviceChanged(int port);
     void controlsWriteGoingOut();
     void writeEchoChecked(std::span<const int32_t> echo, bool confirmed);
     void secondWriteDue(bool settingsGoOut);
@@ -48,7 +50,9 @@ public:
     // The engineer's.
     void controlsLoaded(const QString& path, const IdValues& before, bool beforeKnown);
     void controlsSaved(const QString& path);
+    // A name the engineer confirmed; it answers "Which unit is this?".
     void setUnit(const QString& name);
+    void keepPreviousUnit() { setUnit(m_previousUnit); }
     void setEngineer(const QString& name) { m_engineer = name; }
     void addNote(const QString& text);
     // Empty while a departure can be written (an arrival's block stands and the settings
@@ -64,6 +68,12 @@ public:
     bool visitOpen() const { return !m_visitEnded; }
 
     const QString& unit() const { return m_unit; }
+    // "Which unit is this?" stands: the device behind the port changed, or the controller
+    // that answered after a loss has other software, another I/O board or fewer power-on
+    // hours, since `previousUnit` was named. Until a name is confirmed no entry names a unit.
+    bool arrived() const { return m_arrivalIndex >= 0; } // this visit's settings were read
+    bool unitAsked() const { return m_unitAsked; }
+    const QString& previousUnit() const { return m_previousUnit; }
     const QString& engineer() const { return m_engineer; }
     // Every unit name the journal holds, the latest first.
     QStringList unitNames() const;
@@ -78,15 +88,26 @@ signals:
     void visitEnded(); // after its "end" entry
     void problem(const QString& text); // said once: a broken chain set aside, an unwritable journal
     void sinceLastVisitChanged();
+    void unitChanged(); // the unit's name, or whether it is asked
 
 private:
     void append(const char* kind, const JsonMembers& members = {});
     void journalArrival();
+    void doubtUnit();
     void writePendingSend(const std::optional<std::span<const int32_t>>& echo, bool confirmed);
     void findSinceLastVisit();
 
     Journal m_journal;
     QString m_unit;
+    QString m_previousUnit;
+    bool m_unitAsked = false;
+    // The controller of the unit named, as last seen: at its arrival, its hours at a loss.
+    struct Controller {
+        int32_t software = 0;
+        int32_t ioBoard = 0;
+        int32_t hours = 0;
+    };
+    std::optional<Controller> m_lastController;
     QString m_engineer;
     bool m_arrivalDue = true;
     bool m_arrived = false;      // an arrival's block stands, no loss since
@@ -101,6 +122,16 @@ private:
     bool m_sendUnsynced = false;
     std::optional<SinceLastVisit> m_sinceLastVisit;
 };
+
+// The last state of a unit's control block that the journal knows.
+struct KnownState {
+    QDateTime time; // UTC, of the entry that tells it
+    IdValues block{};
+    int32_t powerOnHours = 0;
+};
+// From lines [0, end): the unit's last departure, or a later write to it that the controller
+// confirmed or answered with its echo (what it took). Empty when the journal knows none.
+std::optional<KnownState> LastKnownState(const QList<QByteArray>& lines, qsizetype end, const QString& unit);
 
 // Parses one journal line; an empty object for a line that is not JSON.
 QJsonObject JournalEntry(const QByteArray& line);

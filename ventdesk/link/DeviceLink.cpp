@@ -129,12 +129,19 @@ Frame buildControlsWrite()
     return BuildFrame(ControlsWriteCode, values);
 }
 
+void endConnection(LinkView& view, StaleReason why);
+
 void watchConnection(LinkView& view)
 {
     if (LinkTimeout != 0) {
         --LinkTimeout;
         return;
     }
+    endConnection(view, StaleReason::LinkLost);
+}
+
+void endConnection(LinkView& view, StaleReason why)
+{
     LinkState = Poll;
     Awaited = AwaitedReply::Nothing;
     readAttemptsLeft = 0; // the loss says why the Get was given up
@@ -146,7 +153,7 @@ void watchConnection(LinkView& view)
     if (ValuesStale == 0 || LinkAlive != 0) {
         ValuesStale = 1;
         ProcessValuesStale = 1;
-        emit News().valuesTurnedStale();
+        emit News().valuesTurnedStale(why);
     }
     // Reconnection is silent: the controller found next may be another unit, or this one
     // restarted with other settings, so what was read or loaded is no longer its. A file
@@ -346,7 +353,8 @@ void ResetDeviceLink()
 void RestDeviceLink()
 {
     ValuesStale = 1;
-    emit News().valuesTurnedStale();
+    ProcessValuesStale = 1;
+    emit News().valuesTurnedStale(StaleReason::LinkRests);
 }
 
 void CancelPendingGet()
@@ -368,7 +376,8 @@ void PortDeviceChanged(LinkView& view)
         ForgetControlBlock(ForgetReason::PortChanged);
     LinkTimeout = 0;
     PollCountdown = 0;
-    watchConnection(view);
+    endConnection(view, StaleReason::PortChanged);
+    emit News().deviceChanged();
 }
 
 void DeviceLink(SerialLine& port, LinkView& view)

@@ -87,7 +87,8 @@ public:
 void ResetDeviceLink();
 
 // The link rests (Find uses the ports): nothing it received counts as live any more,
-// ValuesStale is 1 and News() hears so, until the next process reply after it resumes.
+// ValuesStale and ProcessValuesStale are 1 and News() hears so, until the next process
+// reply after it resumes. Nothing is lost or forgotten by that alone.
 void RestDeviceLink();
 
 // Gives up a "Get" that has not been answered yet: its request is not sent (nor sent
@@ -97,8 +98,8 @@ void CancelPendingGet();
 // The port leads to another device now, or to the same one opened afresh, which may be
 // another unit all the same: nothing received before counts, a Get or Send not yet
 // carried out is given up, and the connection ends as a loss ends it (the values turn
-// stale, and the control block read from the controller before is forgotten). The next
-// tick polls the device now behind the port.
+// stale, and the control block read from the controller before is forgotten), then
+// News() tells of the change of device. The next tick polls the device now behind the port.
 void PortDeviceChanged(LinkView& view);
 
 // One tick. Sends only while `port` is open, each frame whole within the tick.

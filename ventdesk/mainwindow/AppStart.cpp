@@ -10,6 +10,7 @@
 #include "MainWindow.h"
 #include "OverviewWindow.h"
 #include "ParameterPages.h"
+#include "PortController.h"
 #include "ScreenFit.h"
 #include "TextColourButton.h"
 #include "ValueNews.h"
@@ -22,8 +23,13 @@
 
 namespace {
 
-void showSinceLastVisit()
+// The status panel's line for the journal: which unit this is while that is asked, else
+// what changed since the unit's last visit.
+void showVisitNotice()
 {
+    Form1->ShowUnitQuestion(Visit->unitAsked() ? Visit->previousUnit() : QString());
+    if (Visit->unitAsked())
+        return;
     const std::optional<SinceLastVisit>& since = Visit->sinceLastVisit();
     if (!since)
         Form1->ShowVisitNotice({}, {});
@@ -87,7 +93,12 @@ void connectNews()
         else if (source == ControlsSource::ConfirmedByController)
             Visit->beforeRedraw();
     });
-    QObject::connect(news, &ValueNews::valuesTurnedStale, Visit, &VisitJournal::linkLost);
+    // A rest while Find searches is no loss; a change of device is journalled as one.
+    QObject::connect(news, &ValueNews::valuesTurnedStale, Visit, [](StaleReason why) {
+        if (why == StaleReason::LinkLost)
+            Visit->linkLost();
+    });
+    QObject::connect(news, &ValueNews::deviceChanged, Visit, [] { Visit->deviceChanged(Form1->PortControl->number()); });
     // The pages: live values, the device's copy, and the stale colours.
     QObject::connect(news, &ValueNews::processBlockStored, Form1, [] { RefreshAllRows(); });
     QObject::connect(news, &ValueNews::controlBlockStored, Form1, [] { RefreshAllRows(); });
@@ -123,7 +134,8 @@ void CreateForms(SerialLine* port)
         ScreenFit::of(window)->setKeepVisible([] { return Form1->isVisible() ? Form1->buttonsArea() : QRect(); });
     // The journal tells its trouble once, and what changed since the unit's last visit.
     QObject::connect(Visit, &VisitJournal::problem, Form1, &TForm1::ShowJournalProblem);
-    QObject::connect(Visit, &VisitJournal::sinceLastVisitChanged, Form1, &showSinceLastVisit);
+    QObject::connect(Visit, &VisitJournal::sinceLastVisitChanged, Form1, &showVisitNotice);
+    QObject::connect(Visit, &VisitJournal::unitChanged, Form1, &showVisitNotice);
     Visit->open(QLatin1String(MainWindowCaption));
     FormVisit = new VisitWindow(*Visit);
     FormVisit->readSettings = [] {

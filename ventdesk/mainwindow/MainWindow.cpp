@@ -180,6 +180,15 @@ void TForm1::createStatusLine()
     LabelVisitNotice->setFont(bold);
     LabelVisitNotice->setGeometry(8, 28, 393, 14);
     LabelVisitNotice->hide();
+    ButtonKeepUnit = new QToolButton(Panel1);
+    ButtonKeepUnit->setObjectName(QStringLiteral("ButtonKeepUnit"));
+    ButtonKeepUnit->setFont(bold);
+    ButtonKeepUnit->setFocusPolicy(Qt::StrongFocus);
+    ButtonKeepUnit->hide();
+    connect(ButtonKeepUnit, &QToolButton::clicked, this, [] {
+        if (Visit)
+            Visit->keepPreviousUnit();
+    });
 }
 
 // LabelInfo moves up to make room for the second line: the read-again warning, else the
@@ -199,6 +208,17 @@ void TForm1::placeSecondLine()
 {
     const bool readAgain = LabelReadAgain->isVisibleTo(Panel1);
     LabelVisitNotice->setVisible(!readAgain && !LabelVisitNotice->text().isEmpty());
+    const bool keep = LabelVisitNotice->isVisibleTo(Panel1) && !ButtonKeepUnit->text().isEmpty();
+    ButtonKeepUnit->setVisible(keep);
+    if (keep) {
+        // The question as wide as it reads, the button in the rest of the line.
+        const int questionWidth = LabelVisitNotice->sizeHint().width();
+        LabelVisitNotice->resize(questionWidth, LabelVisitNotice->height());
+        const int left = LabelVisitNotice->x() + questionWidth + 4;
+        ButtonKeepUnit->setGeometry(left, 27, Panel1->contentsRect().right() - 2 - left, 16);
+    } else {
+        LabelVisitNotice->resize(393, LabelVisitNotice->height());
+    }
     const bool secondLine = readAgain || LabelVisitNotice->isVisibleTo(Panel1);
     LabelInfo->move(LabelInfo->x(), secondLine ? LabelInfoTopWithReadAgain : LabelInfoTop);
 }
@@ -209,6 +229,19 @@ void TForm1::ShowVisitNotice(const QString& text, const QColor& colour)
     LabelVisitNotice->setToolTip(text);
     setTextColour(LabelVisitNotice, colour);
     placeSecondLine();
+}
+
+void TForm1::ShowUnitQuestion(const QString& previous)
+{
+    QString shown = previous;
+    ButtonKeepUnit->setText(previous.isEmpty() ? QString()
+                                               : QStringLiteral("&Keep \u201C%1\u201D").arg(shown.replace(QLatin1Char('&'), QStringLiteral("&&"))));
+    ButtonKeepUnit->setAccessibleName(QStringLiteral("Keep the unit %1").arg(previous));
+    ButtonKeepUnit->setToolTip(QStringLiteral("The same unit as before the device changed: %1").arg(previous));
+    if (previous.isEmpty())
+        ShowVisitNotice({}, {});
+    else
+        ShowVisitNotice(QStringLiteral("Which unit is this?"), QColor(0xC0, 0x50, 0x00));
 }
 
 void TForm1::ShowJournalProblem(const QString& text)

@@ -73,6 +73,9 @@ public:
     // The status panel's second line while LabelReadAgain does not stand: what the
     // journal says (since the last visit); empty hides it.
     void ShowVisitNotice(const QString& text, const QColor& colour);
+    // "Which unit is this?" in the status panel with the button that keeps `previous`, the
+    // name given before the device changed; an empty name takes both away.
+    void ShowUnitQuestion(const QString& previous);
     // A journal that cannot be written or was set aside: in the status panel and a box.
     void ShowJournalProblem(const QString& text);
     void BitBtnJournalClick();
@@ -92,6 +95,7 @@ public:
     QLabel* LabelInfo;
     QLabel* LabelReadAgain; // under LabelInfo, shown only while the settings are forgotten
     QLabel* LabelVisitNotice; // in the same place otherwise: since the last visit, the journal's trouble
+    QToolButton* ButtonKeepUnit; // beside it while the journal asks which unit this is
     // Large buttons
     QPushButton* BitBtnHaal;   // "Get"
     QPushButton* BitBtnZend;   // "Send"

@@ -81,11 +81,7 @@ void TForm1::createDeviceLink(SerialLine* port)
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     EditComNrChange(); // port 1 opens at start, so that a controller there is found at once
     // From now on the port may come to lead to another unit than the one read before.
-    connect(PortControl, &PortController::deviceChanged, this, [this] {
-        PortDeviceChanged(*m_linkView);
-        if (Visit)
-            Visit->deviceChanged(); // the controller found next is a new arrival
-    });
+    connect(PortControl, &PortController::deviceChanged, this, [this] { PortDeviceChanged(*m_linkView); });
 }
 
 // Never raises anything: a port that cannot be opened stays closed and shows as "Closed".
@@ -109,6 +105,7 @@ void TForm1::ButtonFindClick()
     // The port under test may be this window's own: the link rests while Find runs, and
     // what it last received is not live meanwhile (the Log records none of it).
     const bool polling = Timer1->isActive();
+    const bool wasOpen = ApdComPort1->isOpen();
     Timer1->stop();
     PortControl->setHeld(true);
     ApdComPort1->close();
@@ -131,7 +128,10 @@ void TForm1::ButtonFindClick()
         report << QStringLiteral("Port %1 now names %2.").arg(number).arg(tried.last().port.systemName);
     dialogs().showError(this, QStringLiteral("Find"), report.join(QLatin1Char('\n')));
     PortControl->setHeld(false);
-    if (number != 0 && number != UpDown1->position())
+    // A port left as it was leads to the device it led to: the link goes on where it rested.
+    if (number == 0)
+        PortControl->reopenAfterSearch(wasOpen);
+    else if (number != UpDown1->position())
         UpDown1->setPosition(number); // chooses it through EditComNrChange
     else
         EditComNrChange();

@@ -47,11 +47,13 @@ QString RowText(int tableRow, int32_t value)
 
 QString RowLineText(int tableRow, int32_t value) { return RowText(tableRow, value).trimmed(); }
 
-QString RowValueText(int id)
+QString RowValueText(int id) { return IdValueText(id, ParamValues[id]); }
+
+QString IdValueText(int id, int32_t value)
 {
     for (const PageRow& row : PageRows())
         if (row.id == id)
-            return RowText(row.tableRow, ParamValues[id]);
+            return RowText(row.tableRow, value);
     return QStringLiteral("?");
 }
 

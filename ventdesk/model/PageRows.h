@@ -25,6 +25,8 @@ QString RowLineText(int tableRow, int32_t value);
 // A parameter's text as its first page row shows it, from ParamValues; "?" when no
 // page row shows the id.
 QString RowValueText(int id);
+// `value` as the first page row of `id` shows it; "?" when no page row shows the id.
+QString IdValueText(int id, int32_t value);
 
 // The grey of values that no live connection confirms, on the pages and in every window.
 inline const QColor StaleGrey(0x80, 0x80, 0x80);

@@ -15,6 +15,13 @@ enum class ForgetReason {
     WrongEcho, // the controller confirmed other values than were sent
 };
 
+// Why the values stopped counting as live.
+enum class StaleReason {
+    LinkLost,    // the controller fell silent, or its port closed
+    LinkRests,   // the link pauses while Find uses the ports; the device may be the same after
+    PortChanged, // the port may lead to another device now
+};
+
 // The one notifier for news of the value store: the device link and the file commands
 // tell it what they changed, and whatever shows or records values listens. Its signals
 // are about what happened to the values, never about who redraws; they are emitted on
@@ -28,7 +35,11 @@ signals:
     void controlBlockStored(ControlsSource source);
     // The values are no longer confirmed by a live link (ValuesStale and ProcessValuesStale
     // are 1): the process values stay stale until the next processBlockStored().
-    void valuesTurnedStale();
+    void valuesTurnedStale(StaleReason reason);
+    // The port may lead to another device than before (another number, a pick, Find tying
+    // the number anew, a reopen): what was read through it belongs to the device before.
+    // Told at every such change, whether anything was read or not.
+    void deviceChanged();
     // ControlBlockKnown went from 1 to 0: it must be read again before it is written.
     void controlBlockForgotten(ForgetReason reason);
 };

@@ -2,6 +2,8 @@
 
 #include "Dialogs.h"
 #include "IniFile.h"
+#include "PageRows.h"
+#include "ParamIds.h"
 #include "ScreenFit.h"
 #include "VisitJournal.h"
 
@@ -90,10 +92,10 @@ QString EntrySummary(const QJsonObject& entry)
         return QStringLiteral("%1 (%2)").arg(changes.join(QStringLiteral("; ")), outcome);
     }
     if (kind == QLatin1String("arrival"))
-        return QStringLiteral("Settings read; software %1, I/O board %2, %3 h")
-            .arg(entry.value(QLatin1String("software")).toInt())
-            .arg(entry.value(QLatin1String("ioBoard")).toInt())
-            .arg(entry.value(QLatin1String("powerOnHours")).toInt());
+        return QStringLiteral("Settings read; software %1, I/O board %2, %3")
+            .arg(IdValueText(ParamId::SoftwareVersion, entry.value(QLatin1String("software")).toInt()).trimmed(),
+                 IdValueText(ParamId::IoBoardVersion, entry.value(QLatin1String("ioBoard")).toInt()).trimmed(),
+                 IdValueText(ParamId::PowerOnTime, entry.value(QLatin1String("powerOnHours")).toInt()));
     if (kind == QLatin1String("departure"))
         return changes.isEmpty() ? QStringLiteral("No setting changed since the arrival")
                                  : QStringLiteral("Changed since the arrival: %1").arg(changes.join(QStringLiteral("; ")));
@@ -105,6 +107,8 @@ QString EntrySummary(const QJsonObject& entry)
         return entry.value(QLatin1String("unit")).toString();
     if (kind == QLatin1String("note"))
         return entry.value(QLatin1String("text")).toString();
+    if (kind == QLatin1String("device"))
+        return QStringLiteral("Port %1 may lead to another device now").arg(entry.value(QLatin1String("port")).toInt());
     if (kind == QLatin1String("lost"))
         return QStringLiteral("Link lost");
     if (kind == QLatin1String("start"))
@@ -157,8 +161,20 @@ VisitWindow::VisitWindow(VisitJournal& journal, QWidget* parent) : QWidget(paren
     EditUnit->setCompleter(m_unitNames);
     EditEngineer = new QLineEdit(this);
     EditEngineer->setObjectName(QStringLiteral("EditEngineer"));
+    LabelUnitQuestion = new QLabel(this);
+    LabelUnitQuestion->setObjectName(QStringLiteral("LabelUnitQuestion"));
+    LabelUnitQuestion->setWordWrap(true);
+    QFont bold = LabelUnitQuestion->font();
+    bold.setBold(true);
+    LabelUnitQuestion->setFont(bold);
+    ButtonKeepUnit = new QPushButton(this);
+    ButtonKeepUnit->setObjectName(QStringLiteral("ButtonKeepUnit"));
+    auto* question = new QHBoxLayout;
+    question->addWidget(LabelUnitQuestion, 1);
+    question->addWidget(ButtonKeepUnit);
     auto* names = new QFormLayout;
     names->addRow(QStringLiteral("&Unit:"), EditUnit);
+    names->addRow(QString(), question);
     names->addRow(QStringLiteral("&Engineer:"), EditEngineer);
 
     auto* since = new QGroupBox(QStringLiteral("Since the last visit"), this);
@@ -229,7 +245,16 @@ VisitWindow::VisitWindow(VisitJournal& journal, QWidget* parent) : QWidget(paren
     EditEngineer->setText(QString::fromUtf8(settings.value(SettingsSection, EngineerKey)));
     m_journal.setEngineer(EditEngineer->text().trimmed());
 
-    connect(EditUnit, &QLineEdit::editingFinished, this, &VisitWindow::unitEdited);
+    // A name counts once it is confirmed: Enter, or a name picked from those offered.
+    connect(EditUnit, &QLineEdit::returnPressed, this, [this] { unitConfirmed(EditUnit->text()); });
+    connect(m_unitNames, qOverload<const QString&>(&QCompleter::activated), this, &VisitWindow::unitConfirmed);
+    connect(EditUnit, &QLineEdit::textEdited, this, &VisitWindow::refreshUnit);
+    connect(ButtonKeepUnit, &QPushButton::clicked, &m_journal, &VisitJournal::keepPreviousUnit);
+    connect(&m_journal, &VisitJournal::unitChanged, this, [this] {
+        EditUnit->setText(m_journal.unit());
+        refreshUnit();
+        refreshSince();
+    });
     connect(EditEngineer, &QLineEdit::editingFinished, this, &VisitWindow::engineerEdited);
     connect(EditNote, &QLineEdit::returnPressed, this, &VisitWindow::noteEntered);
     connect(ButtonEndVisit, &QPushButton::clicked, this, &VisitWindow::endVisitClicked);
@@ -239,6 +264,7 @@ VisitWindow::VisitWindow(VisitJournal& journal, QWidget* parent) : QWidget(paren
     connect(&m_journal, &VisitJournal::visitEnded, this, &VisitWindow::refresh);
     connect(&m_journal, &VisitJournal::sinceLastVisitChanged, this, &VisitWindow::refreshSince);
     refresh();
+    refreshUnit();
     refreshSince();
 }
 
@@ -295,8 +321,18 @@ qsizetype VisitWindow::chosenVisit() const
 void VisitWindow::refreshSince()
 {
     const std::optional<SinceLastVisit>& since = m_journal.sinceLastVisit();
-    LabelSince->setText(since ? since->text()
-                              : QStringLiteral("No earlier departure of this unit in the journal (give the unit's name)."));
+    QString text;
+    if (since)
+        text = since->text();
+    else if (m_journal.unitAsked())
+        text = QStringLiteral("Which unit is this? Name it to compare with its last visit.");
+    else if (m_journal.unit().isEmpty())
+        text = QStringLiteral("Give the unit's name to compare with its last visit.");
+    else if (!m_journal.arrived())
+        text = QStringLiteral("Read the settings with Get to compare them with this unit's last visit.");
+    else
+        text = QStringLiteral("No earlier visit of this unit in the journal.");
+    LabelSince->setText(text);
     QStringList lines;
     if (since)
         for (const SettingChange& change : since->changes)
@@ -304,7 +340,33 @@ void VisitWindow::refreshSince()
     MemoSince->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
-void VisitWindow::unitEdited() { m_journal.setUnit(EditUnit->text()); }
+void VisitWindow::unitConfirmed(const QString& name)
+{
+    m_journal.setUnit(name);
+    EditUnit->setText(m_journal.unit());
+    refreshUnit();
+}
+
+// A typed name that is not confirmed says so; the question stands until a name is.
+void VisitWindow::refreshUnit()
+{
+    const QString typed = EditUnit->text().trimmed();
+    const bool asked = m_journal.unitAsked();
+    QString text;
+    if (!typed.isEmpty() && typed != m_journal.unit())
+        text = QStringLiteral("Not journalled yet: Enter confirms the name.");
+    else if (asked)
+        text = QStringLiteral("Which unit is this? The device behind the port changed: type its name (names used "
+                              "before are offered) or keep the last one.");
+    LabelUnitQuestion->setText(text);
+    LabelUnitQuestion->setVisible(!text.isEmpty());
+    ButtonKeepUnit->setVisible(asked);
+    if (asked) {
+        QString shown = m_journal.previousUnit();
+        ButtonKeepUnit->setText(QStringLiteral("&Keep \u201C%1\u201D").arg(shown.replace(QLatin1Char('&'), QStringLiteral("&&"))));
+        ButtonKeepUnit->setAccessibleName(QStringLiteral("Keep the unit %1").arg(m_journal.previousUnit()));
+    }
+}
 
 void VisitWindow::engineerEdited()
 {

@@ -23,6 +23,8 @@ public:
 
     QLineEdit* EditUnit;
     QLineEdit* EditEngineer;
+    QLabel* LabelUnitQuestion;   // "Which unit is this?", or that a typed name is not confirmed
+    QPushButton* ButtonKeepUnit; // keeps the name given before the device changed
     QLabel* LabelSince;          // "Since the last visit": what it found
     QPlainTextEdit* MemoSince;   // its changes, one line each
     QTableWidget* GridEntries;   // time, kind, what
@@ -47,7 +49,8 @@ signals:
     void reportRequested(qsizetype visit); // an index of VisitsOfEntries(the journal's entries)
 
 private:
-    void unitEdited();
+    void unitConfirmed(const QString& name);
+    void refreshUnit();
     void engineerEdited();
     void noteEntered();
     void endVisitClicked();

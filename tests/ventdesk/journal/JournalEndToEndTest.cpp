@@ -124,7 +124,7 @@ private slots:
         QVERIFY(session.start());
         Form1->Timer1->start();
         FormVisit->EditUnit->setText(QStringLiteral("Block A roof"));
-        emit FormVisit->EditUnit->editingFinished();
+        emit FormVisit->EditUnit->returnPressed();
         getSettings();
         QVERIFY(Form1->close());
         session.stop();
@@ -135,7 +135,7 @@ private slots:
         getSettings();
         QVERIFY(!Form1->LabelVisitNotice->isVisible()); // no unit named yet in this run
         FormVisit->EditUnit->setText(QStringLiteral("Block A roof"));
-        emit FormVisit->EditUnit->editingFinished();
+        emit FormVisit->EditUnit->returnPressed();
         QVERIFY(FormVisit->LabelSince->text().startsWith(QStringLiteral("1 setting changed outside ventdesk since ")));
         QCOMPARE(FormVisit->MemoSince->toPlainText(), QStringLiteral("M02.01 Supply air 1: 5000 m3/h \u2192 5500 m3/h"));
         QVERIFY(Form1->LabelVisitNotice->isVisible());

@@ -12,6 +12,9 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "VisitJournal.h"
+#include "PageRows.h"
+#include "SerialPortEntry.h"
+#include "UpDown.h"
 #include "VisitWindow.h"
 
 #include <QCheckBox>
@@ -21,11 +24,13 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QXmlStreamReader>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 
 namespace {
@@ -78,6 +83,21 @@ void sendSupplyAir1(int32_t sent, int32_t echoed)
     receiveFrame(WriteEcho, echo);
 }
 
+void nameUnit(const QString& name)
+{
+    FormVisit->EditUnit->setText(name);
+    emit FormVisit->EditUnit->returnPressed();
+}
+
+QList<QJsonObject> entriesOfKind(const char* kind)
+{
+    QList<QJsonObject> found;
+    for (const QByteArray& line : Visit->journal().lines())
+        if (kindOf(JournalEntry(line)) == QLatin1String(kind))
+            found << JournalEntry(line);
+    return found;
+}
+
 QStringList kindsFrom(qsizetype first)
 {
     QStringList kinds;
@@ -122,8 +142,20 @@ private slots:
         QTest::keyClick(FormVisit->EditUnit, Qt::Key_Return);
         QCOMPARE(kindOf(lastEntry()), QStringLiteral("unit"));
         QCOMPARE(lastEntry().value(QLatin1String("unit")).toString(), QStringLiteral("Block A roof"));
-        emit FormVisit->EditUnit->editingFinished(); // the same name again writes nothing
+        emit FormVisit->EditUnit->returnPressed(); // the same name again writes nothing
         QCOMPARE(kindOf(lastEntry()), QStringLiteral("unit"));
+        // A name half typed and left is not journalled, and the window says so.
+        const qsizetype lines = Visit->journal().lines().size();
+        typeInto(FormVisit->EditUnit, QStringLiteral("AHU"));
+        FormVisit->EditNote->setFocus();
+        QCOMPARE(Visit->journal().lines().size(), lines);
+        QCOMPARE(Visit->unit(), QStringLiteral("Block A roof"));
+        QVERIFY(FormVisit->LabelUnitQuestion->isVisible());
+        QCOMPARE(FormVisit->LabelUnitQuestion->text(), QStringLiteral("Not journalled yet: Enter confirms the name."));
+        // A name picked from those offered is confirmed.
+        emit FormVisit->EditUnit->completer()->activated(QStringLiteral("Block A roof"));
+        QCOMPARE(FormVisit->EditUnit->text(), QStringLiteral("Block A roof"));
+        QVERIFY(!FormVisit->LabelUnitQuestion->isVisible());
 
         typeInto(FormVisit->EditNote, QStringLiteral("Filter F7 changed"));
         QTest::keyClick(FormVisit->EditNote, Qt::Key_Return);
@@ -211,6 +243,186 @@ private slots:
         QCOMPARE(lastEntry().value(QLatin1String("reason")).toString(), QStringLiteral("no settings were read"));
         for (const QByteArray& line : Visit->journal().lines())
             QVERIFY(!line.contains("\"kind\":\"departure\""));
+    }
+
+    // A change of device, or another controller after a loss, makes the next arrival one of
+    // an unnamed unit: both windows ask, and one key keeps the name given before.
+    void anotherDevice_makesTheUnitUnnamedUntilTheEngineerSays_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("software");
+        QTest::addColumn<int>("ioBoard");
+        QTest::addColumn<int>("hours");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("another port number") << "number" << 304 << 21 << 12345 << true;
+        QTest::newRow("the port reopened on another device") << "reopen" << 304 << 21 << 12345 << true;
+        QTest::newRow("after a loss: other software") << "loss" << 305 << 21 << 12346 << true;
+        QTest::newRow("after a loss: another I/O board") << "loss" << 304 << 22 << 12346 << true;
+        QTest::newRow("after a loss: fewer power-on hours") << "loss" << 304 << 21 << 900 << true;
+        QTest::newRow("after a loss: the same controller, an hour on") << "loss" << 304 << 21 << 12346 << false;
+    }
+    void anotherDevice_makesTheUnitUnnamedUntilTheEngineerSays()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, software);
+        QFETCH(int, ioBoard);
+        QFETCH(int, hours);
+        QFETCH(bool, asked);
+        nameUnit(QStringLiteral("AHU-3 Rooftop"));
+        arriveThroughLink();
+        QVERIFY(gridHolds(QStringLiteral("Settings read; software 3.04, I/O board 0.21, 12345 Hrs")));
+        if (change == QLatin1String("number")) {
+            Form1->UpDown1->setPosition(2);
+        } else if (change == QLatin1String("reopen")) {
+            windowsLine().namesAnother = true;
+            Form1->PortControl->reopenIfLost();
+        } else {
+            loseLink();
+        }
+        ParamValues[ParamId::SoftwareVersion] = software;
+        ParamValues[ParamId::IoBoardVersion] = ioBoard;
+        ParamValues[ParamId::PowerOnTime] = hours;
+        receiveProcessReply();
+        Form1->BitBtnHaal->click();
+        receiveReply(ControlsReply);
+
+        const QJsonObject arrival = entriesOfKind("arrival").last();
+        QCOMPARE(arrival.value(QLatin1String("unit")).toString(), asked ? QString() : QStringLiteral("AHU-3 Rooftop"));
+        QCOMPARE(Visit->unitAsked(), asked);
+        QCOMPARE(FormVisit->EditUnit->text(), asked ? QString() : QStringLiteral("AHU-3 Rooftop"));
+        QCOMPARE(FormVisit->ButtonKeepUnit->isVisibleTo(FormVisit), asked);
+        QCOMPARE(Form1->ButtonKeepUnit->isVisible(), asked);
+        if (!asked)
+            return;
+        QVERIFY(FormVisit->LabelUnitQuestion->text().startsWith(QStringLiteral("Which unit is this?")));
+        QCOMPARE(Form1->LabelVisitNotice->text(), QStringLiteral("Which unit is this?"));
+        QVERIFY(Form1->LabelVisitNotice->isVisible());
+        QCOMPARE(FormVisit->ButtonKeepUnit->text(), QStringLiteral("&Keep \u201CAHU-3 Rooftop\u201D"));
+        QCOMPARE(Form1->ButtonKeepUnit->text(), FormVisit->ButtonKeepUnit->text());
+        QCOMPARE(Form1->ButtonKeepUnit->accessibleName(), QStringLiteral("Keep the unit AHU-3 Rooftop"));
+        QVERIFY(Form1->ButtonKeepUnit->focusPolicy() & Qt::TabFocus);
+        QVERIFY(Form1->Panel1->contentsRect().contains(Form1->ButtonKeepUnit->geometry()));
+        QVERIFY(!Form1->ButtonKeepUnit->geometry().intersects(Form1->LabelVisitNotice->geometry()));
+        QCOMPARE(FormVisit->LabelSince->text(), QStringLiteral("Which unit is this? Name it to compare with its last visit."));
+        QCOMPARE(FormVisit->EditUnit->completer()->model()->index(0, 0).data().toString(), QStringLiteral("AHU-3 Rooftop"));
+
+        // Alt+K in the Visit window keeps the name: journalled, and the question is gone.
+        FormVisit->show();
+        QApplication::setActiveWindow(FormVisit);
+        QVERIFY(QTest::qWaitForWindowActive(FormVisit));
+        FormVisit->EditUnit->setFocus();
+        QTest::keyClick(FormVisit->EditUnit, Qt::Key_K, Qt::AltModifier);
+        QTRY_COMPARE(kindOf(lastEntry()), QStringLiteral("unit")); // a mnemonic clicks as an animated click
+        QCOMPARE(lastEntry().value(QLatin1String("unit")).toString(), QStringLiteral("AHU-3 Rooftop"));
+        QVERIFY(!Visit->unitAsked());
+        QCOMPARE(FormVisit->EditUnit->text(), QStringLiteral("AHU-3 Rooftop"));
+        QVERIFY(!FormVisit->ButtonKeepUnit->isVisible());
+        QVERIFY(!Form1->ButtonKeepUnit->isVisible());
+    }
+
+    // Moved to another port where another unit answers: the departure at close is that
+    // unit's, unnamed; with nothing read there, no departure at all.
+    void departureAtClose_holdsOnlyTheBlockOfTheArrivalItCloses_data()
+    {
+        QTest::addColumn<bool>("readThere");
+        QTest::newRow("read on the new port") << true;
+        QTest::newRow("nothing read on the new port") << false;
+    }
+    void departureAtClose_holdsOnlyTheBlockOfTheArrivalItCloses()
+    {
+        QFETCH(bool, readThere);
+        nameUnit(QStringLiteral("AHU-3"));
+        arriveThroughLink();
+        Form1->UpDown1->setPosition(2);
+        QCOMPARE(kindOf(lastEntry()), QStringLiteral("device"));
+        QCOMPARE(lastEntry().value(QLatin1String("port")).toInt(), 2);
+        if (readThere) {
+            receiveProcessReply();
+            Form1->BitBtnHaal->click();
+            FrameValues other = storedValues(ControlsReply);
+            other[ParamId::SupplyAirSetpoints[0]] = 5555;
+            receiveFrame(ControlsReply, other);
+        }
+        QVERIFY(Form1->close());
+        const QList<QJsonObject> departures = entriesOfKind("departure");
+        QCOMPARE(departures.size(), readThere ? 1 : 0);
+        if (readThere) {
+            QVERIFY(!departures[0].contains(QLatin1String("unit")));
+            QCOMPARE(departures[0].value(QLatin1String("block")).toArray().at(1).toInt(), 5555);
+        } else {
+            QCOMPARE(lastEntry().value(QLatin1String("reason")).toString(), QStringLiteral("the port changed"));
+        }
+    }
+
+    // What ventdesk wrote and the controller confirmed or echoed is the unit's last state:
+    // the next arrival lists only what changed on the controller itself since.
+    void sinceLastVisit_leavesOutWhatVentdeskWrote_data()
+    {
+        QTest::addColumn<int>("echoed");  // 0: no Send
+        QTest::addColumn<bool>("lost");   // the link lost before the visit ended
+        QTest::newRow("the last departure") << 0 << false;
+        QTest::newRow("a confirmed send, then the link lost") << 5010 << true;
+        QTest::newRow("a send echoed otherwise") << 5011 << false;
+    }
+    void sinceLastVisit_leavesOutWhatVentdeskWrote()
+    {
+        QFETCH(int, echoed);
+        QFETCH(bool, lost);
+        nameUnit(QStringLiteral("AHU-3"));
+        arriveThroughLink();
+        if (echoed != 0)
+            sendSupplyAir1(5010, echoed);
+        if (lost)
+            loseLink();
+        ScriptedDialogs script;
+        script.choices = {1}; // without a departure where none can be written
+        FormVisit->ButtonEndVisit->click();
+        QCOMPARE(FormVisit->LabelSince->text(), QStringLiteral("Read the settings with Get to compare them with this unit's last visit."));
+
+        // Next visit: the controller holds what ventdesk left, and Supply air 2 set on it.
+        receiveProcessReply();
+        Form1->BitBtnHaal->click();
+        FrameValues held = storedValues(ControlsReply);
+        held[ParamId::SupplyAirSetpoints[0]] = echoed != 0 ? echoed : 5000;
+        held[ParamId::SupplyAirSetpoints[1]] = 6100;
+        receiveFrame(ControlsReply, held);
+        QVERIFY2(FormVisit->LabelSince->text().startsWith(QStringLiteral("1 setting changed outside ventdesk since ")),
+                 qPrintable(FormVisit->LabelSince->text()));
+        QVERIFY2(FormVisit->MemoSince->toPlainText().startsWith(QStringLiteral("M02.02 Supply air 2: ")),
+                 qPrintable(FormVisit->MemoSince->toPlainText()));
+        QCOMPARE(Form1->LabelVisitNotice->text(), FormVisit->LabelSince->text());
+    }
+
+    // While Find searches, the link rests: every value shown is stale, the Overview greys;
+    // a search that leaves the port as it was journals nothing and keeps unit and settings.
+    void find_restsTheLink_andLeavingThePortJournalsNothing()
+    {
+        nameUnit(QStringLiteral("AHU-3"));
+        arriveThroughLink();
+        QLineEdit* software = fieldNamed("Version number software");
+        QCOMPARE(textColour(software), QColor(Qt::black));
+        const qsizetype lines = Visit->journal().lines().size();
+        bool searched = false;
+        Form1->findPorts = [&] {
+            searched = true;
+            [&] {
+                QCOMPARE(ProcessValuesStale, 1);
+                QCOMPARE(textColour(software), StaleGrey);
+            }();
+            return QList<SerialPortEntry>{};
+        };
+        ScriptedDialogs script;
+        Form1->ButtonFind->click();
+        QVERIFY(searched);
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(script.errors, QStringList{"Find: No serial port found."});
+        QCOMPARE(kindsFrom(lines), QStringList{});
+        QCOMPARE(Visit->unit(), QStringLiteral("AHU-3"));
+        QVERIFY(!Visit->unitAsked());
+        QCOMPARE(ControlBlockKnown, 1);
+        receiveProcessReply(); // polling goes on where it rested
+        QCOMPARE(textColour(software), QColor(Qt::black));
+        QCOMPARE(kindsFrom(lines), QStringList{});
     }
 
     // ventdesk works on and says once, in a box and the status panel, that it cannot journal.
@@ -342,7 +554,7 @@ private slots:
     {
         readSettings();
         FormVisit->EditUnit->setText(QStringLiteral("Block A <roof> & co"));
-        emit FormVisit->EditUnit->editingFinished();
+        emit FormVisit->EditUnit->returnPressed();
         Visit->controlBlockRead();
         ParamValues[ParamId::SupplyAirSetpoints[0]] = 5010;
         Visit->controlsWriteGoingOut();
