@@ -42,6 +42,12 @@ QString kindOf(const QJsonObject& entry) { return entry.value(QLatin1String("kin
 
 } // namespace
 
+QString KeepUnitCaption(const QString& previous)
+{
+    QString shown = previous;
+    return QStringLiteral("&Keep \u201C%1\u201D").arg(shown.replace(QLatin1Char('&'), QStringLiteral("&&")));
+}
+
 QJsonObject JournalEntry(const QByteArray& line) { return QJsonDocument::fromJson(line).object(); }
 
 IdValues EntryBlock(const QJsonObject& entry)

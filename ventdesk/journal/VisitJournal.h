@@ -133,6 +133,10 @@ struct KnownState {
 // confirmed or answered with its echo (what it took). Empty when the journal knows none.
 std::optional<KnownState> LastKnownState(const QList<QByteArray>& lines, qsizetype end, const QString& unit);
 
+// The caption of the button that keeps the name given before the device changed:
+// "&Keep “AHU-3”", an "&" in the name doubled so that it shows.
+QString KeepUnitCaption(const QString& previous);
+
 // Parses one journal line; an empty object for a line that is not JSON.
 QJsonObject JournalEntry(const QByteArray& line);
 // A "block" member as values by id.

@@ -233,9 +233,7 @@ void TForm1::ShowVisitNotice(const QString& text, const QColor& colour)
 
 void TForm1::ShowUnitQuestion(const QString& previous)
 {
-    QString shown = previous;
-    ButtonKeepUnit->setText(previous.isEmpty() ? QString()
-                                               : QStringLiteral("&Keep \u201C%1\u201D").arg(shown.replace(QLatin1Char('&'), QStringLiteral("&&"))));
+    ButtonKeepUnit->setText(previous.isEmpty() ? QString() : KeepUnitCaption(previous));
     ButtonKeepUnit->setAccessibleName(QStringLiteral("Keep the unit %1").arg(previous));
     ButtonKeepUnit->setToolTip(QStringLiteral("The same unit as before the device changed: %1").arg(previous));
     if (previous.isEmpty())

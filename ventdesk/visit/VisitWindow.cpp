@@ -362,8 +362,7 @@ void VisitWindow::refreshUnit()
     LabelUnitQuestion->setVisible(!text.isEmpty());
     ButtonKeepUnit->setVisible(asked);
     if (asked) {
-        QString shown = m_journal.previousUnit();
-        ButtonKeepUnit->setText(QStringLiteral("&Keep \u201C%1\u201D").arg(shown.replace(QLatin1Char('&'), QStringLiteral("&&"))));
+        ButtonKeepUnit->setText(KeepUnitCaption(m_journal.previousUnit()));
         ButtonKeepUnit->setAccessibleName(QStringLiteral("Keep the unit %1").arg(m_journal.previousUnit()));
     }
 }
