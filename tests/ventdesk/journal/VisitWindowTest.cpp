@@ -676,7 +676,7 @@ private slots:
         };
         readSettings();
         FormVisit->EditUnit->setText(QStringLiteral("AHU-3"));
-        emit FormVisit->EditUnit->editingFinished();
+        emit FormVisit->EditUnit->returnPressed();
         Visit->controlBlockRead();
         Visit->addNote(QStringLiteral("Filter F7 changed"));
         FormVisit->ButtonEndVisit->click();
