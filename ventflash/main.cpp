@@ -1,11 +1,11 @@
 #include "CommandLine.h"
 #include "Dialogs.h"
 #include "SerialPorts.h"
+#include "SettingsLocation.h"
 #include "UploaderWindow.h"
 #include "Version.h"
 
 #include <QApplication>
-#include <QDir>
 #include <exception>
 
 namespace {
@@ -20,7 +20,7 @@ constexpr ProgramOption Options[] = {
 QString helpText()
 {
     QString files = QStringLiteral("  the port number, file name, baud rate and Verify: %1\n")
-                        .arg(QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/default.ini")));
+                        .arg(SettingsPlacesText(QCoreApplication::applicationDirPath(), SettingsConfigFolder()));
     files += QStringLiteral("  ") + PortNamingText() + QLatin1Char('\n');
     return HelpText(QStringLiteral("ventflash"),
                     WindowTitle

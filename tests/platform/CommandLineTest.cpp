@@ -32,9 +32,15 @@ private slots:
             << desk << QStringList{"--verify"} << 2 << QStringList{"ventdesk: unknown option '--verify'"};
         QTest::newRow("ventdesk, an argument") << desk << QStringList{"unit.ctl"} << 2 << QStringList{"'unit.ctl'"};
         QTest::newRow("ventdesk, help after a wrong option") << desk << QStringList{"--x", "--help"} << 0 << deskHelp;
+#ifdef Q_OS_WIN
+        const QStringList flashSettings{"\\default.ini"};
+#else
+        // An installed ventflash cannot write beside itself: the user's folder is named too.
+        const QStringList flashSettings{"/default.ini where it can be written, else ", "ventrova/ventflash/default.ini"};
+#endif
         QTest::newRow("ventflash --help")
             << flash << QStringList{"--help"} << 0
-            << QStringList{"Ventrova XL Uploader v2.00", "-h, --help", "default.ini", ports};
+            << QStringList{"Ventrova XL Uploader v2.00", "-h, --help", ports} + flashSettings;
         QTest::newRow("ventflash, unknown option")
             << flash << QStringList{"-port", "3"} << 2 << QStringList{"ventflash: unknown option '-port'"};
     }

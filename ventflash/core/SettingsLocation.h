@@ -8,3 +8,8 @@
 // missing. Windows keeps it beside the program always, as its zip is unpacked where the
 // engineer can write.
 QString SettingsFilePath(const QString& programFolder, const QString& configFolder);
+// The user's folder for it: ~/.config/ventrova/ventflash unless XDG_CONFIG_HOME says otherwise.
+QString SettingsConfigFolder();
+// Where SettingsFilePath looks, for --help: "/usr/bin/default.ini where it can be written, else
+// ~/.config/ventrova/ventflash/default.ini" (on Windows the first alone).
+QString SettingsPlacesText(const QString& programFolder, const QString& configFolder);

@@ -25,7 +25,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
@@ -105,9 +104,7 @@ void MemoLog::show()
 
 TForm1::TForm1(SerialLine* port, QWidget* parent)
     : QWidget(parent),
-      m_settingsPath(SettingsFilePath(QCoreApplication::applicationDirPath(),
-                                      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                                          + QStringLiteral("/ventrova/ventflash")))
+      m_settingsPath(SettingsFilePath(QCoreApplication::applicationDirPath(), SettingsConfigFolder()))
 {
     m_clock.start();
     m_nowMs = [this] { return m_clock.elapsed(); };
