@@ -1,7 +1,9 @@
 #include "FileAccess.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -16,10 +18,28 @@
 
 namespace {
 
+const char NotRegular[] = "Not a regular file";
+
+bool refuse(QString* why, const QString& reason)
+{
+    if (why)
+        *why = reason;
+    return false;
+}
+
 thread_local WriteFailure pendingFailure;
 
-// False with the system's reason in `reason` when the file was not replaced.
-bool writeWhole(const QString& path, const QByteArray& bytes, QString& reason)
+QString shortWriteReason(qint64 written, qint64 size)
+{
+    return QStringLiteral("Only %1 of %2 bytes could be written; the disk may be full.")
+        .arg(std::max<qint64>(written, 0))
+        .arg(size);
+}
+
+#ifdef Q_OS_WIN
+// False with the system's reason in `reason` when the file was not replaced. The user's
+// own folders keep their files private there: `mode` asks nothing more.
+bool writeWhole(const QString& path, const QByteArray& bytes, FileMode /*mode*/, QString& reason)
 {
     QSaveFile file(path);
     // Unbuffered: a short write (disk full, size limit) must show here; a buffered
@@ -30,11 +50,7 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString& reason)
     }
     if (const qint64 written = file.write(bytes); written != bytes.size()) {
         // A short write sets no error of its own: say what happened.
-        reason = file.error() != QFileDevice::NoError
-                     ? file.errorString()
-                     : QStringLiteral("Only %1 of %2 bytes could be written; the disk may be full.")
-                           .arg(std::max<qint64>(written, 0))
-                           .arg(bytes.size());
+        reason = file.error() != QFileDevice::NoError ? file.errorString() : shortWriteReason(written, bytes.size());
         file.cancelWriting();
         return false;
     }
@@ -44,32 +60,180 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString& reason)
     }
     return true;
 }
+#else
+constexpr int MostLinksFollowed = 40; // as the system's own limit for a path
+
+// Where a save to `path` lands: the file itself, or the end of its chain of symbolic
+// links. A link that the user does not own, in a folder that others can write, is not
+// followed (Linux's protected_symlinks, made stricter: group-writable folders and those
+// without the sticky bit count too); false then, with the reason.
+bool resolveForWriting(const QString& path, QString& target, QString& reason)
+{
+    target = QFileInfo(path).absoluteFilePath();
+    for (int links = 0; links <= MostLinksFollowed; ++links) {
+        struct stat link {};
+        if (::lstat(QFile::encodeName(target).constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return true; // a new file, or the one to replace
+        const QString folder = QFileInfo(target).absolutePath();
+        struct stat where {};
+        if (link.st_uid != ::geteuid() &&
+            (::stat(QFile::encodeName(folder).constData(), &where) != 0 || (where.st_mode & (S_IWGRP | S_IWOTH)) != 0)) {
+            reason = QStringLiteral("%1 is a link of another user in a folder that others can write; it is not followed.")
+                         .arg(target);
+            return false;
+        }
+        const QString next = QFile::symLinkTarget(target);
+        if (next.isEmpty())
+            break;
+        target = QDir::cleanPath(QDir(folder).absoluteFilePath(next));
+    }
+    reason = qt_error_string(ELOOP);
+    return false;
+}
+
+bool writeAllBytes(int fd, const QByteArray& bytes, QString& reason)
+{
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const ssize_t step = ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        if (step > 0) {
+            written += step;
+        } else if (step < 0 && errno == EINTR) {
+            continue;
+        } else {
+            const bool full = step == 0 || errno == ENOSPC || errno == EFBIG || errno == EDQUOT;
+            reason = full ? shortWriteReason(written, bytes.size()) : qt_error_string(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The bytes go to a new file beside the target, which is renamed over it once they are
+// on the disk. The rename replaces whatever stands at the checked name, a link planted
+// since included, and never follows one: what was checked is what is written.
+bool writeWhole(const QString& path, const QByteArray& bytes, FileMode mode, QString& reason)
+{
+    QString target;
+    if (!resolveForWriting(path, target, reason))
+        return false;
+    const QByteArray targetName = QFile::encodeName(target);
+    mode_t permissions = mode == FileMode::Private ? 0600 : 0666; // the umask applies at the open
+    struct stat old {};
+    const bool keepOld = mode == FileMode::Usual && ::stat(targetName.constData(), &old) == 0 && S_ISREG(old.st_mode);
+    const QFileInfo info(target);
+    QByteArray tempName;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        tempName = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                                     QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                                   QLatin1Char('0')));
+        fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        reason = qt_error_string(errno);
+        return false;
+    }
+    const auto failed = [&reason] {
+        reason = qt_error_string(errno);
+        return false;
+    };
+    // The file replaced keeps its permissions, as an editor's save keeps them.
+    bool done = (!keepOld || ::fchmod(fd, old.st_mode & 07777) == 0 || failed()) && writeAllBytes(fd, bytes, reason) &&
+                (::fsync(fd) == 0 || failed());
+    if (::close(fd) != 0 && done)
+        done = failed();
+    if (done && ::rename(tempName.constData(), targetName.constData()) != 0)
+        done = failed();
+    if (!done)
+        ::unlink(tempName.constData());
+    return done;
+}
+#endif
 
 } // namespace
 
-bool WriteFileSafely(const QString& path, const QByteArray& bytes)
+bool WriteFileSafely(const QString& path, const QByteArray& bytes, FileMode mode)
 {
     QString reason;
-    if (writeWhole(path, bytes, reason))
+    if (writeWhole(path, bytes, mode, reason))
         return true;
     pendingFailure = {path, reason};
     return false;
 }
 
-WriteFailure TakeWriteFailure() { return std::exchange(pendingFailure, {}); }
-
-namespace {
-
-const char NotRegular[] = "Not a regular file";
-
-bool refuse(QString* why, const QString& reason)
+bool OpenRegularFileForWriting(QFile& file, const QString& path, [[maybe_unused]] FileMode mode,
+                               QIODevice::OpenMode openMode)
 {
-    if (why)
-        *why = reason;
+    file.close();
+    QString reason;
+#ifdef Q_OS_WIN
+    file.setFileName(path);
+    if (file.open(openMode))
+        return true;
+    reason = file.errorString();
+#else
+    QString target;
+    if (resolveForWriting(path, target, reason)) {
+        int flags = O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        flags |= openMode.testFlag(QIODevice::ReadOnly) ? O_RDWR : O_WRONLY;
+        if (openMode.testFlag(QIODevice::Append))
+            flags |= O_APPEND;
+        if (openMode.testFlag(QIODevice::Truncate))
+            flags |= O_TRUNC; // the kernel ignores it for a FIFO or a device, refused below
+        const int fd = ::open(QFile::encodeName(target).constData(), flags, mode == FileMode::Private ? 0600 : 0666);
+        struct stat status {};
+        if (fd < 0) {
+            reason = qt_error_string(errno);
+        } else if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            reason = QLatin1String(NotRegular);
+        } else if (mode == FileMode::Private && (status.st_mode & 077) != 0 && ::fchmod(fd, 0600) != 0) {
+            reason = qt_error_string(errno);
+        } else if (file.open(fd, openMode, QFileDevice::AutoCloseHandle)) {
+            return true;
+        } else {
+            reason = file.errorString();
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+#endif
+    pendingFailure = {path, reason};
     return false;
 }
 
-} // namespace
+bool MakePrivateFolder(const QString& path)
+{
+    const QString folder = QDir::cleanPath(QDir(path).absolutePath());
+#ifdef Q_OS_WIN
+    if (QDir().mkpath(folder)) // below the user's own profile folder
+        return true;
+    pendingFailure = {folder, QStringLiteral("The folder cannot be made.")};
+    return false;
+#else
+    const QString above = QFileInfo(folder).absolutePath();
+    if (above != folder && !QFileInfo(above).isDir() && !MakePrivateFolder(above))
+        return false;
+    const QByteArray name = QFile::encodeName(folder);
+    struct stat status {};
+    if ((::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) || ::stat(name.constData(), &status) != 0) {
+        pendingFailure = {folder, qt_error_string(errno)};
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        pendingFailure = {folder, qt_error_string(ENOTDIR)};
+        return false;
+    }
+    if (status.st_uid == ::geteuid() && (status.st_mode & 077) != 0)
+        ::chmod(name.constData(), 0700); // made so by an earlier version
+    return true;
+#endif
+}
+
+WriteFailure TakeWriteFailure() { return std::exchange(pendingFailure, {}); }
+
 
 bool OpenRegularFile(QFile& file, const QString& path, qint64* size, QString* why)
 {

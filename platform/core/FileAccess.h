@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 #include <functional>
@@ -7,11 +8,30 @@
 
 class QFile;
 
+// Who may read a file written: the usual (what the user's umask leaves, or what the
+// file replaced allowed), or the user alone (0600), for the engineer's own data.
+enum class FileMode { Usual, Private };
+
 // Replaces the file at `path` with `bytes` as a whole or not at all: the bytes go
 // to a temporary file beside it, which takes the file's place only when every
-// byte is written. False when anything failed; an earlier file is then unchanged,
-// and TakeWriteFailure() tells which file and why.
-bool WriteFileSafely(const QString& path, const QByteArray& bytes);
+// byte is on the disk. False when anything failed; an earlier file is then unchanged,
+// and TakeWriteFailure() tells which file and why. A symbolic link at `path` is
+// followed to the file it names, except one that another user owns in a folder that
+// others can write: such a save fails, as Linux refuses to follow a link planted in
+// /tmp.
+bool WriteFileSafely(const QString& path, const QByteArray& bytes, FileMode mode = FileMode::Usual);
+
+// Opens the file at `path` for writing, as `openMode` asks (WriteOnly or ReadWrite, with
+// Truncate or Append), creating it with `mode`'s permissions, and never waiting: a FIFO,
+// a device or a folder in its place is refused, and so is a link that WriteFileSafely
+// would not follow. A Private file is made the user's alone even where it was readable
+// by others. False leaves `file` closed, with the reason for TakeWriteFailure().
+bool OpenRegularFileForWriting(QFile& file, const QString& path, FileMode mode, QIODevice::OpenMode openMode);
+
+// Makes the folder at `path`, and each missing folder above it, for the user alone
+// (0700), and gives `path` itself that mode where it stands and the user owns it. False
+// when no folder stands at `path` afterwards, with the reason for TakeWriteFailure().
+bool MakePrivateFolder(const QString& path);
 
 // A file that could not be written, and the system's reason ("Permission denied").
 struct WriteFailure {

@@ -80,10 +80,10 @@ void IniFile::setValue(const QByteArray& section, const QByteArray& key, const Q
     }
 }
 
-bool IniFile::save(const QString& path) const
+bool IniFile::save(const QString& path, FileMode mode) const
 {
     QByteArray text;
     for (const QByteArray& line : m_lines)
         text += line + "\r\n";
-    return WriteFileSafely(path, text);
+    return WriteFileSafely(path, text, mode);
 }

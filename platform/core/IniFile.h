@@ -1,4 +1,6 @@
 #pragma once
+#include "FileAccess.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -20,7 +22,7 @@ public:
     void setValue(const QByteArray& section, const QByteArray& key, const QByteArray& value);
     // Writes the whole file or nothing (WriteFileSafely): a failed write, a full disk
     // included, returns false and leaves the old file intact.
-    bool save(const QString& path) const;
+    bool save(const QString& path, FileMode mode = FileMode::Usual) const;
 
 private:
     // Index of the line of `key` in `section`, or -1; `insertAt` gets the line after the

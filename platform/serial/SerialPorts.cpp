@@ -1,6 +1,7 @@
 #include "SerialPorts.h"
 
 #include "ComPort.h"
+#include "FileAccess.h"
 #include "SystemSerialPorts.h"
 
 #include <QDir>
@@ -117,7 +118,7 @@ PortLinkResult LinkPortNumber(int number, const QString& device, bool replaceOth
     } else if (existing.exists()) {
         return PortLinkResult::NotALink;
     }
-    if (!QDir().mkpath(folder))
+    if (!MakePrivateFolder(folder))
         return PortLinkResult::Failed;
     // Made beside it under a name of its own, then renamed over it: rename replaces a
     // link in one step, and never follows it.

@@ -4,10 +4,27 @@
 #include "TestFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 // Reading: only regular files, never waiting for a writer, never beyond a bound.
+// Writing: never through a link that another user could have planted, private files
+// for the user alone.
+namespace {
+
+mode_t currentUmask()
+{
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+} // namespace
+
 class FileAccessTest : public QObject {
     Q_OBJECT
 
@@ -19,6 +36,10 @@ private slots:
     void openedFile_givesItsSizeForReadsInPieces();
     void otherThanARegularFile_isRefusedAtOnce_data();
     void otherThanARegularFile_isRefusedAtOnce();
+    void save_throughALink_followsOnlyWhereNoOtherUserCouldHavePlantedIt_data();
+    void save_throughALink_followsOnlyWhereNoOtherUserCouldHavePlantedIt();
+    void save_givesPrivateFilesToTheUserAlone_andKeepsOthersPermissions_data();
+    void save_givesPrivateFilesToTheUserAlone_andKeepsOthersPermissions();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -103,6 +124,100 @@ void FileAccessTest::otherThanARegularFile_isRefusedAtOnce()
     // The settings files of both programs are read so too.
     QVERIFY(!IniFile().load(where));
     QVERIFY2(!watchdog.fired(), "an open waited for a writer");
+}
+
+namespace {
+
+constexpr uid_t OtherUser = 4242; // no one of this machine: the one who planted the link
+
+// Makes the link at `path` another user's: only root can. False when this process
+// cannot, which leaves the link the user's own.
+bool giveToOtherUser(const QString& path) { return ::geteuid() == 0 && ::lchown(QFile::encodeName(path).constData(), OtherUser, -1) == 0; }
+
+} // namespace
+
+void FileAccessTest::save_throughALink_followsOnlyWhereNoOtherUserCouldHavePlantedIt_data()
+{
+    QTest::addColumn<int>("folderMode"); // of the folder that holds the link
+    QTest::addColumn<bool>("othersLink");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("the user's link in a shared sticky folder (/tmp)") << 01777 << false << true;
+    QTest::newRow("another's link in a shared sticky folder (/tmp)") << 01777 << true << false;
+    QTest::newRow("another's link in a world-writable folder") << 0777 << true << false;
+    QTest::newRow("another's link in a group-writable folder") << 0770 << true << false;
+    QTest::newRow("another's link in a folder only its owner writes") << 0755 << true << true;
+}
+
+void FileAccessTest::save_throughALink_followsOnlyWhereNoOtherUserCouldHavePlantedIt()
+{
+    QFETCH(int, folderMode);
+    QFETCH(bool, othersLink);
+    QFETCH(bool, followed);
+    QDir dir(m_dir.path());
+    QVERIFY(dir.mkpath(QStringLiteral("home")) && dir.mkpath(QStringLiteral("shared")));
+    const QString home = path("home/settings.ctl");
+    const QString link = path("shared/unit.ctl");
+    writeAll(home, "the engineer's own file");
+    QFile::remove(link);
+    QVERIFY(QFile::link(home, link));
+    if (othersLink && !giveToOtherUser(link))
+        QSKIP("Only root can give a link to another user: run as root to see a planted link refused.");
+    QCOMPARE(::chmod(QFile::encodeName(path("shared")).constData(), static_cast<mode_t>(folderMode)), 0);
+
+    TakeWriteFailure();
+    const bool written = WriteFileSafely(link, "what the save holds");
+    ::chmod(QFile::encodeName(path("shared")).constData(), 0700);
+    QCOMPARE(written, followed);
+    QCOMPARE(readAll(home), followed ? QByteArray("what the save holds") : QByteArray("the engineer's own file"));
+    QVERIFY(QFileInfo(link).isSymLink()); // the link itself is never replaced by the save
+    QCOMPARE(QDir(path("shared")).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 1); // no temporary left
+    QCOMPARE(QDir(path("home")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    const WriteFailure failure = TakeWriteFailure();
+    QCOMPARE(failure.path.isEmpty(), followed);
+    if (!followed)
+        QVERIFY2(failure.reason.contains(QLatin1String("link of another user")), qPrintable(failure.reason));
+
+    // A link of the user's own that leads to a planted one is stopped there too.
+    if (!followed) {
+        QVERIFY(dir.mkpath(QStringLiteral("own")));
+        const QString first = path("own/chain.ctl");
+        QFile::remove(first);
+        QVERIFY(QFile::link(link, first));
+        QCOMPARE(::chmod(QFile::encodeName(path("shared")).constData(), static_cast<mode_t>(folderMode)), 0);
+        QVERIFY(!WriteFileSafely(first, "what the save holds"));
+        ::chmod(QFile::encodeName(path("shared")).constData(), 0700);
+        QCOMPARE(readAll(home), QByteArray("the engineer's own file"));
+    }
+}
+
+void FileAccessTest::save_givesPrivateFilesToTheUserAlone_andKeepsOthersPermissions_data()
+{
+    QTest::addColumn<int>("before"); // permissions of the file replaced; -1: none there
+    QTest::addColumn<FileMode>("mode");
+    QTest::addColumn<int>("after");
+    const int usualNew = 0666 & ~currentUmask();
+    QTest::newRow("new private file") << -1 << FileMode::Private << 0600;
+    QTest::newRow("private file over one readable by all") << 0644 << FileMode::Private << 0600;
+    QTest::newRow("new file as the umask leaves it") << -1 << FileMode::Usual << usualNew;
+    QTest::newRow("replaced file keeps its permissions") << 0640 << FileMode::Usual << 0640;
+}
+
+void FileAccessTest::save_givesPrivateFilesToTheUserAlone_andKeepsOthersPermissions()
+{
+    QFETCH(int, before);
+    QFETCH(FileMode, mode);
+    QFETCH(int, after);
+    const QString file = path("kept.ini");
+    QFile::remove(file);
+    if (before >= 0) {
+        writeAll(file, "old");
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), static_cast<mode_t>(before)), 0);
+    }
+    QVERIFY(WriteFileSafely(file, "new", mode));
+    QCOMPARE(readAll(file), QByteArray("new"));
+    struct stat status {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &status), 0);
+    QCOMPARE(static_cast<int>(status.st_mode & 07777), after);
 }
 
 QTEST_GUILESS_MAIN(FileAccessTest)

@@ -25,9 +25,9 @@ inline void plant(Planted kind, const QString& path)
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
 }
 
-// While alive, an open that waits for a writer of the FIFO at `path` is set free after
-// a few seconds by a writer that comes and goes, so that a test fails rather than hangs:
-// fired() then says that something waited.
+// While alive, an open that waits for the other end of the FIFO at `path` is set free
+// after a few seconds by an other end that comes and goes, so that a test fails rather
+// than hangs: fired() then says that something waited.
 class FifoWatchdog {
 public:
     explicit FifoWatchdog(const QString& path) : m_path(QFile::encodeName(path))
@@ -37,10 +37,12 @@ public:
             if (m_done.wait_for(lock, std::chrono::seconds(5), [this] { return m_stop; }))
                 return;
             m_fired = true;
-            // Each pass frees one open that waits; a reader that opens again waits anew.
+            // Each pass frees the opens that wait, for reading or for writing; one that opens
+            // again waits anew.
             while (!m_done.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_stop; }))
-                if (const int writer = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK); writer >= 0)
-                    ::close(writer);
+                for (const int how : {O_WRONLY, O_RDONLY})
+                    if (const int end = ::open(m_path.constData(), how | O_NONBLOCK); end >= 0)
+                        ::close(end);
         });
     }
     ~FifoWatchdog()

@@ -26,6 +26,16 @@ inline void writeAll(const QString& path, const QByteArray& bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// Whether the file or folder at `path` is the user's alone (0600, 0700): no permission
+// for its group or others.
+inline bool isPrivate(const QString& path)
+{
+    constexpr QFileDevice::Permissions Others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return QFile::exists(path) && (QFile::permissions(path) & Others) == 0;
+}
+
 #ifdef Q_OS_UNIX
 // While alive, no file of this process may grow past `bytes`: writes beyond fail
 // as on a full disk, even for root. (POSIX only: Windows has no such limit.)

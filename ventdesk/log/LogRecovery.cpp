@@ -1,6 +1,5 @@
 #include "LogRecovery.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QtEndian>
@@ -17,9 +16,13 @@ bool LogRecoveryFile::start(const ChartSeries* series)
 {
     m_sync.wait();
     m_file.close();
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The samples are the engineer's: for the user alone, as the journal beside them.
+    m_openFailure.clear();
+    if (!MakePrivateFolder(QFileInfo(m_path).absolutePath()) ||
+        !OpenRegularFileForWriting(m_file, m_path, FileMode::Private, QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_openFailure = TakeWriteFailure().reason;
         return false;
+    }
     QByteArray bytes = EncodeLogHeader(0);
     if (series)
         bytes += EncodeLog(series).mid(LogHeaderSize);

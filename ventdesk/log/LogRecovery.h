@@ -32,11 +32,12 @@ public:
     void remove();
     const QString& path() const { return m_path; }
     // Why the last start() or append() failed, for the box that says so.
-    WriteFailure failure() const { return {m_path, m_file.errorString()}; }
+    WriteFailure failure() const { return {m_path, m_openFailure.isEmpty() ? m_file.errorString() : m_openFailure}; }
 
 private:
     QString m_path;
     QFile m_file;
+    QString m_openFailure; // why the last start() could not open the file
     DiskSync m_sync; // after m_file: its last sync ends before the file closes
 };
 

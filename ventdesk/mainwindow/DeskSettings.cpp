@@ -178,5 +178,6 @@ bool SaveDeskSettings(const QString& path)
             return false;
     }
     const std::optional<QByteArray> bytes = ReadRegularFile(copy.path(), IniFileMaxSize);
-    return bytes && QDir().mkpath(QFileInfo(path).absolutePath()) && WriteFileSafely(path, *bytes);
+    // It holds the engineer's name: for the user alone.
+    return bytes && MakePrivateFolder(QFileInfo(path).absolutePath()) && WriteFileSafely(path, *bytes, FileMode::Private);
 }

@@ -376,8 +376,8 @@ void VisitWindow::engineerEdited()
     IniFile settings;
     settings.load(VentdeskSettingsPath());
     settings.setValue(SettingsSection, EngineerKey, name.toUtf8());
-    QDir().mkpath(QFileInfo(VentdeskSettingsPath()).absolutePath());
-    if (!settings.save(VentdeskSettingsPath()))
+    if (!MakePrivateFolder(QFileInfo(VentdeskSettingsPath()).absolutePath()) ||
+        !settings.save(VentdeskSettingsPath(), FileMode::Private))
         ShowCannotWrite(this);
 }
 

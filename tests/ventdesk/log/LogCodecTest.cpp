@@ -7,6 +7,7 @@
 #include "ValueStore.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -128,8 +129,13 @@ private slots:
         LogPoints points;
         FifoWatchdog watchdog(path);
         QCOMPARE(recovery ? LoadRecoveryFile(path, points) : LoadLogFile(path, points), FileLoad::CannotRead);
-        QVERIFY2(!watchdog.fired(), "the open waited for a writer");
+        // "Start Log" writes the recovery file afresh: it neither waits for a reader nor
+        // writes into a device.
+        if (recovery)
+            QVERIFY(!LogRecoveryFile(path).start());
+        QVERIFY2(!watchdog.fired(), "an open waited for the FIFO's other end");
         QVERIFY(points.x.empty());
+        QVERIFY(!QFileInfo(path).isFile());
 #endif
     }
 
@@ -142,6 +148,10 @@ private slots:
         LogRecoveryFile file(path);
         QVERIFY(file.start()); // the folder is made
         QCOMPARE(readAll(path), header(0, 14));
+#ifdef Q_OS_UNIX
+        // The engineer's samples: for the user alone.
+        QVERIFY(isPrivate(path) && isPrivate(QFileInfo(path).absolutePath()));
+#endif
         double ys[LogSeriesCount];
         for (int k = 0; k < LogSeriesCount; ++k)
             ys[k] = k + 0.5;
@@ -158,8 +168,12 @@ private slots:
         QCOMPARE(points.x, std::vector<double>{46371.5});
         QVERIFY(DecodeRecovery(header(0, 14) + QByteArray(LogRecordSize - 1, 'x'), points));
         QVERIFY(points.x.empty());
+        QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther)); // an earlier version's
         QVERIFY(file.start()); // a new run starts from the header again
         QCOMPARE(readAll(path), header(0, 14));
+#ifdef Q_OS_UNIX
+        QVERIFY(isPrivate(path));
+#endif
         file.remove();
         QVERIFY(!QFile::exists(path));
         QVERIFY(!file.append(46371.5, ys));

@@ -106,12 +106,21 @@ private slots:
     }
 
     // The Visit window keeps the engineer's name in the same file, the Fleet… dialog the
-    // fleet server: the end of a run leaves them.
+    // fleet server: the end of a run leaves them. It is the user's alone (the name is
+    // personal data), in a folder of the user's alone, also where an earlier version left
+    // both readable by all.
     void theEngineersName_outlivesTheEnd()
     {
         writeAll(m_path, "[Visit]\nEngineer=J. Jansen\n[Log]\ninterval=nonsense\n[Fleet]\nUrl=https://git.example.com/fleet.git\n");
+        QVERIFY(QFile::setPermissions(m_path, QFile::permissions(m_path) | QFileDevice::ReadOther));
         startWithSettings(m_path);
         QVERIFY(SaveDeskSettings(m_path));
+#ifdef Q_OS_UNIX
+        QVERIFY(isPrivate(m_path) && isPrivate(m_dir->path()));
+        const QString fresh = m_dir->filePath(QStringLiteral("new/ventrova/ventdesk.ini"));
+        QVERIFY(SaveDeskSettings(fresh));
+        QVERIFY(isPrivate(fresh) && isPrivate(QFileInfo(fresh).absolutePath()) && isPrivate(m_dir->filePath("new")));
+#endif
         const QSettings file(m_path, QSettings::IniFormat);
         QCOMPARE(file.value(QStringLiteral("Visit/Engineer")).toString(), QStringLiteral("J. Jansen"));
         QCOMPARE(file.value(QStringLiteral("Fleet/Url")).toString(), QStringLiteral("https://git.example.com/fleet.git"));
