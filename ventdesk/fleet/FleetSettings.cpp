@@ -27,5 +27,5 @@ bool WriteFleetSettings(const QString& iniPath, const FleetSettings& settings)
     ini.setValue(Section, "Url", settings.url.trimmed().toUtf8());
     ini.setValue(Section, "User", settings.user.trimmed().toUtf8());
     ini.setValue(Section, "CaFile", settings.caFile.trimmed().toUtf8());
-    return QDir().mkpath(QFileInfo(iniPath).absolutePath()) && ini.save(iniPath);
+    return MakePrivateFolder(QFileInfo(iniPath).absolutePath()) && ini.save(iniPath, FileMode::Private);
 }
