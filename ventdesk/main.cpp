@@ -10,6 +10,7 @@
 #include "LogRecovery.h"
 #include "LogWindow.h"
 #include "MainWindow.h"
+#include "ProgramEnd.h"
 #include "SerialPorts.h"
 #include "VerifyJournal.h"
 
@@ -98,10 +99,12 @@ int main(int argc, char** argv)
     try {
         CreateForms();
         RestoreDeskSettings(DeskSettingsPath());
+        KeepDeskSettingsWritten(DeskSettingsPath());
+        const ProgramEnd end; // its last writes come when the application quits
         Form1->show();
         Form3->OfferRecoveredLog(Form1);
-        app.exec();
-        SaveDeskSettings(DeskSettingsPath());
+        if (!end.ended()) // a signal during the question at start has ended it
+            app.exec();
     } catch (const std::exception& error) {
         dialogs().showError(nullptr, QLatin1String(ApplicationTitle), QString::fromLocal8Bit(error.what()));
     }

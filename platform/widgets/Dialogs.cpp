@@ -20,6 +20,12 @@ QHash<QString, QString>& folders()
     return byKind;
 }
 
+std::function<void()>& folderListener()
+{
+    static std::function<void()> listener;
+    return listener;
+}
+
 // A type is what Windows and the engineer take for one: "CSV", "LOG", "ctl", "png".
 bool isFileType(const QString& suffix)
 {
@@ -60,9 +66,14 @@ QString FileDialogFolder(const QString& kind) { return kind.isEmpty() ? QString(
 
 void SetFileDialogFolder(const QString& kind, const QString& folder)
 {
-    if (!kind.isEmpty())
-        folders().insert(kind, folder);
+    if (kind.isEmpty() || folders().value(kind) == folder)
+        return;
+    folders().insert(kind, folder);
+    if (folderListener())
+        folderListener()();
 }
+
+void SetFileDialogFolderListener(std::function<void()> listener) { folderListener() = std::move(listener); }
 
 QString WithFileType(const QString& path, const QString& suffix)
 {

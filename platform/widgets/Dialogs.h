@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 
@@ -23,6 +24,8 @@ struct FileDialogOptions {
 // (or `kind` is empty). A program may fill it from what it remembered of an earlier run.
 QString FileDialogFolder(const QString& kind);
 void SetFileDialogFolder(const QString& kind, const QString& folder);
+// Called whenever a kind's folder changes (a file chosen in another folder); empty: nobody.
+void SetFileDialogFolderListener(std::function<void()> listener);
 // `path` with ".suffix" added when its file name has no type: nothing after a last dot
 // that is one to five letters and digits with a letter among them ("visit 16.12" has none).
 QString WithFileType(const QString& path, const QString& suffix);

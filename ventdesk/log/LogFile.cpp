@@ -164,3 +164,13 @@ std::vector<double> LogGapBreaks(const std::vector<double>& x)
     }
     return breaks;
 }
+
+int RunIntervalSeconds(const std::vector<double>& x)
+{
+    std::vector<double> steps;
+    for (std::size_t i = x.size() > Around ? x.size() - Around : 1; i < x.size(); ++i)
+        steps.push_back(x[i] - x[i - 1]);
+    constexpr double SecondsPerDay = 86400;
+    const long seconds = std::lround(medianStep(steps, 0, steps.size()) * SecondsPerDay);
+    return seconds >= MinLogInterval && seconds <= MaxLogInterval ? static_cast<int>(seconds) : 0;
+}

@@ -50,6 +50,11 @@ bool DecodeLog(const QByteArray& bytes, LogPoints& points);
 // only where it was down). Ascending; none for fewer than three points.
 std::vector<double> LogGapBreaks(const std::vector<double>& x);
 
+// The interval a run recorded at when it ended, in whole seconds: the median of its last five
+// steps (a sample not taken makes one step longer, not the median). 0 when the steps tell
+// none from MinLogInterval to MaxLogInterval (fewer than two samples).
+int RunIntervalSeconds(const std::vector<double>& x);
+
 // Writes through a temporary file, so a failed save leaves any earlier file as it was.
 bool SaveLogFile(const QString& path, const ChartSeries* series);
 // Reads the file's bytes (as many as it has, CannotRead beyond LogFileMaxSize) and decodes them.

@@ -14,6 +14,8 @@ LogRecoveryFile::LogRecoveryFile(QString path) : m_path(std::move(path)), m_file
 
 bool LogRecoveryFile::start(const ChartSeries* series)
 {
+    if (m_kept)
+        return false;
     m_sync.wait();
     m_file.close();
     // The samples are the engineer's: for the user alone, as the journal beside them.
@@ -55,7 +57,14 @@ void LogRecoveryFile::close()
 void LogRecoveryFile::remove()
 {
     close();
-    QFile::remove(m_path);
+    if (!m_kept)
+        QFile::remove(m_path);
+}
+
+void LogRecoveryFile::keep()
+{
+    close();
+    m_kept = true;
 }
 
 bool DecodeRecovery(QByteArray bytes, LogPoints& points)

@@ -20,7 +20,7 @@ public:
     explicit LogRecoveryFile(QString path = LogRecoveryPath());
 
     // Replaces any file there by a header and the points of `series` (Series1..Series14),
-    // none when it is null; false when it cannot be written.
+    // none when it is null; false when it cannot be written or was kept.
     bool start(const ChartSeries* series = nullptr);
     // Appends the sample (x and the fourteen plotted values), hands it to the system, and
     // has it put on the disk without waiting for that; false when it cannot be written
@@ -28,8 +28,11 @@ public:
     bool append(double x, const double* ys);
     // Puts what was appended on the disk and closes the file, which stays for a later start.
     void close();
-    // Closes and deletes the file.
+    // Closes and deletes the file, unless it was kept.
     void remove();
+    // Closes the file as close() does and keeps it from now on, whatever is asked of it:
+    // the program ends, and the next start finds it.
+    void keep();
     const QString& path() const { return m_path; }
     // Why the last start() or append() failed, for the box that says so.
     WriteFailure failure() const { return {m_path, m_openFailure.isEmpty() ? m_file.errorString() : m_openFailure}; }
@@ -39,6 +42,7 @@ private:
     QFile m_file;
     QString m_openFailure; // why the last start() could not open the file
     DiskSync m_sync; // after m_file: its last sync ends before the file closes
+    bool m_kept = false;
 };
 
 // The points of a recovery file: every whole record after the header. False, with

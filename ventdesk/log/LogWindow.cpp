@@ -85,6 +85,9 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window)
 
 TForm3::~TForm3()
 {
+    // The box loses the focus as the window goes, which would take its text for a choice
+    // made after this window is gone.
+    UpDownLogInt->blockSignals(true);
     if (Form3 == this)
         Form3 = nullptr;
 }
@@ -120,6 +123,7 @@ void TForm3::createSetupGroup()
     intervalEdit->installEventFilter(this);
     connect(intervalEdit, &QLineEdit::textEdited, LabelIntervalNote, &QWidget::hide);
     connect(UpDownLogInt, &QSpinBox::valueChanged, LabelIntervalNote, &QWidget::hide);
+    connect(UpDownLogInt, &QSpinBox::valueChanged, this, &TForm3::choicesChanged);
     LabelLogging = new QLabel(QStringLiteral("Logging"), GroupBox1);
     LabelLogging->setObjectName(QStringLiteral("LabelLogging"));
     QFont loud = font();
@@ -164,6 +168,7 @@ void TForm3::createLegendGroup()
         box->setChecked(item.tickedAtStart);
         box->setGeometry(42, top - 1, LegendWidth - 50, 19);
         connect(box, &QCheckBox::clicked, this, &TForm3::CheckBoxClick);
+        connect(box, &QCheckBox::clicked, this, &TForm3::choicesChanged);
         CheckBoxes[k] = box;
         top += LegendPitch;
     }
@@ -171,6 +176,7 @@ void TForm3::createLegendGroup()
     CheckBoxLogP->setObjectName(QStringLiteral("CheckBoxLogP"));
     CheckBoxLogP->setGeometry(10, top + 8, LegendWidth - 20, 19);
     connect(CheckBoxLogP, &QCheckBox::clicked, this, &TForm3::CheckBoxClick);
+    connect(CheckBoxLogP, &QCheckBox::clicked, this, &TForm3::choicesChanged);
 }
 
 LogChoices TForm3::choices() const
@@ -270,6 +276,8 @@ bool TForm3::mayCloseProgram(QWidget* asker)
     return true;
 }
 
+void TForm3::KeepRecordingForRecovery() { m_recovery.keep(); }
+
 void TForm3::OfferRecoveredLog(QWidget* asker)
 {
     if (!QFile::exists(m_recovery.path()))
@@ -294,6 +302,9 @@ void TForm3::OfferRecoveredLog(QWidget* asker)
         m_recovery.remove();
         return;
     }
+    // Start continues the run at the interval it had, whatever the box held at start.
+    if (const int interval = RunIntervalSeconds(points.x); interval != 0)
+        UpDownLogInt->setValue(interval);
     showLog(points);
     LogUnsaved = true;
     ButtonSave->setEnabled(true);

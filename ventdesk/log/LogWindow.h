@@ -62,6 +62,11 @@ public:
     // it up, so that Start begins afresh.
     void OfferRecoveredLog(QWidget* asker);
 
+    // The program ends without the engineer's last word (a signal, the session's end): the
+    // recording's recovery file, if it was not given up, stays for the next start, and a
+    // question still open (its answer Cancel) no longer discards it.
+    void KeepRecordingForRecovery();
+
     LogChoices choices() const;
     // Ticks the series and sets the interval as `choices` say; an interval outside 2 to 60
     // is brought within.
@@ -71,6 +76,8 @@ signals:
     // The "Logging" blink, every other second while a run is active: whoever shows that
     // a run goes on (the main window's "Log" button) follows it.
     void blinkChanged(bool on);
+    // The engineer ticked a series or "Logpoint visible", or changed the interval.
+    void choicesChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;

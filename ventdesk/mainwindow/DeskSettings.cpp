@@ -10,10 +10,12 @@
 #include "ScreenFit.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QRect>
 #include <QSettings>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <optional>
 
@@ -40,6 +42,33 @@ constexpr int LargestSide = 20000;
 const char TickedKey[] = "Log/ticked";
 const char LogPointsKey[] = "Log/logpoints";
 const char IntervalKey[] = "Log/interval";
+
+// Writes the settings once the choices have settled: a window dragged across the screen
+// moves many times a second.
+class SettingsWriter final : public QObject {
+public:
+    SettingsWriter(QString path, QObject* parent) : QObject(parent), m_path(std::move(path))
+    {
+        m_settle.setSingleShot(true);
+        m_settle.setInterval(SettleMs);
+        connect(&m_settle, &QTimer::timeout, this, [this] { SaveDeskSettings(m_path); });
+    }
+    ~SettingsWriter() override { SetFileDialogFolderListener({}); }
+    void changed() { m_settle.start(); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            changed();
+        return false;
+    }
+
+private:
+    static constexpr int SettleMs = 300;
+    QString m_path;
+    QTimer m_settle;
+};
 
 std::optional<QRect> readPlace(const QSettings& settings, const char* key)
 {
@@ -146,6 +175,15 @@ void RestoreDeskSettings(const QString& path)
         if (QDir::isAbsolutePath(folder))
             SetFileDialogFolder(QLatin1String(kind), QDir::cleanPath(folder));
     }
+}
+
+void KeepDeskSettingsWritten(const QString& path)
+{
+    auto* writer = new SettingsWriter(path, Form1);
+    QObject::connect(Form3, &TForm3::choicesChanged, writer, &SettingsWriter::changed);
+    SetFileDialogFolderListener([writer] { writer->changed(); });
+    for (const WindowKey& entry : Windows)
+        entry.window()->installEventFilter(writer);
 }
 
 bool SaveDeskSettings(const QString& path)

@@ -13,7 +13,12 @@ QString DeskSettingsPath();
 // nonsense on its own; the design's choices stand for what is ignored.
 void RestoreDeskSettings(const QString& path);
 
-// When the program ends: writes the choices of this run into the file at `path`. A window
+// From now on until the windows go, writes the file at `path` soon after a choice changes:
+// a Log choice, a file dialog's folder, a window moved or resized. A program killed
+// afterwards (kill -9, a power loss) has lost none of them.
+void KeepDeskSettingsWritten(const QString& path);
+
+// When the program ends, and after each change: writes the choices of this run into the file at `path`. A window
 // that stands where the design put it is not kept, and one not shown in this run keeps its
 // entry. False when the file could not be written.
 bool SaveDeskSettings(const QString& path);

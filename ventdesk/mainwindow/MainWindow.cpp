@@ -370,6 +370,9 @@ bool TForm1::FormCloseQuery() { return !m_closeCheck || m_closeCheck(this); }
 
 void TForm1::FormClose()
 {
+    if (m_closed)
+        return; // the end of the program comes by more than one road
+    m_closed = true;
     if (Visit)
         Visit->endVisit();
     Timer1->stop();

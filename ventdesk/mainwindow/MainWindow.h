@@ -45,6 +45,7 @@ public:
     // Window events, as the window system raises them.
     void FormShow();
     bool FormCloseQuery();
+    // Writes the departure, stops the link and closes the port; once, however the program ends.
     void FormClose();
 
     // Commands of the large buttons and the page control.
@@ -148,6 +149,7 @@ private:
     void createDeviceLink(SerialLine* port);
 
     bool m_shown = false;
+    bool m_closed = false; // FormClose has run
     std::unique_ptr<LinkView> m_linkView;
     std::function<bool(QWidget*)> m_closeCheck;
 };

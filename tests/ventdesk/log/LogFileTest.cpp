@@ -394,6 +394,50 @@ private slots:
         QVERIFY(script.errors.isEmpty());
     }
 
+    // A run restored after a crash goes on at the interval it was recorded at, though the
+    // program started with another (its settings file never heard of the choice).
+    void restoredRun_continuesAtItsOwnInterval_data()
+    {
+        QTest::addColumn<double>("stepSeconds");
+        QTest::addColumn<int>("interval"); // in the box after the restore
+        QTest::newRow("2 s") << 2.0 << 2;
+        QTest::newRow("2 s, one sample missed") << 2.0 << 2;
+        QTest::newRow("60 s") << 60.0 << 60;
+        QTest::newRow("a step the box has not: the box's") << 0.5 << 10;
+    }
+    void restoredRun_continuesAtItsOwnInterval()
+    {
+        QFETCH(double, stepSeconds);
+        QFETCH(int, interval);
+        const bool missed = QByteArray(QTest::currentDataTag()).contains("missed");
+        {
+            LogRecoveryFile file;
+            QVERIFY(file.start());
+            double ys[LogSeriesCount] = {};
+            double x = 46371.5;
+            for (int i = 0; i < 6; ++i, x += stepSeconds / 86400)
+                if (!(missed && i == 3))
+                    QVERIFY(file.append(x, ys));
+        }
+        DestroyForms(); // the program that wrote it is gone
+        startWindows();
+        Form3->findChild<QTimer*>(QStringLiteral("Timer1"))->stop();
+        QCOMPARE(Form3->choices().interval, 10);
+        ScriptedDialogs script;
+        script.answers = {true};
+        Form3->OfferRecoveredLog(Form1);
+        QCOMPARE(Form3->choices().interval, interval);
+        receiveProcessReply();
+        button("ButtonStart")->click(); // continues the restored run
+        const int restored = LogSeries[0].count();
+        QList<int> added;
+        for (int tick = 0; tick < 3; ++tick) {
+            tickAfterReply();
+            added << LogSeries[0].count() - restored;
+        }
+        QCOMPARE(added, interval == 2 ? (QList<int>{1, 1, 2}) : (QList<int>{1, 1, 1}));
+    }
+
     // Stop and Clear end the recovery file of a run; a Clear during a run starts it afresh.
     void recoveryFile_goesWithStopAndClear()
     {

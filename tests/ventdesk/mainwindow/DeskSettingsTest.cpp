@@ -105,6 +105,34 @@ private slots:
         QVERIFY(QSettings(m_path, QSettings::IniFormat).contains(QStringLiteral("Windows/Log")));
     }
 
+    // A choice reaches the file when it is made, not only at the end: a program killed
+    // afterwards (kill -9) starts the next time with the series, the interval, the folder
+    // and the window's place that the engineer chose.
+    void choices_reachTheFileWhenMade_soAKillLosesNone()
+    {
+        startWithSettings(m_path);
+        KeepDeskSettingsWritten(m_path);
+        Form3->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form3));
+        const auto valueInFile = [this](const char* key) { return QSettings(m_path, QSettings::IniFormat).value(QLatin1String(key)); };
+        for (int k : {5, 6, 9, 10, 11, 12, 13, 14})
+            Form3->findChild<QCheckBox*>(QStringLiteral("CheckBox%1").arg(k))->click();
+        QTRY_COMPARE(valueInFile("Log/ticked").toString(), QStringLiteral("1 2 3 4 5 6 7 8 9 10 11 12 13 14"));
+        Form3->findChild<QSpinBox*>(QStringLiteral("UpDownLogInt"))->setValue(2);
+        QTRY_COMPARE(valueInFile("Log/interval").toInt(), 2);
+        SetFileDialogFolder(QStringLiteral("logs"), m_dir->path());
+        QTRY_COMPARE(valueInFile("Folders/logs").toString(), m_dir->path());
+        Form3->move(60, 50);
+        QTRY_COMPARE(valueInFile("Windows/Log").toRect().topLeft(), QPoint(60, 50));
+
+        DestroyForms(); // killed: nothing more is written
+        SetFileDialogFolder(QStringLiteral("logs"), {});
+        startWithSettings(m_path);
+        QCOMPARE(ticked(Form3->choices()), QList<bool>(14, true));
+        QCOMPARE(Form3->choices().interval, 2);
+        QCOMPARE(FileDialogFolder(QStringLiteral("logs")), m_dir->path());
+    }
+
     // The Visit window keeps the engineer's name in the same file, the Fleet… dialog the
     // fleet server: the end of a run leaves them. It is the user's alone (the name is
     // personal data), in a folder of the user's alone, also where an earlier version left
