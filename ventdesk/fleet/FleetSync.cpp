@@ -1,6 +1,7 @@
 #include "FleetSync.h"
 
 #include "FileAccess.h"
+#include "FleetIndex.h"
 #include "FleetJournals.h"
 #include "JournalLine.h"
 
@@ -236,8 +237,16 @@ private:
                 ++m_report.journals;
                 m_report.visits += seen->visits;
             }
-        if (m_report.reached)
+        if (m_report.reached) {
             writeSeen(m_request.fleetFolder, m_seen);
+            // The windows find the new lines through the index; it can always be made again.
+            FleetIndex index(FleetIndexPath(m_request.fleetFolder));
+            QString problem = index.open();
+            if (problem.isEmpty())
+                problem = index.updateFolder(m_request.fleetFolder);
+            if (!problem.isEmpty() && m_report.problem.isEmpty())
+                m_report.problem = problem;
+        }
         m_report.finishedAt = QDateTime::currentDateTimeUtc();
         return m_report;
     }
@@ -258,6 +267,8 @@ QString FleetFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/ventrova/fleet");
 }
+
+QString FleetIndexPath(const QString& fleetFolder) { return fleetFolder + QStringLiteral("/index.sqlite"); }
 
 QStringList FleetSyncReport::summary() const
 {

@@ -9,9 +9,11 @@
 #include <optional>
 
 // <the user's data folder>/ventrova/fleet: the clone (repo.git), the copies of every journal
-// accepted from the fleet (journals/<id>.jsonl, this laptop's own among them) and what the
-// last sync saw of each (seen.txt).
+// accepted from the fleet (journals/<id>.jsonl, this laptop's own among them), what the
+// last sync saw of each (seen.txt), and the index of their entries (index.sqlite).
 QString FleetFolder();
+// The index of the journals accepted there (FleetIndex), kept up to date by every sync.
+QString FleetIndexPath(const QString& fleetFolder = FleetFolder());
 
 struct FleetSyncRequest {
     QString url;

@@ -101,5 +101,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(FleetChecksTest)
+QObject* newFleetIndexTest();
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    FleetChecksTest checks;
+    const std::unique_ptr<QObject> index(newFleetIndexTest());
+    return (QTest::qExec(&checks, argc, argv) | QTest::qExec(index.get(), argc, argv)) == 0 ? 0 : 1;
+}
 #include "FleetChecksTest.moc"
