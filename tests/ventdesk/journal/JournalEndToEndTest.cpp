@@ -10,6 +10,7 @@
 #include "TestMain.h"
 #include "VentsimSession.h"
 #include "VisitJournal.h"
+#include "UpDown.h"
 #include "VisitWindow.h"
 
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QToolButton>
 
 namespace {
 
@@ -142,6 +144,40 @@ private slots:
         QCOMPARE(Form1->LabelVisitNotice->text(), FormVisit->LabelSince->text());
         changed.stop();
         QVERIFY(verifies());
+    }
+
+    // AHU-3 read on port 1; on port 2 another unit answers: its arrival names no unit, no
+    // outside change is claimed, both windows ask, and the departure at close is the other
+    // unit's block under no name.
+    void anotherUnitOnAnotherPort_isAnUnnamedArrival()
+    {
+        QVERIFY(session.start());
+        VentsimProcess other({"--port", "2", "--byte-time", "100", "--set", "1=5500", "--set", "2=6500", "--set", "3=7100"});
+        QVERIFY(other.waitReady());
+        FormVisit->EditUnit->setText(QStringLiteral("AHU-3"));
+        emit FormVisit->EditUnit->returnPressed();
+        session.readSettings();
+        Form1->UpDown1->setPosition(2);
+        session.readSettings();
+        QCOMPARE(ParamValues[ParamId::SupplyAirSetpoints[0]], 5500);
+        QCOMPARE(Form1->LabelVisitNotice->text(), QStringLiteral("Which unit is this?"));
+        QVERIFY(Form1->LabelVisitNotice->isVisible());
+        QVERIFY(Form1->ButtonKeepUnit->isVisible());
+        QVERIFY(FormVisit->LabelSince->text().startsWith(QStringLiteral("Which unit is this?")));
+        QVERIFY(Form1->close());
+        other.stop();
+
+        QVERIFY(verifies());
+        const QList<QJsonObject> entries = journalEntries();
+        const QList<QJsonObject> arrivals = ofKind(entries, "arrival");
+        QCOMPARE(arrivals.size(), 2);
+        QCOMPARE(arrivals[0].value(QLatin1String("unit")).toString(), QStringLiteral("AHU-3"));
+        QVERIFY(!arrivals[1].contains(QLatin1String("unit")));
+        QCOMPARE(ofKind(entries, "device").size(), 1);
+        const QList<QJsonObject> departures = ofKind(entries, "departure");
+        QCOMPARE(departures.size(), 1);
+        QVERIFY(!departures[0].contains(QLatin1String("unit")));
+        QCOMPARE(departures[0].value(QLatin1String("block")).toArray().at(1).toInt(), 5500);
     }
 
 private:
