@@ -250,8 +250,9 @@ void VisitJournal::setUnit(const QString& name)
     const QString trimmed = name.trimmed();
     if (trimmed == m_unit && !(m_unitAsked && !trimmed.isEmpty()))
         return;
-    append("unit", JsonMembers().text("unit", trimmed).text("previous", m_unit));
-    m_unit = trimmed;
+    const QString previous = m_unit;
+    m_unit = trimmed; // before the entry's news: the windows list this unit's visits
+    append("unit", JsonMembers().text("unit", trimmed).text("previous", previous));
     m_unitAsked = m_unitAsked && trimmed.isEmpty();
     emit unitChanged();
     findSinceLastVisit();

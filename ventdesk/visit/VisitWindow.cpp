@@ -159,6 +159,7 @@ VisitWindow::VisitWindow(VisitJournal& journal, QWidget* parent) : QWidget(paren
     m_unitNames->setCaseSensitivity(Qt::CaseInsensitive);
     m_unitNames->setFilterMode(Qt::MatchContains);
     EditUnit->setCompleter(m_unitNames);
+    EditUnit->setPlaceholderText(QStringLiteral("The unit's name; names used before are offered as you type, Enter confirms"));
     EditEngineer = new QLineEdit(this);
     EditEngineer->setObjectName(QStringLiteral("EditEngineer"));
     LabelUnitQuestion = new QLabel(this);
@@ -356,8 +357,7 @@ void VisitWindow::refreshUnit()
     if (!typed.isEmpty() && typed != m_journal.unit())
         text = QStringLiteral("Not journalled yet: Enter confirms the name.");
     else if (asked)
-        text = QStringLiteral("Which unit is this? The device behind the port changed: type its name (names used "
-                              "before are offered) or keep the last one.");
+        text = QStringLiteral("Which unit is this? Another device may answer now.");
     LabelUnitQuestion->setText(text);
     LabelUnitQuestion->setVisible(!text.isEmpty());
     ButtonKeepUnit->setVisible(asked);

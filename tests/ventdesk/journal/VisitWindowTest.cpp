@@ -320,6 +320,18 @@ private slots:
         QVERIFY(!Form1->ButtonKeepUnit->isVisible());
     }
 
+    // A name confirmed lists that unit's visits at once, the ended ones too.
+    void confirmingAName_listsThatUnitsVisits()
+    {
+        nameUnit(QStringLiteral("AHU-3"));
+        arriveThroughLink();
+        FormVisit->ButtonEndVisit->click();
+        nameUnit(QStringLiteral("AHU-4"));
+        QCOMPARE(FormVisit->GridVisits->rowCount(), 1); // the open visit only
+        nameUnit(QStringLiteral("AHU-3"));
+        QCOMPARE(FormVisit->GridVisits->rowCount(), 2);
+    }
+
     // Moved to another port where another unit answers: the departure at close is that
     // unit's, unnamed; with nothing read there, no departure at all.
     void departureAtClose_holdsOnlyTheBlockOfTheArrivalItCloses_data()
