@@ -1,24 +1,36 @@
 #include "DiskSync.h"
 
-#include <QtGlobal>
+#include <QFile>
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
-namespace {
-
-void syncToDisk(int fd)
+bool SyncToDisk(int fd)
 {
 #ifdef Q_OS_WIN
-    ::_commit(fd);
+    return ::_commit(fd) == 0;
 #else
-    ::fdatasync(fd);
+    return ::fdatasync(fd) == 0;
 #endif
 }
 
-} // namespace
+bool SyncFolderToDisk(const QString& folder)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder);
+    return true; // NTFS keeps a file's name with its data
+#else
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+#endif
+}
 
 DiskSync::DiskSync() : m_thread([this] { run(); }) {}
 
@@ -58,7 +70,7 @@ void DiskSync::run()
         m_pendingFd = -1;
         m_busy = true;
         lock.unlock();
-        syncToDisk(fd); // the write before it has already said whether the bytes reached the system
+        SyncToDisk(fd); // the write before it has already said whether the bytes reached the system
         lock.lock();
         m_busy = false;
         m_changed.notify_all();

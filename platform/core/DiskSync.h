@@ -1,7 +1,16 @@
 #pragma once
+#include <QString>
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+// Puts what was written to the open file `fd` on the disk before it returns; false when
+// the system says it could not.
+bool SyncToDisk(int fd);
+// Puts the names in `folder` on the disk, so that a file made there is found after a
+// power loss (nothing to do on Windows).
+bool SyncFolderToDisk(const QString& folder);
 
 // Puts the bytes written to an open file on the disk on a thread of its own, so that the
 // GUI thread hands a record (a log sample, a journal line) to the system and goes on while

@@ -1,13 +1,21 @@
 #include "Journal.h"
 
+#include "FileAccess.h"
+#include "FileLock.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <utility>
 
 namespace {
 
 const char TornFileName[] = "journal.torn";
+constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions OwnerFolder = OwnerOnly | QFileDevice::ExeOwner;
 
 QString tornPath(const QString& journalPath) { return QFileInfo(journalPath).dir().filePath(QLatin1String(TornFileName)); }
 
@@ -22,7 +30,79 @@ QString asidePath(const QString& path)
     return candidate;
 }
 
+// The folder holds the names of the customers' units: it is made the user's alone, and
+// ventdesk's own folder is made so again where an earlier version left it open to all. A
+// folder that ventdesk was given (a copy of a journal checked elsewhere) stays as it is.
+bool makeFolder(const QString& folder)
+{
+    if (QFileInfo(folder).isDir()) {
+        if (folder == QFileInfo(JournalPath()).absolutePath())
+            QFile::setPermissions(folder, OwnerFolder);
+        return true;
+    }
+    return QDir().mkpath(QFileInfo(folder).absolutePath()) && QDir().mkdir(folder, OwnerFolder);
+}
+
+// A line cut short is the start of the entry that was due: {"seq":N, or a part of it.
+bool isStartOfEntry(const QByteArray& cut, int64_t seq)
+{
+    const QByteArray head = "{\"seq\":" + QByteArray::number(static_cast<qlonglong>(seq)) + ',';
+    return cut.size() <= head.size() ? head.startsWith(cut) : cut.startsWith(head);
+}
+
+// A string member of a cut line, when its closing quote was written.
+QString cutMember(const QByteArray& cut, const char* key)
+{
+    const QRegularExpression pattern(QStringLiteral("\"%1\":(\"(?:[^\"\\\\]|\\\\.)*\")").arg(QLatin1String(key)));
+    const QRegularExpressionMatch match = pattern.match(QString::fromUtf8(cut));
+    if (!match.hasMatch())
+        return {};
+    const QJsonArray value = QJsonDocument::fromJson('[' + match.captured(1).toUtf8() + ']').array();
+    return value.at(0).toString();
+}
+
+QString kindNoun(const QString& kind)
+{
+    static const QHash<QString, QString> nouns = {
+        {QStringLiteral("start"), QStringLiteral("a start of ventdesk")},
+        {QStringLiteral("arrival"), QStringLiteral("an arrival")},
+        {QStringLiteral("send"), QStringLiteral("a write to the controller")},
+        {QStringLiteral("result"), QStringLiteral("the outcome of a write")},
+        {QStringLiteral("load"), QStringLiteral("a controls file loaded")},
+        {QStringLiteral("save"), QStringLiteral("a controls file saved")},
+        {QStringLiteral("lost"), QStringLiteral("a loss of the link")},
+        {QStringLiteral("unit"), QStringLiteral("a unit's name")},
+        {QStringLiteral("note"), QStringLiteral("a note")},
+        {QStringLiteral("departure"), QStringLiteral("a departure")},
+        {QStringLiteral("end"), QStringLiteral("the end of a visit")},
+        {QStringLiteral("torn"), QStringLiteral("a record of a line cut short")}};
+    return nouns.value(kind);
+}
+
+QString tornProblem(const QByteArray& cut)
+{
+    const QString what = DescribeCutLine(cut);
+    if (what.isEmpty())
+        return QStringLiteral("The journal's last entry was cut short, and nothing of it can be read; its bytes are kept "
+                              "in %1.").arg(QLatin1String(TornFileName));
+    return QStringLiteral("The journal's last entry, %1, was cut short; its bytes are kept in %2.")
+        .arg(what, QLatin1String(TornFileName));
+}
+
 } // namespace
+
+QString DescribeCutLine(const QByteArray& cut)
+{
+    const QString noun = kindNoun(cutMember(cut, "kind"));
+    const QString unit = cutMember(cut, "unit");
+    const QDateTime time = QDateTime::fromString(cutMember(cut, "time"), Qt::ISODateWithMs);
+    QString text = noun.isEmpty() ? (time.isValid() ? QStringLiteral("written") : QString()) : noun;
+    if (!unit.isEmpty())
+        text += (noun.isEmpty() ? QStringLiteral("an entry for ") : QStringLiteral(" of ")) + unit;
+    if (time.isValid())
+        text += QStringLiteral(" at ") + time.toLocalTime().toString(QStringLiteral("HH:mm"));
+    return text.trimmed();
+}
 
 QString JournalPath()
 {
@@ -30,72 +110,112 @@ QString JournalPath()
            QStringLiteral("/ventrova/journal.jsonl");
 }
 
-Journal::Journal(QString path) : m_path(std::move(path)), m_file(m_path) {}
+Journal::Journal(QString path) : m_path(std::move(path)) {}
+
+// Unbuffered: each line reaches the system in one write, never split by a buffer.
+bool Journal::openFile()
+{
+    if (!makeFolder(QFileInfo(m_path).absolutePath()) ||
+        !OpenRegularFileToAppend(m_file, m_path, OwnerOnly))
+        return false;
+    QFile::setPermissions(m_path, OwnerOnly); // a journal made before was readable by all
+    return true;
+}
 
 void Journal::open()
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QByteArray bytes;
-    if (QFileInfo::exists(m_path)) {
-        QFile existing(m_path);
-        if (!existing.open(QIODevice::ReadOnly)) {
-            cannotWrite();
-            return;
-        }
-        bytes = existing.readAll();
-    }
-    qint64 tornBytes = 0;
-    if (!bytes.isEmpty() && !bytes.endsWith('\n')) {
-        tornBytes = bytes.size() - (bytes.lastIndexOf('\n') + 1);
-        if (!recoverTornLine(bytes))
-            return;
-    }
-    const ChainCheck check = CheckChain(bytes);
-    if (!check.holds()) {
-        if (!setAside(check))
-            return;
-        bytes.clear();
-    }
-    for (qsizetype start = 0; start < bytes.size();) {
-        const qsizetype end = bytes.indexOf('\n', start);
-        m_lines << bytes.sliced(start, end - start);
-        start = end + 1;
-    }
-    // Unbuffered: each line reaches the system in one write, never split by a buffer.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+    if (!openFile()) {
         cannotWrite();
         return;
     }
-    if (tornBytes > 0)
+    bool torn = false;
+    qint64 tornBytes = 0;
+    {
+        // Another ventdesk appends under the same lock: what is read here is whole lines.
+        FileLock lock(m_file);
+        std::optional<QByteArray> bytes = ReadToSize(m_file);
+        if (!bytes) {
+            cannotWrite();
+            return;
+        }
+        const qsizetype whole = bytes->lastIndexOf('\n') + 1;
+        const QByteArray cut = bytes->sliced(whole);
+        ChainCheck check = CheckChain(bytes->first(whole));
+        if (check.holds() && !cut.isEmpty() && !isStartOfEntry(cut, check.entries + 1)) {
+            check.brokenLine = static_cast<int>(check.entries) + 1;
+            check.why = QStringLiteral("not JSON");
+        }
+        if (!check.holds()) {
+            // Set aside as it was found, the tail included: it is the evidence.
+            m_file.close();
+            if (!setAside(check) || !openFile())
+                cannotWrite();
+            return;
+        }
+        if (!cut.isEmpty()) {
+            if (!keepTornLine(cut, whole))
+                return;
+            torn = true;
+            tornBytes = cut.size();
+        }
+        m_lines = SplitLines(bytes->first(whole));
+        m_own = QList<bool>(m_lines.size(), false);
+        m_knownSize = whole;
+    }
+    if (torn)
         append("torn", JsonMembers().number("bytes", tornBytes).text("keptIn", QLatin1String(TornFileName)));
 }
 
-// The cut bytes are added to journal.torn (an earlier crash's stay there), then the
-// journal loses them. Nothing is cut unless they were kept.
-bool Journal::recoverTornLine(QByteArray& bytes)
+// The cut bytes are added to journal.torn (an earlier crash's stay there) and put on the
+// disk, then the journal loses them. Nothing is cut unless they were kept.
+bool Journal::keepTornLine(const QByteArray& cut, qsizetype whole)
 {
-    const qsizetype whole = bytes.lastIndexOf('\n') + 1;
-    QFile torn(tornPath(m_path));
-    const QByteArray cut = bytes.sliced(whole);
-    if (!torn.open(QIODevice::WriteOnly | QIODevice::Append) || torn.write(cut) != cut.size() || !torn.flush() ||
-        !QFile::resize(m_path, whole)) {
+    QFile torn;
+    if (!OpenRegularFileToAppend(torn, tornPath(m_path), OwnerOnly) ||
+        torn.write(cut) != cut.size() || !SyncToDisk(torn.handle()) || !SyncFolderToDisk(QFileInfo(m_path).absolutePath()) ||
+        !m_file.resize(whole)) {
         cannotWrite();
         return false;
     }
-    bytes.truncate(whole);
+    addProblem(tornProblem(cut));
     return true;
 }
 
 bool Journal::setAside(const ChainCheck& check)
 {
     const QString aside = asidePath(m_path);
-    if (!QFile::rename(m_path, aside)) {
-        cannotWrite();
+    if (!QFile::rename(m_path, aside))
+        return false;
+    addProblem(QStringLiteral("The journal does not verify (line %1: %2). It was kept as %3; a new journal begins.")
+                   .arg(check.brokenLine)
+                   .arg(check.why, QFileInfo(aside).fileName()));
+    return true;
+}
+
+// What another ventdesk appended since this one last looked, checked as the continuation
+// of the chain known here. Under the lock.
+bool Journal::takeInNewLines()
+{
+    const qint64 size = m_file.size();
+    if (size == m_knownSize)
+        return true;
+    const std::optional<QByteArray> bytes = size > m_knownSize ? ReadToSize(m_file, m_knownSize) : std::nullopt;
+    ChainCheck before;
+    before.entries = m_lines.size();
+    before.lastHash = lastHash();
+    const ChainCheck check = bytes ? CheckChain(*bytes, before) : ChainCheck{};
+    if (!bytes || !check.holds()) {
+        addProblem(QStringLiteral("The journal was changed behind ventdesk's back (%1): nothing more is written to it.")
+                       .arg(bytes ? QStringLiteral("line %1: %2").arg(check.brokenLine).arg(check.why)
+                                  : QStringLiteral("it was cut")));
+        m_problemTold = true;
+        m_file.close();
         return false;
     }
-    addProblem(QStringLiteral("The journal does not verify (line %1: %2). It was kept as %3; a new journal begins.")
-                    .arg(check.brokenLine)
-                    .arg(check.why, QFileInfo(aside).fileName()));
+    const QList<QByteArray> added = SplitLines(*bytes);
+    m_lines << added;
+    m_own << QList<bool>(added.size(), false);
+    m_knownSize = size;
     return true;
 }
 
@@ -120,19 +240,42 @@ QString Journal::takeProblem() { return std::exchange(m_problem, {}); }
 
 bool Journal::append(const char* kind, const JsonMembers& members)
 {
+    if (!writeLine(kind, members))
+        return false;
+    m_sync.request(m_file.handle());
+    return true;
+}
+
+bool Journal::appendOnDisk(const char* kind, const JsonMembers& members)
+{
+    if (!writeLine(kind, members))
+        return false;
+    if (SyncToDisk(m_file.handle()))
+        return true;
+    cannotWrite();
+    return false;
+}
+
+bool Journal::writeLine(const char* kind, const JsonMembers& members)
+{
     if (!m_file.isOpen())
+        return false;
+    FileLock lock(m_file);
+    if (!takeInNewLines())
         return false;
     const QByteArray line =
         SealLine(m_lines.size() + 1, QDateTime::currentDateTimeUtc(), kind, members, lastHash());
     const QByteArray whole = line + '\n';
-    if (m_file.write(whole) != whole.size()) {
+    // At the end as the lock found it (on Windows a write goes where the position stands).
+    if (!m_file.seek(m_knownSize) || m_file.write(whole) != whole.size()) {
         // A part may have reached the file: the next start finds it cut short.
         m_sync.wait();
         cannotWrite();
         return false;
     }
     m_lines << line;
-    m_sync.request(m_file.handle());
+    m_own << true;
+    m_knownSize += whole.size();
     return true;
 }
 

@@ -9,46 +9,68 @@
 // <the user's data folder>/ventrova/journal.jsonl, beside the log's recovery file.
 QString JournalPath();
 
-// The journal file: read and checked once at start, then only ever appended to. Each
-// line goes to the system in one write and to the disk on a thread of its own, so that
-// a crash loses at most the line being written and the GUI thread never waits for the
-// disk. A journal that cannot be written is told once; the program works on without it.
+// The journal file: read and checked once at start, then only ever appended to, by this
+// program and by any other ventdesk of the user at the same time: each append takes a
+// lock on the file across processes and first takes in what the others appended, so
+// that all of them continue one chain. Each line goes to the system in one write and to
+// the disk on a thread of its own, so that a crash loses at most the line being written
+// and the GUI thread waits for the disk only where it asks to. A journal that cannot be
+// written is told once; the program works on without it. The file is the user's alone
+// (0600, its folder 0700), and only a regular file is read or written.
 class Journal {
 public:
     explicit Journal(QString path = JournalPath());
 
-    // Reads the file there and opens it for appending. A last line cut short (a crash)
-    // is moved to journal.torn beside it, the file cut back to its last whole line and a
-    // "torn" entry appended. A chain that does not verify is never written onto: the file
-    // is renamed with the date added and a new journal begins.
+    // Reads the file there and opens it for appending. A chain that does not verify is
+    // never written onto: the file is renamed whole with the date added, a new journal
+    // begins, and the engineer is told. A chain that verifies but whose last line was cut
+    // short (a crash) has that line's bytes added to journal.torn beside it, on the disk,
+    // before the file is cut back to its last whole line and a "torn" entry appended;
+    // the engineer is told what was cut.
     void open();
 
     // What the engineer must be told about the journal, once: a broken chain set aside,
-    // or a journal that cannot be written. Empty once taken.
+    // a line cut short, or a journal that cannot be written. Empty once taken.
     QString takeProblem();
     bool isWritable() const { return m_file.isOpen(); }
 
     // Appends an entry of `kind` with `members`, dated now; false (and a problem to tell,
     // the first time) when it could not be written.
     bool append(const char* kind, const JsonMembers& members = {});
+    // As append, and returns only once the line is on the disk (or the disk refused it:
+    // then false and a problem to tell), for an entry that must stand before what it
+    // records happens.
+    bool appendOnDisk(const char* kind, const JsonMembers& members = {});
     // Returns once every appended line is on the disk.
     void waitSynced() { m_sync.wait(); }
 
-    // Every entry of the file, this run's too, in order (each line without its end).
+    // Every entry of the file, this run's and other ventdesks' too, in order (each line
+    // without its end), as far as the last append or open took them in.
     const QList<QByteArray>& lines() const { return m_lines; }
+    // Whether lines()[index] was written by this program (not by another ventdesk).
+    bool isOwnLine(qsizetype index) const { return m_own.value(index); }
     QByteArray lastHash() const;
     const QString& path() const { return m_path; }
 
 private:
-    bool recoverTornLine(QByteArray& bytes);
+    bool openFile();
+    bool keepTornLine(const QByteArray& cut, qsizetype whole);
     bool setAside(const ChainCheck& check);
+    bool takeInNewLines();
+    bool writeLine(const char* kind, const JsonMembers& members);
     void cannotWrite();
     void addProblem(const QString& text);
 
     QString m_path;
     QList<QByteArray> m_lines;
+    QList<bool> m_own; // for each of m_lines: written by this program
+    qint64 m_knownSize = 0; // bytes of the file that m_lines hold
     QString m_problem;
     bool m_problemTold = false;
     QFile m_file;
     DiskSync m_sync; // after m_file: its last sync ends before the file closes
 };
+
+// What a line cut short says of itself, for the engineer: "a departure of AHU-3 at
+// 11:40" (as much of it as can be read), empty when nothing can be.
+QString DescribeCutLine(const QByteArray& cut);

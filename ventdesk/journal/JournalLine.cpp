@@ -1,5 +1,7 @@
 #include "JournalLine.h"
 
+#include "StrictJson.h"
+
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -131,27 +133,29 @@ QByteArray ExpectedHash(const QByteArray& line)
 
 QString CheckLine(const QByteArray& line, int64_t expectedSeq, const QByteArray& expectedPrev)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<StrictJsonObject> object = ReadStrictJsonObject(line);
+    if (!object)
         return QStringLiteral("not JSON");
-    const QJsonObject entry = document.object();
+    // A whole number as written ("1", never "1.0" or "1e0"), compared as it stands.
+    const QByteArrayView seq = object->rawMember("seq");
+    if (seq.isEmpty() || !std::all_of(seq.begin(), seq.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return QStringLiteral("not JSON");
+    const QJsonObject entry = QJsonDocument::fromJson(line).object();
     const QByteArray hash = ExpectedHash(line);
     if (hash.isEmpty() || entry.value(QLatin1String("hash")).toString().toLatin1() != hash)
         return QStringLiteral("bad hash");
     if (entry.value(QLatin1String("prev")).toString().toLatin1() != expectedPrev)
         return QStringLiteral("bad prev");
-    const QJsonValue seq = entry.value(QLatin1String("seq"));
-    if (!seq.isDouble() || seq.toDouble() != static_cast<double>(expectedSeq))
-        return QStringLiteral("gap in seq (%1 where %2 was due)").arg(seq.toVariant().toString()).arg(expectedSeq);
+    if (seq != QByteArray::number(static_cast<qlonglong>(expectedSeq)))
+        return QStringLiteral("gap in seq (%1 where %2 was due)").arg(QString::fromLatin1(seq)).arg(expectedSeq);
     return {};
 }
 
-ChainCheck CheckChain(const QByteArray& bytes)
+ChainCheck CheckChain(const QByteArray& bytes, const ChainCheck& before)
 {
-    ChainCheck check;
+    ChainCheck check = before;
     qsizetype start = 0;
-    int lineNumber = 0;
+    int lineNumber = static_cast<int>(before.entries);
     while (start < bytes.size()) {
         ++lineNumber;
         const qsizetype end = bytes.indexOf('\n', start);
@@ -172,4 +176,17 @@ ChainCheck CheckChain(const QByteArray& bytes)
         start = end + 1;
     }
     return check;
+}
+
+QList<QByteArray> SplitLines(const QByteArray& bytes)
+{
+    QList<QByteArray> lines;
+    for (qsizetype start = 0; start < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        lines << bytes.sliced(start, end - start);
+        start = end + 1;
+    }
+    return lines;
 }

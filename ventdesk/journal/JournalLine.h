@@ -65,5 +65,9 @@ struct ChainCheck {
 };
 
 // Checks every line of `bytes`: each must end in a line end (a last line without one
-// was cut short) and verify against the one before.
-ChainCheck CheckChain(const QByteArray& bytes);
+// was cut short) and verify against the one before. `before` is what the lines before
+// `bytes` gave, for bytes that continue a chain already checked; line numbers count them.
+ChainCheck CheckChain(const QByteArray& bytes, const ChainCheck& before = {});
+
+// The lines of `bytes`, each without its line end (a last one without an end included).
+QList<QByteArray> SplitLines(const QByteArray& bytes);

@@ -5,12 +5,19 @@
 #include "JournalLine.h"
 #include "VerifyJournal.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <array>
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -43,11 +50,74 @@ QByteArray joinLines(const QList<QByteArray>& lines) { return lines.join('\n') +
 
 QJsonObject entryOf(const QByteArray& line) { return QJsonDocument::fromJson(line).object(); }
 
+// `body` ({... ,"prev":"..."}) sealed with its hash as the rule says, whatever it holds:
+// for lines that only a strict reader refuses.
+QByteArray sealBody(QByteArray body)
+{
+    const QByteArray hash = QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
+    body.chop(1);
+    return body + ",\"hash\":\"" + hash + "\"}";
+}
+
+QByteArray firstBody(const QByteArray& seq, const QByteArray& members)
+{
+    return "{\"seq\":" + seq + ",\"time\":\"2026-12-15T12:00:00.000Z\",\"kind\":\"note\"," + members +
+           ",\"prev\":\"" + ChainStart + "\"}";
+}
+
+const QDateTime CutTime = QDateTime::fromString(QStringLiteral("2026-12-15T10:40:00.000Z"), Qt::ISODateWithMs);
+
+// The local time of CutTime as the engineer reads it.
+QString cutClock() { return CutTime.toLocalTime().toString(QStringLiteral("HH:mm")); }
+
+// README.md's Python check of the rule, as it stands there (without the list's indent).
+QString readmePythonCheck()
+{
+    const QList<QByteArray> readme = readAll(QStringLiteral(VENTROVA_TEST_SOURCE_DIR "/../../README.md")).split('\n');
+    QString script;
+    qsizetype indent = -1;
+    for (const QByteArray& line : readme) {
+        if (indent < 0) {
+            if (line.trimmed() == "```python")
+                indent = line.indexOf('`');
+        } else if (line.trimmed() == "```") {
+            break;
+        } else {
+            script += QString::fromUtf8(line.mid(indent)) + QLatin1Char('\n');
+        }
+    }
+    return script;
+}
+
 } // namespace
 
 class JournalFileTest : public QObject {
     Q_OBJECT
+
+    // README.md's Python check of the rule gives the same verdict on the journal at `path`
+    // as ventdesk (scripts/packages.txt brings python3; a Windows machine has none).
+    static void compareWithReadmeCheck(const QString& path, bool verifies)
+    {
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+#ifdef Q_OS_WIN
+        if (python.isEmpty())
+            return;
+#endif
+        QVERIFY2(!python.isEmpty(), "python3 runs the README's check");
+        const QString script = readmePythonCheck();
+        QVERIFY(script.contains(QLatin1String("hashlib")));
+        QTemporaryDir folder;
+        QVERIFY(QFile::copy(path, folder.filePath(QStringLiteral("journal.jsonl"))));
+        QProcess check;
+        check.setWorkingDirectory(folder.path());
+        check.start(python, {QStringLiteral("-c"), script});
+        QVERIFY(check.waitForFinished(30000));
+        QVERIFY2((check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0) == verifies,
+                 check.readAllStandardError().constData());
+    }
+
 private slots:
+
     // The same entries sealed here come out byte for byte as the script wrote them.
     void sealedLines_matchTheOutsideScript()
     {
@@ -76,6 +146,7 @@ private slots:
         QVERIFY(check.holds());
         QCOMPARE(check.entries, 4);
         QCOMPARE(check.lastHash, FixtureLastHash);
+        compareWithReadmeCheck(FixturePath, true);
     }
 
     void brokenChains_nameTheLineAndWhy_data()
@@ -108,6 +179,27 @@ private slots:
                                        << 1 << QStringLiteral("bad hash");
         QTest::newRow("torn last line") << joinLines(lines) + lines[0].first(30) << 5
                                         << QStringLiteral("not JSON (the last line is cut short)");
+
+        // Sealed by the rule, refused by a strict reader all the same.
+        const QString notJson = QStringLiteral("not JSON");
+        QTest::newRow("raw control character") << sealBody(firstBody("1", "\"text\":\"a\x01b\"")) + '\n' << 1 << notJson;
+        QTest::newRow("raw line feed") << sealBody(firstBody("1", "\"text\":\"a\rb\"")) + '\n' << 1 << notJson;
+        QTest::newRow("seq 1.0") << sealBody(firstBody("1.0", "\"text\":\"x\"")) + '\n' << 1 << notJson;
+        QTest::newRow("seq 1e0") << sealBody(firstBody("1e0", "\"text\":\"x\"")) + '\n' << 1 << notJson;
+        QTest::newRow("seq as text") << sealBody(firstBody("\"1\"", "\"text\":\"x\"")) + '\n' << 1 << notJson;
+        QTest::newRow("seq twice") << sealBody(firstBody("1", "\"seq\":1")) + '\n' << 1 << notJson;
+        QTest::newRow("member named twice, once escaped")
+            << sealBody(firstBody("1", "\"text\":\"x\",\"t\\u0065xt\":\"y\"")) + '\n' << 1 << notJson;
+        QTest::newRow("not UTF-8") << sealBody(firstBody("1", "\"text\":\"\xc3\x28\"")) + '\n' << 1 << notJson;
+        QTest::newRow("NaN") << sealBody(firstBody("1", "\"text\":NaN")) + '\n' << 1 << notJson;
+        // The hash sealed over a first "hash" member, the one that counts given again.
+        QByteArray twice = firstBody("1", "\"text\":\"x\"");
+        twice.chop(1);
+        twice += ",\"hash\":\"" + ChainStart + "\"}";
+        QTest::newRow("hash twice") << sealBody(twice) + '\n' << 1 << notJson;
+        QTest::newRow("seq printed as it stands")
+            << sealBody(firstBody("99999999999999999999", "\"text\":\"x\"")) + '\n' << 1
+            << QStringLiteral("gap in seq (99999999999999999999 where 1 was due)");
     }
     void brokenChains_nameTheLineAndWhy()
     {
@@ -124,6 +216,7 @@ private slots:
         const JournalVerdict verdict = VerifyJournalFile(path);
         QCOMPARE(verdict.text, QStringLiteral("journal broken at line %1: %2").arg(line).arg(why));
         QCOMPARE(verdict.exitCode, 1);
+        compareWithReadmeCheck(path, false);
     }
 
     // The program itself, without a window: what it prints and its exit code.
@@ -176,16 +269,88 @@ private slots:
         QCOMPARE(entryOf(journal.lines().last()).value(QLatin1String("seq")).toInt(), 3);
     }
 
-    // A crash cut the last line: its bytes go to journal.torn, the journal is cut back to
-    // its whole lines and goes on with a "torn" entry.
-    void tornLastLine_isKeptApartAndTheChainGoesOn()
+    // Two ventdesks on one journal, appending in turn: each takes in what the other wrote
+    // before it appends, so one chain goes on, and each knows which lines are its own.
+    void twoWritersInTurn_keepOneChain()
     {
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("journal.jsonl"));
-        const QByteArray cut = fixtureLines()[0].first(40);
+        Journal first(path);
+        Journal second(path);
+        first.open();
+        second.open();
+        for (int round = 0; round < 3; ++round) {
+            QVERIFY(first.append("note", JsonMembers().text("text", QStringLiteral("first %1").arg(round))));
+            QVERIFY(second.append("note", JsonMembers().text("text", QStringLiteral("second %1").arg(round))));
+        }
+        QVERIFY(first.append("lost"));
+        const ChainCheck check = CheckChain(readAll(path));
+        QVERIFY2(check.holds(), qPrintable(QStringLiteral("line %1: %2").arg(check.brokenLine).arg(check.why)));
+        QCOMPARE(check.entries, 7);
+        QCOMPARE(first.lines().size(), 7);
+        QCOMPARE(first.lastHash(), check.lastHash);
+        QCOMPARE(entryOf(first.lines()[1]).value(QLatin1String("text")).toString(), QStringLiteral("second 0"));
+        QVERIFY(first.isOwnLine(0) && !first.isOwnLine(1) && first.isOwnLine(6));
+        QVERIFY(!second.isOwnLine(0) && second.isOwnLine(1));
+        QCOMPARE(first.takeProblem(), QString());
+        QCOMPARE(second.takeProblem(), QString());
+    }
+
+    // Lines planted behind a ventdesk's back that do not continue its chain stop it from
+    // writing onto them, and it says so once.
+    void linesPlantedBehindItsBack_stopTheWriter()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("journal.jsonl"));
+        Journal journal(path);
+        journal.open();
+        QVERIFY(journal.append("start"));
+        QFile planted(path);
+        QVERIFY(planted.open(QIODevice::WriteOnly | QIODevice::Append));
+        planted.write(fixtureLines()[1] + '\n');
+        planted.close();
+        QVERIFY(!journal.append("note", JsonMembers().text("text", QStringLiteral("x"))));
+        QCOMPARE(journal.takeProblem(),
+                 QStringLiteral("The journal was changed behind ventdesk's back (line 2: bad prev): nothing more is written to it."));
+        QVERIFY(!journal.isWritable());
+        QVERIFY(!journal.append("lost"));
+        QCOMPARE(journal.takeProblem(), QString());
+    }
+
+    // A crash cut the last line: its bytes go to journal.torn, the journal is cut back to
+    // its whole lines and goes on with a "torn" entry, and the engineer hears what was cut.
+    void tornLastLine_isKeptApartSaidAndTheChainGoesOn_data()
+    {
+        QTest::addColumn<QByteArray>("cut");
+        QTest::addColumn<QString>("what");
+        const std::array<int32_t, 200> block{};
+        const QByteArray departure = SealLine(5, CutTime, "departure",
+                                              JsonMembers().numbers("block", block).number("powerOnHours", 12).text("unit", QStringLiteral("AHU-3")),
+                                              FixtureLastHash);
+        const QByteArray arrival = SealLine(5, CutTime, "arrival", JsonMembers().numbers("block", block).text("unit", QStringLiteral("AHU-3")),
+                                            FixtureLastHash);
+        QTest::newRow("departure, all but its hash") << departure.chopped(30)
+                                                     << QStringLiteral("a departure of AHU-3 at %1").arg(cutClock());
+        QTest::newRow("arrival, cut in its block") << arrival.first(arrival.indexOf("[0,0") + 5)
+                                                   << QStringLiteral("an arrival at %1").arg(cutClock());
+        QTest::newRow("cut in its kind") << departure.first(departure.indexOf("\"kind\"") + 10)
+                                         << QStringLiteral("written at %1").arg(cutClock());
+        QTest::newRow("cut in its time") << departure.first(20) << QString();
+        QTest::newRow("one byte") << QByteArray("{") << QString();
+    }
+    void tornLastLine_isKeptApartSaidAndTheChainGoesOn()
+    {
+        QFETCH(QByteArray, cut);
+        QFETCH(QString, what);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("journal.jsonl"));
         QVERIFY(writeAll(path, readAll(FixturePath) + cut));
         Journal journal(path);
         journal.open();
+        const QString said = what.isEmpty()
+            ? QStringLiteral("The journal's last entry was cut short, and nothing of it can be read; its bytes are kept in journal.torn.")
+            : QStringLiteral("The journal's last entry, %1, was cut short; its bytes are kept in journal.torn.").arg(what);
+        QCOMPARE(journal.takeProblem(), said);
         QCOMPARE(journal.takeProblem(), QString());
         QCOMPARE(readAll(folder.filePath(QStringLiteral("journal.torn"))), cut);
         const ChainCheck check = CheckChain(readAll(path));
@@ -193,30 +358,43 @@ private slots:
         QCOMPARE(check.entries, 5);
         const QJsonObject torn = entryOf(journal.lines().last());
         QCOMPARE(torn.value(QLatin1String("kind")).toString(), QStringLiteral("torn"));
-        QCOMPARE(torn.value(QLatin1String("bytes")).toInt(), 40);
+        QCOMPARE(torn.value(QLatin1String("bytes")).toInt(), cut.size());
         QCOMPARE(torn.value(QLatin1String("prev")).toString().toLatin1(), FixtureLastHash);
     }
 
-    // A chain that does not verify is never written onto: it is kept under its name with
-    // the date added, said once, and a new chain starts.
-    void brokenChainAtStart_isSetAsideAndSaidOnce()
+    // A journal that does not verify is never written onto, nor cut: it is kept whole, as
+    // found, under its name with the date added, said once, and a new chain starts.
+    void unverifiedJournalAtStart_isSetAsideWholeAndSaidOnce_data()
     {
+        QTest::addColumn<QByteArray>("found");
+        QTest::addColumn<QString>("why");
+        QList<QByteArray> tampered = fixtureLines();
+        tampered[1].replace("Nord", "Sued");
+        QTest::newRow("tampered line") << joinLines(tampered) << QStringLiteral("line 2: bad hash");
+        QTest::newRow("tampered line, torn tail") << joinLines(tampered) + "{\"seq\":5,\"ti" << QStringLiteral("line 2: bad hash");
+        QTest::newRow("garbage without a line end") << QByteArray("\x89PNG\r\x1a garbage") << QStringLiteral("line 1: not JSON");
+        QTest::newRow("whole lines, then garbage") << readAll(FixturePath) + "garbage" << QStringLiteral("line 5: not JSON");
+        QTest::newRow("tail of another seq") << readAll(FixturePath) + fixtureLines()[0].first(40)
+                                             << QStringLiteral("line 5: not JSON");
+    }
+    void unverifiedJournalAtStart_isSetAsideWholeAndSaidOnce()
+    {
+        QFETCH(QByteArray, found);
+        QFETCH(QString, why);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("journal.jsonl"));
-        QList<QByteArray> lines = fixtureLines();
-        lines[1].replace("Nord", "Sued");
-        const QByteArray broken = joinLines(lines);
-        QVERIFY(writeAll(path, broken));
+        QVERIFY(writeAll(path, found));
         Journal journal(path);
         journal.open();
         const QString problem = journal.takeProblem();
-        QVERIFY2(problem.startsWith(QStringLiteral("The journal does not verify (line 2: bad hash). It was kept as journal.jsonl.")),
+        QVERIFY2(problem.startsWith(QStringLiteral("The journal does not verify (%1). It was kept as journal.jsonl.").arg(why)),
                  qPrintable(problem));
         QCOMPARE(journal.takeProblem(), QString());
         const QStringList aside = QDir(folder.path()).entryList({QStringLiteral("journal.jsonl.*")});
         QCOMPARE(aside.size(), 1);
-        QCOMPARE(readAll(folder.filePath(aside[0])), broken);
+        QCOMPARE(readAll(folder.filePath(aside[0])), found);
         QVERIFY(problem.contains(aside[0]));
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("journal.torn"))));
 
         QVERIFY(journal.lines().isEmpty());
         QVERIFY(journal.append("start"));
@@ -224,6 +402,57 @@ private slots:
         QVERIFY(check.holds());
         QCOMPARE(check.entries, 1);
     }
+
+#ifndef Q_OS_WIN
+    // Only a regular file is read, never waited on, and never beyond its size: a FIFO or
+    // a device in the journal's place is refused at once, by the check and by ventdesk.
+    void notARegularFile_isRefusedWithoutWaiting_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << QStringLiteral("fifo");
+        QTest::newRow("link to an endless device") << QStringLiteral("device");
+    }
+    void notARegularFile_isRefusedWithoutWaiting()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("journal.jsonl"));
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/urandom"), path));
+        QCOMPARE(VerifyJournalFile(path).text, QStringLiteral("cannot read %1").arg(path));
+        Journal journal(path);
+        journal.open();
+        QVERIFY(!journal.isWritable());
+        QVERIFY(journal.takeProblem().startsWith(QStringLiteral("Cannot write the journal ")));
+    }
+
+    // The journal names customers' units: it and its folder are the user's alone, also
+    // when an earlier version made them readable by all.
+    void journalAndFolder_areTheUsersAlone()
+    {
+        QTemporaryDir folder;
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(folder.path()));
+        const QString path = JournalPath();
+        const QString made = folder.filePath(QStringLiteral("new/deeper/journal.jsonl"));
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(writeAll(path, readAll(FixturePath)));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(QFileInfo(path).path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                                  QFile::ReadOther | QFile::ExeOther));
+        for (const QString& journalPath : {path, made}) {
+            Journal journal(journalPath);
+            journal.open();
+            QVERIFY(journal.append("start"));
+            QCOMPARE(QFileInfo(journalPath).permissions() & 0x0777, QFile::ReadUser | QFile::WriteUser);
+            QCOMPARE(QFileInfo(QFileInfo(journalPath).path()).permissions() & 0x0777,
+                     QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+        }
+        qputenv("XDG_DATA_HOME", dataHome);
+    }
+#endif
 
     // ventdesk works on without its journal and says so once.
     void unwritableFolder_isSaidOnceAndNothingFails()

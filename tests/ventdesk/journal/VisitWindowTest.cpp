@@ -20,7 +20,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -462,6 +464,34 @@ private slots:
         Visit->controlBlockRead();
         QTest::qWait(10);
         QCOMPARE(script.errors.size(), 1);
+    }
+
+    // A last line cut short by a crash is said once at start, in a box and the status
+    // panel, naming what was cut; the chain goes on.
+    void tornLastLineAtStart_isSaidOnce()
+    {
+        stopWindows();
+        const QDateTime at = QDateTime::currentDateTimeUtc();
+        const QByteArray departure =
+            SealLine(1, at, "departure", JsonMembers().text("unit", QStringLiteral("AHU-3")), ChainStart);
+        QFile file(JournalPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(departure.chopped(20));
+        file.close();
+        ScriptedDialogs script;
+        startWindows();
+        QTRY_COMPARE(script.errors.size(), 1);
+        const QString said = QStringLiteral("The journal's last entry, a departure of AHU-3 at %1, was cut short; its bytes are kept in journal.torn.")
+                                 .arg(at.toLocalTime().toString(QStringLiteral("HH:mm")));
+        QCOMPARE(script.errors[0], QStringLiteral("Warning: ") + said);
+        QCOMPARE(Form1->LabelVisitNotice->text(), said);
+        QVERIFY(Form1->LabelVisitNotice->isVisible());
+        QFile::remove(QFileInfo(JournalPath()).dir().filePath(QStringLiteral("journal.torn")));
+
+        typeInto(FormVisit->EditNote, QStringLiteral("a note"));
+        QTest::keyClick(FormVisit->EditNote, Qt::Key_Return);
+        QCOMPARE(script.errors.size(), 1);
+        QCOMPARE(kindOf(JournalEntry(Visit->journal().lines().at(0))), QStringLiteral("torn"));
     }
 
     // A file against the controller: the rows that differ, all rows, a filter, the sheet,
