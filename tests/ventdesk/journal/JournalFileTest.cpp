@@ -183,7 +183,7 @@ private slots:
         // Sealed by the rule, refused by a strict reader all the same.
         const QString notJson = QStringLiteral("not JSON");
         QTest::newRow("raw control character") << sealBody(firstBody("1", "\"text\":\"a\x01b\"")) + '\n' << 1 << notJson;
-        QTest::newRow("raw line feed") << sealBody(firstBody("1", "\"text\":\"a\rb\"")) + '\n' << 1 << notJson;
+        QTest::newRow("raw carriage return") << sealBody(firstBody("1", "\"text\":\"a\rb\"")) + '\n' << 1 << notJson;
         QTest::newRow("seq 1.0") << sealBody(firstBody("1.0", "\"text\":\"x\"")) + '\n' << 1 << notJson;
         QTest::newRow("seq 1e0") << sealBody(firstBody("1e0", "\"text\":\"x\"")) + '\n' << 1 << notJson;
         QTest::newRow("seq as text") << sealBody(firstBody("\"1\"", "\"text\":\"x\"")) + '\n' << 1 << notJson;
