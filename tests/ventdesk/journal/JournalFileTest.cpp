@@ -3,6 +3,7 @@
 // folder that cannot be written.
 #include "Journal.h"
 #include "JournalLine.h"
+#include "PlantedFiles.h"
 #include "VerifyJournal.h"
 
 #include <QCryptographicHash>
@@ -15,9 +16,6 @@
 #include <QTest>
 
 #include <array>
-#ifndef Q_OS_WIN
-#include <sys/stat.h>
-#endif
 
 namespace {
 
@@ -418,14 +416,16 @@ private slots:
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("journal.jsonl"));
         if (kind == QLatin1String("fifo"))
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            plant(Planted::Fifo, path);
         else
-            QVERIFY(QFile::link(QStringLiteral("/dev/urandom"), path));
+            QVERIFY(QFile::link(QStringLiteral("/dev/urandom"), path)); // endless, as /dev/zero
+        FifoWatchdog watchdog(path);
         QCOMPARE(VerifyJournalFile(path).text, QStringLiteral("cannot read %1").arg(path));
         Journal journal(path);
         journal.open();
         QVERIFY(!journal.isWritable());
         QVERIFY(journal.takeProblem().startsWith(QStringLiteral("Cannot write the journal ")));
+        QVERIFY(!watchdog.fired());
     }
 
     // The journal names customers' units: it and its folder are the user's alone, also
