@@ -4,15 +4,18 @@
 // sealed into a journal where it verifies, as an entry of this or another ventdesk would
 // stand there, and everything that reads a journal reads it: the visit's entries, the unit
 // names, "Since the last visit" at an arrival for each name, Compare's arrivals and
-// departures, and the report with its page and sheet.
+// departures, the visits the journal holds and the report of each with its sheet (its
+// pages draw graphs, which need fonts and a screen: the report's tests write them).
 #include "Compare.h"
 #include "FuzzInput.h"
 #include "JournalLine.h"
 #include "ValueStore.h"
 #include "VisitJournal.h"
+#include "VisitRecord.h"
 #include "VisitReport.h"
 
 #include <QJsonDocument>
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -68,9 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         visit.setUnit(name);
     visit.visitEntries();
     JournalSides(visit.journal().lines());
-    const ReportContent report = GatherReport(visit, {});
-    ReportHtml(report);
-    ReportSheet(report);
+    const QList<VisitRecord> visits = VisitsOfEntries(EntriesOfLines(visit.journal().lines()));
+    VisitToReport(visits);
+    for (qsizetype i = 0; i < std::min<qsizetype>(visits.size(), 4); ++i) {
+        SinceVisitBefore(visits, i);
+        const ReportContent report = GatherReport(visits, i, visit.journal().lastHash());
+        ReportSheet(report);
+    }
     visit.endVisit();
     return 0;
 }
