@@ -14,6 +14,7 @@
 #include "VisitRecord.h"
 #include "VisitReport.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <algorithm>
 #include <cstdlib>
@@ -58,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (!QJsonDocument::fromJson(line).isObject())
                 std::abort();
 
-    const QString path = fuzzFile(data, 0);
+    // In a folder of its own: the journal makes its folder the user's alone.
+    const QString path = fuzzFile(data, 0) + QStringLiteral(".d/journal.jsonl");
+    QFile::remove(path);
     VisitJournal visit(path);
     visit.open(QStringLiteral("fuzz"));
     sealEntries(bytes, visit.journal());

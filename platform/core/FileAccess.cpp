@@ -277,51 +277,6 @@ bool OpenRegularFile(QFile& file, const QString& path, qint64* size, QString* wh
 #endif
 }
 
-#ifndef Q_OS_WIN
-namespace {
-
-mode_t unixMode(QFileDevice::Permissions permissions)
-{
-    const struct {
-        QFileDevice::Permission qt;
-        mode_t unix;
-    } bits[] = {{QFileDevice::ReadOwner, S_IRUSR}, {QFileDevice::WriteOwner, S_IWUSR}, {QFileDevice::ExeOwner, S_IXUSR},
-                {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
-                {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH}};
-    mode_t mode = 0;
-    for (const auto& bit : bits)
-        if (permissions & bit.qt)
-            mode |= bit.unix;
-    return mode;
-}
-
-} // namespace
-#endif
-
-bool OpenRegularFileToAppend(QFile& file, const QString& path, QFileDevice::Permissions created)
-{
-    file.close();
-    constexpr QIODevice::OpenMode Mode = QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered;
-#ifdef Q_OS_WIN
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return false;
-    file.setFileName(path);
-    return file.open(Mode, created);
-#else
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                          unixMode(created));
-    if (fd < 0)
-        return false;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || !file.open(fd, Mode, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
-#endif
-}
-
 std::optional<QByteArray> ReadToSize(QFile& file, qint64 from)
 {
     constexpr qint64 PieceBytes = 1 << 20; // the buffer grows only as far as bytes came

@@ -50,12 +50,6 @@ WriteFailure TakeWriteFailure();
 // file", or the system's reason); `size` gets the size the file had when it was opened.
 bool OpenRegularFile(QFile& file, const QString& path, qint64* size = nullptr, QString* why = nullptr);
 
-// As OpenRegularFile, for a file that is read and appended to (a journal): opens it read
-// and write in append mode, made with `created` permissions when it is not there, never
-// waiting, and only when it is a regular file. False leaves `file` closed.
-bool OpenRegularFileToAppend(QFile& file, const QString& path,
-                             QFileDevice::Permissions created = QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-
 // The bytes of the open `file` from `from` to its size on the disk now, read in pieces
 // of a bounded size, so that nothing is allocated for bytes the file does not deliver.
 // Nothing when a read fails or the file is shorter than `from`.

@@ -14,8 +14,8 @@
 namespace {
 
 const char TornFileName[] = "journal.torn";
-constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions OwnerFolder = OwnerOnly | QFileDevice::ExeOwner;
+// Unbuffered: each line reaches the system in one write, never split by a buffer.
+constexpr QIODevice::OpenMode AppendMode = QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered;
 
 QString tornPath(const QString& journalPath) { return QFileInfo(journalPath).dir().filePath(QLatin1String(TornFileName)); }
 
@@ -28,19 +28,6 @@ QString asidePath(const QString& path)
     for (int n = 2; QFileInfo::exists(candidate); ++n)
         candidate = stamped + QLatin1Char('-') + QString::number(n);
     return candidate;
-}
-
-// The folder holds the names of the customers' units: it is made the user's alone, and
-// ventdesk's own folder is made so again where an earlier version left it open to all. A
-// folder that ventdesk was given (a copy of a journal checked elsewhere) stays as it is.
-bool makeFolder(const QString& folder)
-{
-    if (QFileInfo(folder).isDir()) {
-        if (folder == QFileInfo(JournalPath()).absolutePath())
-            QFile::setPermissions(folder, OwnerFolder);
-        return true;
-    }
-    return QDir().mkpath(QFileInfo(folder).absolutePath()) && QDir().mkdir(folder, OwnerFolder);
 }
 
 // A line cut short is the start of the entry that was due: {"seq":N, or a part of it.
@@ -112,14 +99,11 @@ QString JournalPath()
 
 Journal::Journal(QString path) : m_path(std::move(path)) {}
 
-// Unbuffered: each line reaches the system in one write, never split by a buffer.
+// The journal and its folder hold the names of the customers' units: the user's alone.
 bool Journal::openFile()
 {
-    if (!makeFolder(QFileInfo(m_path).absolutePath()) ||
-        !OpenRegularFileToAppend(m_file, m_path, OwnerOnly))
-        return false;
-    QFile::setPermissions(m_path, OwnerOnly); // a journal made before was readable by all
-    return true;
+    return MakePrivateFolder(QFileInfo(m_path).absolutePath()) &&
+           OpenRegularFileForWriting(m_file, m_path, FileMode::Private, AppendMode);
 }
 
 void Journal::open()
@@ -171,7 +155,7 @@ void Journal::open()
 bool Journal::keepTornLine(const QByteArray& cut, qsizetype whole)
 {
     QFile torn;
-    if (!OpenRegularFileToAppend(torn, tornPath(m_path), OwnerOnly) ||
+    if (!OpenRegularFileForWriting(torn, tornPath(m_path), FileMode::Private, AppendMode) ||
         torn.write(cut) != cut.size() || !SyncToDisk(torn.handle()) || !SyncFolderToDisk(QFileInfo(m_path).absolutePath()) ||
         !m_file.resize(whole)) {
         cannotWrite();
@@ -229,11 +213,12 @@ void Journal::addProblem(const QString& text)
 void Journal::cannotWrite()
 {
     m_file.close();
+    const QString reason = TakeWriteFailure().reason; // taken, so that no later box shows it
     if (m_problemTold)
         return;
     m_problemTold = true;
-    addProblem(QStringLiteral("Cannot write the journal %1: what is done is not journalled.")
-                   .arg(QDir::toNativeSeparators(m_path)));
+    addProblem(QStringLiteral("Cannot write the journal %1%2: what is done is not journalled.")
+                   .arg(QDir::toNativeSeparators(m_path), reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)));
 }
 
 QString Journal::takeProblem() { return std::exchange(m_problem, {}); }
