@@ -37,7 +37,7 @@ void setWorkingValues()
     ParamValues[ParamId::ExhaustFilterPressure] = 80;
 }
 
-void measure(const char* name, void (*draw)(QPainter&, const GraphValues&), int repetitions)
+void measure(const char* name, void (*draw)(QPainter&, const GraphValues&, std::vector<QRect>*), int repetitions)
 {
     QImage image(GraphWidth, GraphHeight, QImage::Format_RGB32);
     std::vector<double> us;
@@ -46,7 +46,7 @@ void measure(const char* name, void (*draw)(QPainter&, const GraphValues&), int 
         timer.start();
         {
             QPainter painter(&image);
-            draw(painter, StoreGraphValues());
+            draw(painter, StoreGraphValues(), nullptr);
         }
         us.push_back(timer.nsecsElapsed() / 1e3);
     }

@@ -31,20 +31,52 @@ BarStyle setpointBar(int speedCode)
     return speedCode == 5 ? BarStyle{QColor(240, 0, 128), 2} : BarStyle{GraphColour::Navy, 1};
 }
 
-void drawScales(GraphCanvas& canvas, const QString& levelTitle, int levels)
+// The texts of the scales in drawing order, and the present time's last: it moves sideways
+// off the others (the hours below the last row, the next row's levels).
+struct ClockTexts {
+    GraphTexts texts;
+    std::vector<size_t> scales;
+    size_t presentTime = 0;
+};
+
+ClockTexts placeTexts(const GraphCanvas& canvas, const QString& levelTitle, int levels, const GraphValues& values)
 {
-    canvas.textOut(5, 5, QStringLiteral("Weekdays"));
-    canvas.textOut(490, 5, levelTitle);
+    ClockTexts t;
     static const char* const DayNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    t.scales.push_back(t.texts.add(canvas, 5, 5, QStringLiteral("Weekdays")));
     for (int64_t day = 0; day < 7; ++day)
-        canvas.textOut(0, ClockRowBaseline(day) - 30, QLatin1String(DayNames[day]));
+        t.scales.push_back(t.texts.add(canvas, 0, ClockRowBaseline(day) - 30, QLatin1String(DayNames[day])));
+    for (int64_t day = 0; day < 7; ++day)
+        for (int64_t level = 1; level <= levels; ++level)
+            t.scales.push_back(t.texts.add(canvas, 513 + 8 * ((level + 1) % 2), ClockRowBaseline(day) - 10 * level - 7,
+                                           QString::number(level)));
+    // The levels' title moves up off Monday's levels; it is drawn second, as before.
+    t.scales.insert(t.scales.begin() + 1, t.texts.add(canvas, 490, 5, levelTitle, QPoint(0, 1), LabelReach));
+    for (int64_t minute = 0; minute <= MinutesPerDay; minute += 240)
+        t.scales.push_back(t.texts.add(canvas, ClockTimeTextX(minute), 425, QStringLiteral("%1:00").arg(minute / 60)));
+    if (values.measuredKnown) {
+        const int64_t time = values[ParamId::RealTime];
+        t.presentTime = t.texts.add(canvas, ClockTimeTextX(time), ClockRowBaseline(values[ParamId::DayOfWeek]) + 6,
+                                    ClockTimeText(time), QPoint(1, 0), LabelReach);
+    }
+    t.texts.place(QRect(0, 0, GraphWidth, GraphHeight));
+    return t;
+}
+
+void drawScales(GraphCanvas& canvas, int levels, const ClockTexts& texts)
+{
+    size_t text = 0;
+    texts.texts.draw(canvas, texts.scales[text++]);
+    texts.texts.draw(canvas, texts.scales[text++]);
+    for (int64_t day = 0; day < 7; ++day)
+        texts.texts.draw(canvas, texts.scales[text++]);
 
     canvas.setPen(GraphColour::Gray);
     for (int64_t day = 0; day < 7; ++day) {
         const int64_t baseline = ClockRowBaseline(day);
         for (int64_t level = 1; level <= levels; ++level) {
             canvas.line(511, baseline - 10 * level, 512, baseline - 10 * level);
-            canvas.textOut(513 + 8 * ((level + 1) % 2), baseline - 10 * level - 7, QString::number(level));
+            texts.texts.draw(canvas, texts.scales[text++]);
         }
     }
     for (int64_t day = 0; day < 7; ++day) {
@@ -57,7 +89,7 @@ void drawScales(GraphCanvas& canvas, const QString& levelTitle, int levels)
         }
     }
     for (int64_t minute = 0; minute <= MinutesPerDay; minute += 240)
-        canvas.textOut(ClockTimeTextX(minute), 425, QStringLiteral("%1:00").arg(minute / 60));
+        texts.texts.draw(canvas, texts.scales[text++]);
 }
 
 bool operator==(const BarStyle& a, const BarStyle& b) { return a.colour == b.colour && a.level == b.level; }
@@ -107,7 +139,7 @@ void drawBars(GraphCanvas& canvas, BarStyleOf styleOf, const GraphValues& values
     }
 }
 
-void drawPresentTime(GraphCanvas& canvas, const GraphValues& values)
+void drawPresentTime(GraphCanvas& canvas, const GraphValues& values, const ClockTexts& texts)
 {
     canvas.setPen(GraphColour::Blue);
     canvas.setBrush(GraphColour::Blue);
@@ -116,27 +148,30 @@ void drawPresentTime(GraphCanvas& canvas, const GraphValues& values)
     const int64_t baseline = ClockRowBaseline(values[ParamId::DayOfWeek]);
     const int64_t x = ClockMinuteX(time);
     canvas.line(x, baseline + 4, x, baseline - 44);
-    canvas.textOut(ClockTimeTextX(time), baseline + 6, ClockTimeText(time));
+    texts.texts.draw(canvas, texts.presentTime);
 }
 
-void drawClockGraph(QPainter& painter, const QString& levelTitle, int levels, BarStyleOf styleOf, const GraphValues& values)
+void drawClockGraph(QPainter& painter, const QString& levelTitle, int levels, BarStyleOf styleOf, const GraphValues& values,
+                    std::vector<QRect>* texts)
 {
     GraphCanvas canvas(painter);
+    canvas.recordTextsInto(texts);
     canvas.startGraph();
-    drawScales(canvas, levelTitle, levels);
+    const ClockTexts placed = placeTexts(canvas, levelTitle, levels, values);
+    drawScales(canvas, levels, placed);
     drawBars(canvas, styleOf, values);
     if (values.measuredKnown)
-        drawPresentTime(canvas, values);
+        drawPresentTime(canvas, values, placed);
 }
 
 } // namespace
 
-void DrawSpeedClockGraph(QPainter& painter, const GraphValues& values)
+void DrawSpeedClockGraph(QPainter& painter, const GraphValues& values, std::vector<QRect>* texts)
 {
-    drawClockGraph(painter, QStringLiteral("Speed"), 4, speedBar, values);
+    drawClockGraph(painter, QStringLiteral("Speed"), 4, speedBar, values, texts);
 }
 
-void DrawSetpointClockGraph(QPainter& painter, const GraphValues& values)
+void DrawSetpointClockGraph(QPainter& painter, const GraphValues& values, std::vector<QRect>* texts)
 {
-    drawClockGraph(painter, QStringLiteral("Setpoint"), 2, setpointBar, values);
+    drawClockGraph(painter, QStringLiteral("Setpoint"), 2, setpointBar, values, texts);
 }

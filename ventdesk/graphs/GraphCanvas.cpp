@@ -176,9 +176,19 @@ void GraphCanvas::textOut(int64_t x, int64_t y, const QString& text)
         return;
     const QFontMetrics metrics(m_font, m_painter.device());
     fillPixels(x, y, x + metrics.horizontalAdvance(text), y + metrics.height(), m_brush);
+    if (m_textBoxes)
+        m_textBoxes->push_back(textBox(x, y, text));
     m_painter.setFont(m_font);
     m_painter.setPen(m_fontColour);
     m_painter.drawText(QPoint(int(x), int(y) + metrics.ascent()), text);
+}
+
+QRect GraphCanvas::textBox(int64_t x, int64_t y, const QString& text) const
+{
+    const QFontMetrics metrics(m_font, m_painter.device());
+    // A text far off stays far off, in numbers that a QRect can hold and move.
+    return QRect(int(std::clamp(x, -FarOff, FarOff)), int(std::clamp(y, -FarOff, FarOff)), metrics.horizontalAdvance(text),
+                 metrics.height());
 }
 
 void GraphCanvas::fillPixels(int64_t left, int64_t top, int64_t right, int64_t bottom, const QColor& colour)

@@ -1,9 +1,11 @@
 #pragma once
 #include <QColor>
 #include <QFont>
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 class QPainter;
 
@@ -61,6 +63,10 @@ public:
     void fillRect(int64_t left, int64_t top, int64_t right, int64_t bottom, const QColor& colour);
     void polygon(std::initializer_list<GraphPoint> corners);
     void textOut(int64_t x, int64_t y, const QString& text);
+    // The box a text would take with its top-left corner at (x, y), in the font set now.
+    QRect textBox(int64_t x, int64_t y, const QString& text) const;
+    // Every text drawn into `boxes` (as its box), from now on; nullptr: none.
+    void recordTextsInto(std::vector<QRect>* boxes) { m_textBoxes = boxes; }
 
 private:
     void fillPixels(int64_t left, int64_t top, int64_t right, int64_t bottom, const QColor& colour);
@@ -76,4 +82,5 @@ private:
     int64_t m_height;
     GraphPoint m_penPosition{0, 0};
     QFont m_font;
+    std::vector<QRect>* m_textBoxes = nullptr;
 };

@@ -5,6 +5,56 @@
 
 #include <algorithm>
 
+std::vector<QRect> PlaceLabels(const std::vector<GraphLabel>& labels, const QRect& area)
+{
+    std::vector<QRect> placed;
+    placed.reserve(labels.size());
+    auto isFree = [&placed](const QRect& box) {
+        return std::none_of(placed.begin(), placed.end(), [&box](const QRect& other) { return other.intersects(box); });
+    };
+    for (const GraphLabel& label : labels) {
+        QRect box = label.box;
+        // A label that may move and stands partly outside is first moved inside.
+        if (!label.step.isNull() && box.intersects(area) && box.width() <= area.width() && box.height() <= area.height())
+            box.moveTo(std::clamp(box.left(), area.left(), area.right() - box.width() + 1),
+                       std::clamp(box.top(), area.top(), area.bottom() - box.height() + 1));
+        QRect chosen = box;
+        if (!isFree(box) && !label.step.isNull()) {
+            for (int k = 1; k <= label.reach; ++k) {
+                const QRect forward = box.translated(label.step * k);
+                const QRect back = box.translated(-label.step * k);
+                if (area.contains(forward) && isFree(forward)) {
+                    chosen = forward;
+                    break;
+                }
+                if (area.contains(back) && isFree(back)) {
+                    chosen = back;
+                    break;
+                }
+            }
+        }
+        placed.push_back(chosen);
+    }
+    return placed;
+}
+
+size_t GraphTexts::add(const GraphCanvas& canvas, int64_t x, int64_t y, const QString& text, QPoint step, int reach)
+{
+    return add(canvas.textBox(x, y, text), text, step, reach);
+}
+
+size_t GraphTexts::add(const QRect& box, const QString& text, QPoint step, int reach)
+{
+    m_labels.push_back({box, step, reach});
+    m_texts.push_back(text);
+    return m_texts.size() - 1;
+}
+
+void GraphTexts::draw(GraphCanvas& canvas, size_t index) const
+{
+    canvas.textOut(m_boxes[index].left(), m_boxes[index].top(), m_texts[index]);
+}
+
 AirflowScale AirflowScaleOf(const std::array<int32_t, 4>& setpoints)
 {
     int64_t full = std::max<int64_t>(2000, *std::max_element(setpoints.begin(), setpoints.end()));

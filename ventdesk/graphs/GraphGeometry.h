@@ -2,13 +2,48 @@
 #include "GraphCanvas.h"
 #include "GraphValueView.h"
 
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // Where the graphs put things: plain functions of the values, apart from the painting.
 // Positions are worked out in 64 bits so that no value of the store can overflow them;
 // for the values a controller sends they equal the 32-bit results.
+
+// A text of a graph: the box it would stand in, and how it may move to keep clear of the
+// texts placed before it.
+struct GraphLabel {
+    QRect box;
+    QPoint step;   // one step it may move by, either way; (0, 0): it stays where it is
+    int reach = 0; // how many steps at most
+};
+// Where each label stands, in the order given (the first keep their places): at its place
+// when that covers no label before it, else the nearest step that covers none and lies
+// inside `area` (on a tie, the step forward); at its place when none does. A label that
+// may move and stands partly outside `area` is moved inside first.
+std::vector<QRect> PlaceLabels(const std::vector<GraphLabel>& labels, const QRect& area);
+// How far a label may move: across the whole picture.
+constexpr int LabelReach = 440;
+
+// The texts of a graph placed together: added in order of priority with the canvas's
+// font of the moment, placed once, then each drawn where it was put.
+class GraphTexts {
+public:
+    // Its index, for draw(); `step` and `reach` as GraphLabel has them.
+    size_t add(const GraphCanvas& canvas, int64_t x, int64_t y, const QString& text, QPoint step = {}, int reach = 0);
+    size_t add(const QRect& box, const QString& text, QPoint step = {}, int reach = 0);
+    void place(const QRect& area) { m_boxes = PlaceLabels(m_labels, area); }
+    const QRect& box(size_t index) const { return m_boxes[index]; }
+    void draw(GraphCanvas& canvas, size_t index) const;
+
+private:
+    std::vector<GraphLabel> m_labels;
+    std::vector<QString> m_texts;
+    std::vector<QRect> m_boxes;
+};
 
 // The level axis of the airflow and heating line graphs: no flow, 0.0 degrees supply.
 constexpr int64_t GraphBaselineY = 420;

@@ -31,9 +31,51 @@ GraphPoint pointOf(const HeatingPoint& point, const GraphValues& values)
     return HeatPoint(values[point.outdoorId], values[point.supplyId]);
 }
 
-void drawAxes(GraphCanvas& canvas)
+// Every text of the graph: the axes' keep their places; the present state's, then the
+// points' labels, move off those placed before them, along their guide lines.
+struct HeatTexts {
+    GraphTexts texts;
+    std::vector<size_t> axis;        // the titles and the axes' degrees
+    size_t supplyLabels[6] = {};     // of Points
+    size_t limitLabel = 0;           // M10-25
+    size_t outdoorLabels[6] = {};
+    size_t presentOutdoor = 0, presentOutdoorValue = 0, presentSupply = 0, presentSupplyValue = 0;
+};
+
+HeatTexts placeTexts(const GraphCanvas& canvas, const GraphValues& values)
 {
-    canvas.textOut(20, 0, QStringLiteral("Tsupply"));
+    HeatTexts t;
+    t.axis.push_back(t.texts.add(canvas, 20, 0, QStringLiteral("Tsupply")));
+    for (int64_t supply = HeatSupplyHighest; supply >= 0; supply -= 100)
+        t.axis.push_back(t.texts.add(canvas, 10, HeatSupplyY(supply) - 5, QStringLiteral("%1\u00B0C").arg(supply / 10)));
+    t.axis.push_back(t.texts.add(canvas, 580, GraphBaselineY + 5, QStringLiteral("Toutdoor")));
+    for (int64_t outdoor = HeatOutdoorLowest; outdoor <= HeatOutdoorHighest; outdoor += 100)
+        t.axis.push_back(t.texts.add(canvas, HeatOutdoorX(outdoor) - 10, GraphBaselineY + 5, QStringLiteral("%1\u00B0C").arg(outdoor / 10)));
+    const QPoint upDown(0, 1);
+    const QPoint sideways(1, 0);
+    if (values.measuredKnown) {
+        const int32_t outdoor = values[ParamId::TempNtc1];
+        const int32_t supply = values[ParamId::SupplyTempRequired];
+        const int64_t x = HeatOutdoorX(outdoor);
+        const int64_t y = HeatSupplyY(supply);
+        t.presentOutdoorValue = t.texts.add(canvas, x - 20, 422, TemperatureText(outdoor), sideways, LabelReach);
+        t.presentOutdoor = t.texts.add(canvas, x - 20, 400, QStringLiteral("M01.01"), upDown, LabelReach);
+        t.presentSupplyValue = t.texts.add(canvas, 10, y - 5, TemperatureText(supply), upDown, LabelReach);
+        t.presentSupply = t.texts.add(canvas, 60, y - 5, QStringLiteral("M10.26"), upDown, LabelReach);
+    }
+    for (size_t i = 0; i < std::size(Points); ++i)
+        t.supplyLabels[i] = t.texts.add(canvas, 60, pointOf(Points[i], values).y - 5, QLatin1String(Points[i].supplyLabel), upDown, LabelReach);
+    t.limitLabel = t.texts.add(canvas, 60, HeatSupplyY(values[ParamId::MaxSupplyTemp]) - 5, QStringLiteral("M10-25"), upDown, LabelReach);
+    for (size_t i = 0; i < std::size(Points); ++i)
+        t.outdoorLabels[i] = t.texts.add(canvas, pointOf(Points[i], values).x - 15, 400, QLatin1String(Points[i].outdoorLabel), upDown, LabelReach);
+    t.texts.place(QRect(0, 0, GraphWidth, GraphHeight));
+    return t;
+}
+
+void drawAxes(GraphCanvas& canvas, const HeatTexts& texts)
+{
+    size_t axisText = 0;
+    texts.texts.draw(canvas, texts.axis[axisText++]);
     const int64_t left = HeatOutdoorX(HeatOutdoorLowest);
     canvas.line(left, HeatSupplyY(HeatSupplyHighest), left, GraphBaselineY);
     for (int64_t t = HeatSupplyHighest; t >= 0; t -= 10) {
@@ -43,10 +85,10 @@ void drawAxes(GraphCanvas& canvas)
             canvas.lineTo(left - 3, y);
         if (t % 100 == 0) {
             canvas.lineTo(left - 4, y);
-            canvas.textOut(10, y - 5, QStringLiteral("%1\u00B0C").arg(t / 10));
+            texts.texts.draw(canvas, texts.axis[axisText++]);
         }
     }
-    canvas.textOut(580, GraphBaselineY + 5, QStringLiteral("Toutdoor"));
+    texts.texts.draw(canvas, texts.axis[axisText++]);
     canvas.line(left, GraphBaselineY, HeatOutdoorX(HeatOutdoorHighest), GraphBaselineY);
     for (int64_t t = HeatOutdoorLowest; t <= HeatOutdoorHighest; t += 10) {
         const int64_t x = HeatOutdoorX(t);
@@ -55,12 +97,12 @@ void drawAxes(GraphCanvas& canvas)
             canvas.lineTo(x, GraphBaselineY + 3);
         if (t % 100 == 0) {
             canvas.lineTo(x, GraphBaselineY + 4);
-            canvas.textOut(x - 10, GraphBaselineY + 5, QStringLiteral("%1\u00B0C").arg(t / 10));
+            texts.texts.draw(canvas, texts.axis[axisText++]);
         }
     }
 }
 
-void drawGuidesAndLabels(GraphCanvas& canvas, const GraphValues& values)
+void drawGuidesAndLabels(GraphCanvas& canvas, const GraphValues& values, const HeatTexts& texts)
 {
     for (const HeatingPoint& point : Points) {
         const GraphPoint p = pointOf(point, values);
@@ -72,11 +114,11 @@ void drawGuidesAndLabels(GraphCanvas& canvas, const GraphValues& values)
     canvas.line(pointOf(Points[H1], values).x, limitY, 55, limitY);
 
     canvas.setFontColour(GraphColour::Gray);
-    for (const HeatingPoint& point : Points)
-        canvas.textOut(60, pointOf(point, values).y - 5, QLatin1String(point.supplyLabel));
-    for (const HeatingPoint& point : Points)
-        canvas.textOut(pointOf(point, values).x - 15, 400, QLatin1String(point.outdoorLabel));
-    canvas.textOut(60, limitY - 5, QStringLiteral("M10-25"));
+    for (const size_t label : texts.supplyLabels)
+        texts.texts.draw(canvas, label);
+    for (const size_t label : texts.outdoorLabels)
+        texts.texts.draw(canvas, label);
+    texts.texts.draw(canvas, texts.limitLabel);
 }
 
 void drawLines(GraphCanvas& canvas, const GraphValues& values)
@@ -104,7 +146,7 @@ void drawLines(GraphCanvas& canvas, const GraphValues& values)
 
 // The outdoor temperature now and the supply temperature required now, in boxes red
 // while the controller heats and blue while it cools.
-void drawPresentState(GraphCanvas& canvas, const GraphValues& values)
+void drawPresentState(GraphCanvas& canvas, const GraphValues& values, const HeatTexts& texts)
 {
     canvas.setPen(GraphColour::Gray);
     canvas.setBrush(GraphColour::Gray);
@@ -118,23 +160,25 @@ void drawPresentState(GraphCanvas& canvas, const GraphValues& values)
     const int64_t x = HeatOutdoorX(outdoor);
     const int64_t y = HeatSupplyY(supply);
     canvas.line(x, 422, x, y - 5);
-    canvas.textOut(x - 20, 400, QStringLiteral("M01.01"));
-    canvas.textOut(x - 20, 422, TemperatureText(outdoor));
+    texts.texts.draw(canvas, texts.presentOutdoor);
+    texts.texts.draw(canvas, texts.presentOutdoorValue);
     canvas.line(10, y, x + 5, y);
-    canvas.textOut(60, y - 5, QStringLiteral("M10.26"));
-    canvas.textOut(10, y - 5, TemperatureText(supply));
+    texts.texts.draw(canvas, texts.presentSupply);
+    texts.texts.draw(canvas, texts.presentSupplyValue);
 }
 
 } // namespace
 
-void DrawHeatingLineGraph(QPainter& painter, const GraphValues& values)
+void DrawHeatingLineGraph(QPainter& painter, const GraphValues& values, std::vector<QRect>* texts)
 {
     GraphCanvas canvas(painter);
+    canvas.recordTextsInto(texts);
     canvas.startGraph();
+    const HeatTexts placed = placeTexts(canvas, values);
     canvas.setPen(GraphColour::Gray);
-    drawAxes(canvas);
-    drawGuidesAndLabels(canvas, values);
+    drawAxes(canvas, placed);
+    drawGuidesAndLabels(canvas, values, placed);
     drawLines(canvas, values);
     if (values.measuredKnown)
-        drawPresentState(canvas, values);
+        drawPresentState(canvas, values, placed);
 }

@@ -11,7 +11,7 @@ namespace {
 
 using namespace ParamId;
 
-using Draw = void (*)(QPainter&, const GraphValues&);
+using Draw = void (*)(QPainter&, const GraphValues&, std::vector<QRect>*);
 using Setup = void (*)();
 
 constexpr int32_t Max32 = std::numeric_limits<int32_t>::max();
@@ -78,6 +78,18 @@ void extreme()
     setClock(6, 1439, 10, 5);
 }
 
+// Texts that met before: two cooling points 5 degrees apart, the outdoor temperature now on
+// a heating point and beside an axis text, supply points 1 degree apart, a flow asked for
+// on an axis text, the flow now beside "Flow", the time now on an hour's text.
+void crowded()
+{
+    flagged();
+    setValues({{CoolLowOutdoor, 220}, {CoolMedOutdoor, 225}, {HeatMedOutdoor, 110}, {TempNtc1, 110},
+               {HeatLowSupply, 200}, {CoolLowSupply, 210}, {CoolMedSupply, 190}, {SupplyTempRequired, 200},
+               {RequestSupplyAir, 800}, {RequestExhaustAir, 1600}, {ActualSupplyAir, 5500}, {SupplyFilterFlow1, 1000},
+               {SupplyFilterFlow2, 6000}, {RealTime, 480}, {DayOfWeek, 6}});
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Draw)
@@ -125,6 +137,40 @@ private slots:
         const QString difference =
             differenceFromGolden(drawGraph(draw), QStringLiteral(VENTROVA_TEST_SOURCE_DIR "/graphs/fixtures"), golden);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // No text of a graph covers another, whatever the values put where.
+    void texts_standClearOfEachOther_data()
+    {
+        QTest::addColumn<Draw>("draw");
+        QTest::addColumn<Setup>("setup");
+        const std::pair<const char*, Draw> drawings[] = {{"airflow", DrawAirflowGraph},
+                                                         {"heatline", DrawHeatingLineGraph},
+                                                         {"speedclock", DrawSpeedClockGraph},
+                                                         {"setpointclock", DrawSetpointClockGraph},
+                                                         {"filter", DrawFilterGraph}};
+        const std::pair<const char*, Setup> valueSets[] = {
+            {"factory", factory}, {"flagged", flagged}, {"extreme", extreme}, {"both flags", heatingAndCooling}, {"crowded", crowded}};
+        for (const auto& [drawing, draw] : drawings)
+            for (const auto& [name, setup] : valueSets)
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(drawing), QLatin1String(name)))) << draw << setup;
+    }
+    void texts_standClearOfEachOther()
+    {
+        QFETCH(Draw, draw);
+        QFETCH(Setup, setup);
+        setup();
+        std::vector<QRect> texts;
+        drawGraph(draw, StoreGraphValues(), &texts);
+        const QRect picture(0, 0, GraphWidth, GraphHeight);
+        std::erase_if(texts, [&picture](const QRect& box) { return !box.intersects(picture); });
+        QVERIFY(texts.size() > 5);
+        for (size_t i = 0; i < texts.size(); ++i)
+            for (size_t j = i + 1; j < texts.size(); ++j)
+                QVERIFY2(!texts[i].intersects(texts[j]),
+                         qPrintable(QStringLiteral("text %1 at %2,%3 %4x%5 covers text %6 at %7,%8 %9x%10")
+                                        .arg(i).arg(texts[i].x()).arg(texts[i].y()).arg(texts[i].width()).arg(texts[i].height())
+                                        .arg(j).arg(texts[j].x()).arg(texts[j].y()).arg(texts[j].width()).arg(texts[j].height())));
     }
 
     void drawing_readsValuesOnly()

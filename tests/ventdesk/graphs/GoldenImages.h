@@ -21,12 +21,14 @@ inline void useFixedButtonFace()
 }
 
 // Draws from the store's values, as the Graph window does.
-inline QImage drawGraph(void (*draw)(QPainter&, const GraphValues&), const GraphValues& values = StoreGraphValues())
+// With `texts`, the boxes of its texts are added to it.
+inline QImage drawGraph(void (*draw)(QPainter&, const GraphValues&, std::vector<QRect>*),
+                        const GraphValues& values = StoreGraphValues(), std::vector<QRect>* texts = nullptr)
 {
     QImage image(GraphWidth, GraphHeight, QImage::Format_RGB32);
     image.fill(Qt::white); // what a drawing leaves unpainted shows
     QPainter painter(&image);
-    draw(painter, values);
+    draw(painter, values, texts);
     return image;
 }
 

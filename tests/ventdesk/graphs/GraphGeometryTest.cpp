@@ -22,6 +22,7 @@ int minuteOfWeek(int day, int hour, int minute) { return day * MinutesPerDay + h
 } // namespace
 
 Q_DECLARE_METATYPE(std::vector<Clock>)
+Q_DECLARE_METATYPE(std::vector<GraphLabel>)
 
 class GraphGeometryTest final : public QObject {
     Q_OBJECT
@@ -48,6 +49,31 @@ private slots:
         QCOMPARE(scale.perPixel, perPixel);
         QCOMPARE(AirflowY(0, scale), 420);     // a setpoint of 0 lies on the axis
         QCOMPARE(AirflowY(full, scale), 20);   // the top of the scale at the top of the axis
+    }
+
+    void placeLabels_data()
+    {
+        using Labels = std::vector<GraphLabel>;
+        QTest::addColumn<Labels>("labels");
+        QTest::addColumn<QList<QRect>>("placed");
+        const QRect a(10, 10, 20, 10);
+        QTest::newRow("apart: both stay") << Labels{{a, {}, 0}, {a.translated(0, 10), {0, 1}, 50}}
+                                          << QList<QRect>{a, a.translated(0, 10)};
+        QTest::newRow("on the first: the nearest free step, forward on a tie")
+            << Labels{{a, {}, 0}, {a.translated(0, 2), {0, 1}, 50}} << QList<QRect>{a, a.translated(0, 10)};
+        QTest::newRow("nearer above: up") << Labels{{a, {}, 0}, {a.translated(0, 2), {0, 1}, 50}, {a.translated(0, 4), {0, 1}, 50}}
+                                           << QList<QRect>{a, a.translated(0, 10), a.translated(0, -10)};
+        QTest::newRow("beyond the area: the other way") << Labels{{a.translated(0, 75), {}, 0}, {a.translated(0, 78), {0, 1}, 50}}
+                                                        << QList<QRect>{a.translated(0, 75), a.translated(0, 65)};
+        QTest::newRow("partly outside: moved inside") << Labels{{a.translated(-20, 0), {1, 0}, 50}} << QList<QRect>{a.translated(-10, 0)};
+        QTest::newRow("fixed: stays where it covers") << Labels{{a, {}, 0}, {a.translated(5, 5), {}, 0}} << QList<QRect>{a, a.translated(5, 5)};
+    }
+    void placeLabels()
+    {
+        QFETCH(std::vector<GraphLabel>, labels);
+        QFETCH(QList<QRect>, placed);
+        const std::vector<QRect> result = PlaceLabels(labels, QRect(0, 0, 100, 95));
+        QCOMPARE(QList<QRect>(result.begin(), result.end()), placed);
     }
 
     void heatingLineLeftEnd_data()

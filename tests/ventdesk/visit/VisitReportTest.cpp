@@ -66,7 +66,7 @@ private slots:
                             [](const QString& line) { return line.startsWith(QLatin1String("M02.01")) && line.endsWith(QLatin1String("5010 m3/h")); }));
         const QString html = htmlOf(content);
         QVERIFY(!html.contains(QStringLiteral("9000")));
-        QVERIFY(html.contains(QStringLiteral(">8000m3</text>"))); // the airflow axis, 7000 within 8000
+        QVERIFY(html.contains(QStringLiteral(">8000 m3/h</text>"))); // the airflow axis, 7000 within 8000, its unit whole
         QVERIFY(!html.contains(QStringLiteral("<img"))); // the graphs are vectors
         const QByteArray sheet = ReportSheet(content);
         QVERIFY2(sheet.contains("\r\n\"M02-03\",\"Supply air 3\",\"m3/h\",") && sheet.contains(",7000,7000,\r\n"), sheet.constData());
