@@ -100,7 +100,7 @@ int main(int argc, char** argv)
         CreateForms();
         RestoreDeskSettings(DeskSettingsPath());
         KeepDeskSettingsWritten(DeskSettingsPath());
-        const ProgramEnd end; // its last writes come when the application quits
+        ProgramEnd end; // its last writes come when the application quits
         Form1->show();
         Form3->OfferRecoveredLog(Form1);
         if (!end.ended()) // a signal during the question at start has ended it
