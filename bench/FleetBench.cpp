@@ -1,0 +1,251 @@
+// The fleet at the scale of a company of 50 engineers over 10 years: about 100 journals
+// and a million lines, sealed by the hash rule. Prints
+//  - start-up against the size of the laptop's own journal (0, 100,000, 1,000,000 lines):
+//    the journal opened as ventdesk opens it at start, and the fleet's index opened and
+//    brought up to date (nothing new);
+//  - the cost of one entry on the GUI thread at each size: the note appended, and what the
+//    Visit window reads again for it (the visit's entries, the unit names);
+//  - the history of one unit (its arrivals, departures, sends and notes) from the index at
+//    a million lines in the fleet, each line read back from its file;
+//  - a sync that brings a day's lines from 50 laptops, through a local Git server (lighttpd,
+//    git http-backend, TLS), and the first clone of the whole fleet before it.
+// Usage: bench_fleet [lines]   (default 1,000,000; the fleet has as many)
+#include "FleetIndex.h"
+#include "FleetJournals.h"
+#include "FleetSync.h"
+#include "GitServer.h"
+#include "VisitJournal.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int Journals = 100;
+constexpr int Laptops = 50;
+constexpr int LinesPerVisit = 20; // a million lines hold some 50,000 visits
+constexpr int DayLines = 20;      // what one laptop adds on a day of visits
+constexpr int Units = 2000;
+
+double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A journal as visits write it: per visit a start, an arrival with its 200 values naming
+// unit and engineer, sends of two changes, notes, and a departure.
+class ChainWriter {
+public:
+    ChainWriter(QString engineer, int seed) : m_engineer(std::move(engineer)), m_seed(seed) {}
+
+    void visits(QByteArray& out, int lines)
+    {
+        for (int i = 0; i < lines; ++i) {
+            const int step = int(m_seq % LinesPerVisit);
+            const QString unit = QStringLiteral("Unit %1").arg((m_seed * 7919 + int(m_seq / LinesPerVisit) * 31) % Units);
+            if (step == 0)
+                add(out, "start", JsonMembers().text("version", QStringLiteral("3.04")));
+            else if (step == 1)
+                add(out, "arrival", arrival(unit));
+            else if (step == LinesPerVisit - 1)
+                add(out, "departure", JsonMembers().numbers("block", block()).number("powerOnHours", 12345).text("unit", unit));
+            else if (step % 4 == 0)
+                add(out, "note", JsonMembers().text("text", QStringLiteral("filters checked, belt tension fine")));
+            else
+                add(out, "send", send());
+        }
+    }
+
+private:
+    std::array<int32_t, 200> block() const
+    {
+        std::array<int32_t, 200> values{};
+        for (int k = 0; k < 200; ++k)
+            values[k] = (k * 37 + m_seed) % 20000;
+        return values;
+    }
+    JsonMembers arrival(const QString& unit) const
+    {
+        return JsonMembers().numbers("block", block()).number("software", 312).number("ioBoard", 104).number("powerOnHours", 12345)
+            .text("unit", unit).text("engineer", m_engineer);
+    }
+    static JsonMembers send()
+    {
+        const QByteArray change = JsonMembers().number("id", 1).text("row", "M02.01").text("caption", "Supply air 1")
+                                      .number("before", 5000).number("after", 5010)
+                                      .text("text", QStringLiteral("M02.01 Supply air 1: 5000 m3/h \u2192 5010 m3/h")).object();
+        return JsonMembers().raw("changes", JsonArray({change, change})).flag("confirmed", true);
+    }
+    void add(QByteArray& out, const char* kind, const JsonMembers& members)
+    {
+        const QDateTime time = QDateTime(QDate(2017, 1, 2), QTime(8, 0), Qt::UTC).addSecs(qint64(m_seq) * 300 + m_seed);
+        const QByteArray line = SealLine(++m_seq, time, kind, members, m_prev);
+        m_prev = line.sliced(line.size() - HashHexLength - 2, HashHexLength);
+        out += line;
+        out += '\n';
+    }
+
+    QString m_engineer;
+    int m_seed;
+    int64_t m_seq = 0;
+    QByteArray m_prev = ChainStart;
+};
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+bool appendFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::Append) && file.write(bytes) == bytes.size();
+}
+
+void startupAndEntry(const QString& folder, int lines)
+{
+    const QString path = folder + QStringLiteral("/own-%1.jsonl").arg(lines);
+    QByteArray bytes;
+    ChainWriter(QStringLiteral("J. Smit"), 1).visits(bytes, lines);
+    writeFile(path, bytes);
+    // The fleet folder holds this laptop's journal as the last sync left it.
+    const QString fleet = folder + QStringLiteral("/startup-fleet-%1").arg(lines);
+    QDir().mkpath(fleet + QStringLiteral("/journals"));
+    if (lines > 0)
+        writeFile(fleet + QLatin1Char('/') + JournalFileName(JournalChainId(bytes)), bytes);
+    bytes.clear();
+    {
+        FleetIndex index(FleetIndexPath(fleet));
+        index.open();
+        index.updateFolder(fleet);
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    VisitJournal journal(path);
+    journal.open(QStringLiteral("bench"));
+    const double journalMs = msSince(timer);
+    timer.restart();
+    FleetIndex index(FleetIndexPath(fleet));
+    index.open();
+    index.updateFolder(fleet);
+    const double indexMs = msSince(timer);
+
+    std::vector<double> entryMs;
+    for (int i = 0; i < 20; ++i) {
+        timer.restart();
+        journal.addNote(QStringLiteral("note %1").arg(i));
+        const int read = int(journal.visitEntries().size() + journal.unitNames().size());
+        Q_UNUSED(read);
+        entryMs.push_back(msSince(timer));
+    }
+    journal.journal().waitSynced();
+    std::printf("own journal of %7d lines: start-up %8.1f ms (journal opened %.1f ms, fleet index %.1f ms); "
+                "one entry on the GUI thread: median %.2f ms\n",
+                lines, journalMs + indexMs, journalMs, indexMs, median(entryMs));
+}
+
+void unitHistory(const QString& folder, int lines)
+{
+    const QString fleet = folder + QStringLiteral("/history-fleet");
+    QDir().mkpath(fleet + QStringLiteral("/journals"));
+    for (int j = 0; j < Journals; ++j) {
+        QByteArray bytes;
+        ChainWriter(QStringLiteral("Engineer %1").arg(j), j + 10).visits(bytes, lines / Journals);
+        writeFile(fleet + QLatin1Char('/') + JournalFileName(JournalChainId(bytes)), bytes);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    FleetIndex build(FleetIndexPath(fleet));
+    build.open();
+    build.updateFolder(fleet);
+    const double buildMs = msSince(timer);
+
+    FleetIndex index(FleetIndexPath(fleet));
+    index.open();
+    const QString unit = index.unitNames().value(0);
+    timer.restart();
+    const QList<IndexedEntry> entries = index.entriesOfUnit(unit, {"arrival", "departure", "send", "note"});
+    qint64 read = 0;
+    for (const IndexedEntry& entry : entries) {
+        QFile file(fleet + QLatin1Char('/') + JournalFileName(entry.journal));
+        if (file.open(QIODevice::ReadOnly) && file.seek(entry.offset))
+            read += file.read(entry.length).size();
+    }
+    const double historyMs = msSince(timer);
+    std::printf("fleet of %d lines in %d journals: index made from the journals in %.0f ms; history of \"%s\" "
+                "(%lld entries, %d arrivals, lines read back) %.1f ms\n",
+                lines, Journals, buildMs, qPrintable(unit), static_cast<long long>(entries.size()),
+                int(std::count_if(entries.begin(), entries.end(), [](const IndexedEntry& e) { return e.kind == QLatin1String("arrival"); })),
+                historyMs);
+    Q_UNUSED(read);
+}
+
+int daySync(const QString& folder, int lines)
+{
+    GitServer server;
+    if (!server.start()) {
+        std::fprintf(stderr, "bench_fleet: %s\n", qPrintable(server.problem()));
+        return 1;
+    }
+    // The 50 laptops' journals, each with its share of the history.
+    QStringList own;
+    std::vector<ChainWriter> writers;
+    for (int j = 0; j < Laptops; ++j) {
+        writers.emplace_back(QStringLiteral("Engineer %1").arg(j), j + 200);
+        QByteArray bytes;
+        writers.back().visits(bytes, lines / Laptops);
+        own << folder + QStringLiteral("/laptop-%1.jsonl").arg(j);
+        writeFile(own.back(), bytes);
+    }
+    // One fleet folder sends for all 50: the server sees the same journals as from 50 laptops.
+    FleetSyncRequest senders{server.url(), GitServer::user(), GitServer::token(), server.caFile(), folder + QStringLiteral("/senders"), own};
+    QElapsedTimer timer;
+    timer.start();
+    FleetSyncReport report = RunFleetSync(senders);
+    if (!report.problem.isEmpty()) {
+        std::fprintf(stderr, "bench_fleet: %s\n", qPrintable(report.problem));
+        return 1;
+    }
+    std::printf("the fleet's %d lines sent to the server: %.0f ms\n", report.sent, msSince(timer));
+    FleetSyncRequest reader{server.url(), GitServer::user(), GitServer::token(), server.caFile(), folder + QStringLiteral("/reader"), {}};
+    timer.restart();
+    report = RunFleetSync(reader);
+    std::printf("first clone of the fleet by another laptop: %d lines in %.0f ms\n", report.received, msSince(timer));
+
+    for (int j = 0; j < Laptops; ++j) {
+        QByteArray day;
+        writers[size_t(j)].visits(day, DayLines);
+        appendFile(own[j], day);
+    }
+    report = RunFleetSync(senders);
+    timer.restart();
+    report = RunFleetSync(reader);
+    std::printf("a day's lines from %d laptops (%d lines) brought by one sync: %.0f ms%s\n", Laptops, report.received,
+                msSince(timer), report.problem.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + report.problem + QLatin1Char(')')));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int lines = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 1000000;
+    QTemporaryDir folder;
+    for (const int size : {0, lines / 10, lines})
+        startupAndEntry(folder.path(), size);
+    unitHistory(folder.path(), lines);
+    return daySync(folder.path(), lines);
+}
