@@ -323,7 +323,8 @@ QList<QJsonObject> VisitJournal::visitEntries() const
     QList<QJsonObject> entries;
     const QList<QByteArray>& lines = m_journal.lines();
     for (qsizetype i = m_visitStart; i < lines.size(); ++i)
-        entries << JournalEntry(lines[i]);
+        if (m_journal.isOwnLine(i)) // another ventdesk's lines are its own visit's
+            entries << JournalEntry(lines[i]);
     return entries;
 }
 

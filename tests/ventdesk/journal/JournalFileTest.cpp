@@ -5,6 +5,7 @@
 #include "JournalLine.h"
 #include "PlantedFiles.h"
 #include "VerifyJournal.h"
+#include "VisitJournal.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -292,6 +293,49 @@ private slots:
         QVERIFY(!second.isOwnLine(0) && second.isOwnLine(1));
         QCOMPARE(first.takeProblem(), QString());
         QCOMPARE(second.takeProblem(), QString());
+    }
+
+    // Two ventdesks' visits share the chain, not their entries: each lists its own.
+    void twoVisitJournals_eachListsItsOwnVisit()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("journal.jsonl"));
+        VisitJournal left(path);
+        VisitJournal right(path);
+        left.open(QStringLiteral("left"));
+        right.open(QStringLiteral("right"));
+        left.addNote(QStringLiteral("left's note"));
+        right.addNote(QStringLiteral("right's note"));
+        left.addNote(QStringLiteral("left again"));
+        QStringList texts;
+        for (const QJsonObject& entry : left.visitEntries())
+            texts << entry.value(QLatin1String("version")).toString() + entry.value(QLatin1String("text")).toString();
+        QCOMPARE(texts, QStringList({QStringLiteral("left"), QStringLiteral("left's note"), QStringLiteral("left again")}));
+        QCOMPARE(left.journal().lines().size(), 5);
+        QVERIFY(CheckChain(readAll(path)).holds());
+    }
+
+    // Two processes appending at once, each its own ventdesk: the lock across processes
+    // keeps one chain, every note of each in it.
+    void twoProcessesAppendingAtOnce_keepOneChain()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("journal.jsonl"));
+        constexpr int Notes = 300;
+        QProcess writers[2];
+        const QString names[2] = {QStringLiteral("left"), QStringLiteral("right")};
+        for (int i = 0; i < 2; ++i)
+            writers[i].start(QStringLiteral(JOURNAL_APPENDER), {path, QString::number(Notes), names[i]});
+        for (QProcess& writer : writers) {
+            QVERIFY(writer.waitForFinished(60000));
+            QVERIFY2(writer.exitCode() == 0, writer.readAllStandardError().constData());
+        }
+        const QByteArray bytes = readAll(path);
+        const ChainCheck check = CheckChain(bytes);
+        QVERIFY2(check.holds(), qPrintable(QStringLiteral("line %1: %2").arg(check.brokenLine).arg(check.why)));
+        QCOMPARE(check.entries, 2 * Notes);
+        for (const QString& name : names)
+            QCOMPARE(bytes.count(("\"text\":\"" + name + ' ').toUtf8()), Notes);
     }
 
     // Lines planted behind a ventdesk's back that do not continue its chain stop it from
