@@ -2,9 +2,45 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 
 // What every system shares: port numbers, the failure texts, and the steps around the
 // backend's own opening and line settings.
+
+namespace {
+
+// The COMn links that the ports folder held at any time of this run, by their path. A
+// port whose link is gone (its simulator ended and took the link along) stays closed
+// rather than fall back to /dev/ttyS<n-1>: that is the machine's own port, some other
+// device than the one the engineer was talking to.
+QMutex linksSeenLock;
+QSet<QString> linksSeen;
+
+#ifndef Q_OS_WIN
+void rememberLinks(const QString& folder)
+{
+    const QStringList names = QDir(folder).entryList({QStringLiteral("COM*")}, QDir::System | QDir::Files);
+    const QMutexLocker lock(&linksSeenLock);
+    for (const QString& name : names)
+        linksSeen.insert(folder + QLatin1Char('/') + name);
+}
+
+bool wasSeen(const QString& link)
+{
+    const QMutexLocker lock(&linksSeenLock);
+    return linksSeen.contains(link);
+}
+
+// Whether a link or anything else stands at `path` (a dangling link included).
+bool standsThere(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isSymLink() || info.exists();
+}
+#endif
+
+} // namespace
 
 QString ComPort::portsFolder()
 {
@@ -21,9 +57,11 @@ QString ComPort::devicePath(int number)
 #ifdef Q_OS_WIN
     return QStringLiteral("COM%1").arg(number);
 #else
-    const QFileInfo link(portsFolder() + QStringLiteral("/COM%1").arg(number));
-    if (link.isSymLink() || link.exists())
-        return link.absoluteFilePath();
+    const QString folder = portsFolder();
+    rememberLinks(folder);
+    const QString link = QFileInfo(folder + QStringLiteral("/COM%1").arg(number)).absoluteFilePath();
+    if (standsThere(link) || wasSeen(link))
+        return link;
     return QStringLiteral("/dev/ttyS%1").arg(number - 1);
 #endif
 }
@@ -50,6 +88,12 @@ bool ComPort::open()
         m_closedReason = PortFailureText(PortFailure::NoNumber, path);
         return false;
     }
+#ifndef Q_OS_WIN
+    if (!standsThere(path)) { // only a link seen before and gone since is named so
+        m_closedReason = PortFailureText(PortFailure::LinkGone, path);
+        return false;
+    }
+#endif
     return openDevice(path);
 }
 
@@ -81,6 +125,14 @@ QString PortFailureText(PortFailure failure, const QString& device, const QStrin
         return QStringLiteral("%1 refused the line settings.").arg(device);
     case PortFailure::Gone:
         return QStringLiteral("The device went away: %1 was unplugged or its program ended.").arg(device);
+    case PortFailure::LinkGone:
+        return QStringLiteral("The device went away: %1 is gone (the program that made it ended, or it was "
+                              "removed). The port stays closed until the link names a device again.")
+            .arg(device);
+    case PortFailure::NotOwned:
+        return QStringLiteral("%1 belongs to another user: a pseudo-terminal opens only when it is your own "
+                              "(the program that made it may have ended and another user's taken its place).")
+            .arg(device);
     case PortFailure::Other:
         break;
     }

@@ -9,8 +9,10 @@
 //
 // Port n is COMn on Windows. Elsewhere it is the device that the link COMn in the
 // ports folder points to ($XDG_CONFIG_HOME/ventrova/ports, ~/.config by default),
-// else /dev/ttyS<n-1>. Port 0 never opens. 8 data bits, 1 stop bit, no flow control,
-// DTR and RTS on after every open.
+// else /dev/ttyS<n-1>, unless a COMn link stood there during this run: then the port
+// stays closed, and its reason says that the device went away. A pseudo-terminal opens
+// only when the user owns it. Port 0 never opens. 8 data bits, 1 stop bit, no flow
+// control, DTR and RTS on after every open.
 //
 // A device that goes away while open (a pulled USB adapter, the far end of a
 // pseudo-terminal closing) closes the port.
@@ -48,7 +50,8 @@ public:
 
     // The folder that holds the COMn links.
     static QString portsFolder();
-    // The device that port `number` names; empty for numbers below 1.
+    // The device that port `number` names; empty for numbers below 1. Elsewhere than on
+    // Windows a COMn link once seen in this run is named even when it is gone.
     static QString devicePath(int number);
 
 protected:
@@ -76,7 +79,9 @@ private:
 constexpr int HighestWindowsPortNumber = 256;
 
 // Why a port could not be opened, as the windows say it.
-enum class PortFailure { NoNumber, NoDevice, NoPermission, Busy, SettingsRefused, Gone, Other };
+// LinkGone: the COMn link that named the device in this run is no more; NotOwned: a
+// pseudo-terminal of another user.
+enum class PortFailure { NoNumber, NoDevice, NoPermission, Busy, SettingsRefused, Gone, LinkGone, NotOwned, Other };
 // `device` names the device node (or COMn on Windows); `detail` is the system's own
 // words, used for Other.
 QString PortFailureText(PortFailure failure, const QString& device, const QString& detail = {});

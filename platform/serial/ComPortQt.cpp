@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 struct ComPort::Native {
@@ -55,8 +56,12 @@ void unlockDevice(int* lock)
 QString openFailure(const QSerialPort& port, const QString& path, const QString& device)
 {
     switch (port.error()) {
-    case QSerialPort::DeviceNotFoundError:
-        return PortFailureText(PortFailure::NoDevice, QFileInfo(path).isSymLink() ? QFileInfo(path).symLinkTarget() : path);
+    case QSerialPort::DeviceNotFoundError: {
+        const QString target = QFileInfo(path).isSymLink() ? QFileInfo(path).symLinkTarget() : path;
+        // A simulator's pseudo-terminal is not unplugged: it ended (killed, it left its link).
+        return PortFailureText(target.startsWith(QLatin1String("/dev/pts/")) ? PortFailure::Gone : PortFailure::NoDevice,
+                               target);
+    }
     case QSerialPort::PermissionError:
         // Qt gives the same error for a node the user may not open and for one that
         // another program holds (its lock file); the node's own rights tell them apart.
@@ -68,6 +73,23 @@ QString openFailure(const QSerialPort& port, const QString& path, const QString&
     default:
         return PortFailureText(PortFailure::Other, device, port.errorString());
     }
+}
+
+// A pseudo-terminal belongs to the user whose program made it. One of another user's
+// may stand where a simulator's was (its number freed when the simulator ended, its
+// link left behind): what it carries is not the unit's. Checked by name before any
+// open, so another user's terminal is not even touched, and again on the descriptor
+// opened, which nothing can swap.
+bool ownedByUser(const QString& device)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(device).constData(), &status) == 0 && status.st_uid == ::geteuid();
+}
+
+bool ownedByUser(int fd)
+{
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && status.st_uid == ::geteuid();
 }
 
 // DTR and RTS on: Linux raises both when a port opens, some drivers do not, and adapters
@@ -108,6 +130,10 @@ bool ComPort::openDevice(const QString& path)
     QSerialPort& port = m_native->port;
     m_device = QFileInfo(path).canonicalFilePath();
     m_native->pseudoTerminal = m_device.startsWith(QStringLiteral("/dev/pts/"));
+    if (m_native->pseudoTerminal && !ownedByUser(m_device)) {
+        m_closedReason = PortFailureText(PortFailure::NotOwned, m_device);
+        return false;
+    }
     if (!m_device.isEmpty() && lockDevice(m_device, &m_native->lock) == DeviceLock::HeldElsewhere) {
         m_closedReason = PortFailureText(PortFailure::Busy, m_device);
         return false;
@@ -117,6 +143,11 @@ bool ComPort::openDevice(const QString& path)
         m_closedReason = openFailure(port, path, m_device.isEmpty() ? path : m_device);
         port.clearError();
         unlockDevice(&m_native->lock);
+        return false;
+    }
+    if (m_native->pseudoTerminal && !ownedByUser(port.handle())) {
+        close();
+        m_closedReason = PortFailureText(PortFailure::NotOwned, m_device);
         return false;
     }
     const bool ok = applyLineSettings() && raiseControlLines(port, m_native->pseudoTerminal);

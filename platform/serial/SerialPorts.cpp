@@ -81,7 +81,7 @@ QString PortNamingText()
 #ifdef Q_OS_WIN
     return QStringLiteral("port n is COMn");
 #else
-    return QStringLiteral("port n is the device that COMn names in %1, else /dev/ttyS<n-1>").arg(ComPort::portsFolder());
+    return QStringLiteral("port n is the device that COMn names in %1, else /dev/ttyS<n-1> unless COMn was there earlier in the run").arg(ComPort::portsFolder());
 #endif
 }
 

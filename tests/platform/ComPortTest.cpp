@@ -41,6 +41,9 @@ private slots:
     void deviceHeldByAnother_isBusyWhateverItsName_andItsLineIsLeftAlone_data();
     void deviceHeldByAnother_isBusyWhateverItsName_andItsLineIsLeftAlone();
     void permissionDenied_namesTheRemedy();
+    void pseudoTerminalOfAnotherUser_staysClosedAndSaysWhy();
+    void linkThatWentAway_keepsThePortClosed_neverTheMachinesOwnPort_data();
+    void linkThatWentAway_keepsThePortClosed_neverTheMachinesOwnPort();
 
 private:
     QString portsFolder() const { return config->path() + "/ventrova/ports"; }
@@ -303,6 +306,72 @@ void ComPortTest::permissionDenied_namesTheRemedy()
     QCOMPARE(PortFailureText(PortFailure::NoPermission, "/dev/ttyUSB0"),
              QStringLiteral("Permission denied on /dev/ttyUSB0. On Linux, join the dialout group "
                             "(sudo usermod -aG dialout $USER) and log in again."));
+}
+
+// A simulator killed with -9 leaves its link; another user may then get its
+// pseudo-terminal's number. What that terminal carries is not the unit's.
+void ComPortTest::pseudoTerminalOfAnotherUser_staysClosedAndSaysWhy()
+{
+    constexpr uid_t OtherUser = 4242; // no one of this machine
+    const QByteArray node = QFile::encodeName(pty.hostPath());
+    if (::geteuid() != 0 || ::chown(node.constData(), OtherUser, static_cast<gid_t>(-1)) != 0)
+        QSKIP("Only root can give a pseudo-terminal to another user: run as root to see it refused.");
+    ComPort port;
+    port.setPortNumber(3);
+    port.setBaudRate(115200);
+    QVERIFY(!port.open());
+    QVERIFY(!port.isOpen());
+    QCOMPARE(port.closedReason(), PortFailureText(PortFailure::NotOwned, pty.hostPath()));
+    QVERIFY(port.closedReason().startsWith(pty.hostPath() + QStringLiteral(" belongs to another user")));
+    QVERIFY(pty.hostBaudRate() != 115200); // not even opened: its line keeps its settings
+
+    QCOMPARE(::chown(node.constData(), ::geteuid(), static_cast<gid_t>(-1)), 0);
+    QVERIFY(port.open()); // the user's own again
+}
+
+// A simulator that ends takes its COMn link along, and one killed leaves it to a
+// pseudo-terminal that is gone: either way the port stays closed and says that the device
+// went away. It never opens the machine's own /dev/ttyS<n-1>, which may be a real port.
+void ComPortTest::linkThatWentAway_keepsThePortClosed_neverTheMachinesOwnPort_data()
+{
+    QTest::addColumn<bool>("linkLeft");
+    QTest::newRow("simulator ended, link removed") << false;
+    QTest::newRow("simulator killed, link left") << true;
+}
+
+void ComPortTest::linkThatWentAway_keepsThePortClosed_neverTheMachinesOwnPort()
+{
+    QFETCH(bool, linkLeft);
+    const QString link = portsFolder() + QStringLiteral("/COM3");
+    const QString device = pty.hostPath();
+    ComPort port;
+    port.setPortNumber(3);
+    QVERIFY(port.open());
+    pty.close(); // takes the link along
+    QTRY_VERIFY_WITH_TIMEOUT(!port.isOpen(), 5000);
+    if (linkLeft)
+        QVERIFY(QFile::link(device, link));
+    // Checked before any open, so that a fault here cannot reach a real port.
+    QCOMPARE(ComPort::devicePath(3), link);
+    for (int retry = 0; retry < 3; ++retry) { // as the 2 s retries do
+        QVERIFY(!port.open());
+        QCOMPARE(port.closedReason(), linkLeft ? PortFailureText(PortFailure::Gone, device)
+                                               : PortFailureText(PortFailure::LinkGone, link));
+    }
+    QVERIFY(port.closedReason().startsWith(QStringLiteral("The device went away: ")));
+
+    // A link that stood in the ports folder while another port was in use counts as well.
+    QVERIFY(QFile::link(device, portsFolder() + QStringLiteral("/COM9")));
+    QCOMPARE(ComPort::devicePath(3), link); // the folder is looked at
+    QVERIFY(QFile::remove(portsFolder() + QStringLiteral("/COM9")));
+    QCOMPARE(ComPort::devicePath(9), portsFolder() + QStringLiteral("/COM9"));
+
+    // A simulator started again on the port: it opens as before.
+    PseudoTerminal again;
+    QString error;
+    QVERIFY2(again.open(&error) && again.linkAsPort(3, &error), qPrintable(error));
+    QVERIFY(port.open());
+    QCOMPARE(port.closedReason(), QString());
 }
 
 int main(int argc, char** argv) { return runTestClasses<ComPortTest>(argc, argv); }

@@ -468,6 +468,28 @@ private slots:
         QVERIFY(Form1->LabelReadAgain->isVisible());
     }
 
+    // ventsim ends and takes its COM1 link along. Port 1 stays closed and says that the
+    // device went away; it never falls back to the machine's own /dev/ttyS0, so nothing
+    // there is polled, and no "Port changed" stands for a device that never answered.
+    void controllerGoneWithItsLink_leavesThePortClosed_neverTheMachinesOwnPort()
+    {
+        session.readSettings();
+        session.sim->stop(); // without pointing the port at nothing, as the engineer's folder is
+        QTRY_COMPARE(Form1->LabelComOpen->text(), QStringLiteral("Closed"));
+        Form1->Timer1->stop();
+        // Checked before any retry, so that a fault here cannot reach a real port.
+        QCOMPARE(ComPort::devicePath(1), ComPort::portsFolder() + QStringLiteral("/COM1"));
+        for (int retry = 0; retry < 3; ++retry) // the 2 s retries, taken by hand
+            Form1->PortControl->reopenIfLost();
+        tickUntilLinkLost();
+        QCOMPARE(Form1->LabelComOpen->text(), QStringLiteral("Closed"));
+        QVERIFY(!Form1->ApdComPort1->isOpen());
+        QVERIFY2(Form1->LabelComOpen->toolTip().startsWith(QStringLiteral("The device went away: ")),
+                 qPrintable(Form1->LabelComOpen->toolTip()));
+        QCOMPARE(Form1->LabelInfo->text(), QString(NoConnectionText));
+        QVERIFY(Form1->LabelReadAgain->text() != QLatin1String(PortChangedText));
+    }
+
     // The restarted controller holds its own settings again ("Supply air 1" 5000): the old
     // copy must not overwrite them, however little the engineer changed.
     void sendAfterTheLoss_isRefusedUntilGetReadsTheControllerAgain()

@@ -4,7 +4,11 @@
 #include "TestMain.h"
 #include "WindowUpload.h"
 
+#include "ComPort.h"
+
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 using namespace flashtesting;
 
@@ -20,6 +24,7 @@ private slots:
     void readBack_findsTheCorruptByte_orRefusal_data();
     void readBack_findsTheCorruptByte_orRefusal();
     void at115200_bootsimPacesTheLineAtTheChosenRate();
+    void pseudoTerminalOfAnotherUser_showsClosedWithWhy();
 
 private:
     QString settings() const { return m_dir.filePath(QStringLiteral("default.ini")); }
@@ -191,6 +196,34 @@ void UploadThroughBootsimTest::at115200_bootsimPacesTheLineAtTheChosenRate()
     QVERIFY2(simulator.stop(), qPrintable(simulator.output()));
     QVERIFY2(simulator.output().contains(QStringLiteral("line at 115200 baud")), qPrintable(simulator.output().left(300)));
     QVERIFY(readAll(saved).left(2000) == objcopyBinary(hex));
+}
+
+// ventflash goes by ComPort's rule too: another user's pseudo-terminal where the boot
+// loader's was stays "Closed", and the label says why.
+void UploadThroughBootsimTest::pseudoTerminalOfAnotherUser_showsClosedWithWhy()
+{
+    BootSimulator simulator;
+    QVERIFY(simulator.start(4, {QStringLiteral("--fast")}));
+    const QString device = QFileInfo(ComPort::devicePath(4)).canonicalFilePath();
+    if (::geteuid() != 0 || ::chown(QFile::encodeName(device).constData(), 4242, static_cast<gid_t>(-1)) != 0)
+        QSKIP("Only root can give a pseudo-terminal to another user: run as root to see it refused.");
+    TForm1 window;
+    window.setSettingsPath(settings());
+    window.show();
+    window.findChild<QSpinBox*>(QStringLiteral("UpDownComNr"))->setValue(4);
+    window.Timer1Timer(); // opens the port now rather than at the next tick
+    auto* state = window.findChild<QLabel*>(QStringLiteral("LabelComState"));
+    QCOMPARE(state->text(), QStringLiteral("Closed"));
+    QCOMPARE(state->toolTip(), PortFailureText(PortFailure::NotOwned, device));
+    QCOMPARE(state->accessibleDescription(), state->toolTip());
+
+    QCOMPARE(::chown(QFile::encodeName(device).constData(), ::geteuid(), static_cast<gid_t>(-1)), 0);
+    window.findChild<QSpinBox*>(QStringLiteral("UpDownComNr"))->setValue(3);
+    window.Timer1Timer();
+    window.findChild<QSpinBox*>(QStringLiteral("UpDownComNr"))->setValue(4);
+    window.Timer1Timer();
+    QCOMPARE(state->text(), QStringLiteral("Open"));
+    QVERIFY2(simulator.stop(), qPrintable(simulator.output()));
 }
 
 int main(int argc, char** argv) { return runTestClasses<UploadThroughBootsimTest>(argc, argv); }
