@@ -434,7 +434,9 @@ std::optional<KnownState> LastKnownState(const QList<QByteArray>& lines, qsizety
         } else if (kind == QLatin1String("departure")) {
             stretch.depart(entry);
             closeStretch();
-        } else if (entry.contains(QLatin1String("echo")) || entry.contains(QLatin1String("confirmed"))) {
+        } else if (kind == QLatin1String("send") || entry.contains(QLatin1String("echo")) ||
+                   entry.contains(QLatin1String("confirmed"))) {
+            // A write's entry, and its answer in the same entry or one of its own.
             stretch.write(entry);
         } else if (kind == QLatin1String("lost") || kind == QLatin1String("device") || kind == QLatin1String("end") ||
                    kind == QLatin1String("start")) {
