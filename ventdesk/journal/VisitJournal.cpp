@@ -170,7 +170,12 @@ void VisitJournal::linkLost()
 void VisitJournal::deviceChanged(int port)
 {
     writePendingSend(std::nullopt, false);
-    append("device", JsonMembers().number("port", port));
+    // A port that the retry opens again and again (a device that closes at once) is said once.
+    const QList<QByteArray>& lines = m_journal.lines();
+    const bool saidJustNow = !lines.isEmpty() && lines.last().contains("\"kind\":\"device\"") &&
+                             JournalEntry(lines.last()).value(QLatin1String("port")).toInt() == port;
+    if (!saidJustNow)
+        append("device", JsonMembers().number("port", port));
     doubtUnit();
     m_arrivalIndex = -1; // what was found since the last visit was of the device before
     findSinceLastVisit();

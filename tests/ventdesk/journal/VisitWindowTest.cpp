@@ -350,6 +350,11 @@ private slots:
         Form1->UpDown1->setPosition(2);
         QCOMPARE(kindOf(lastEntry()), QStringLiteral("device"));
         QCOMPARE(lastEntry().value(QLatin1String("port")).toInt(), 2);
+        const qsizetype lines = Visit->journal().lines().size();
+        windowsLine().namesAnother = true; // the retry opens the port again and again, nothing answering
+        Form1->PortControl->reopenIfLost();
+        Form1->PortControl->reopenIfLost();
+        QCOMPARE(Visit->journal().lines().size(), lines);
         if (readThere) {
             receiveProcessReply();
             Form1->BitBtnHaal->click();
