@@ -1,9 +1,11 @@
 // The visit journal: what appending an entry costs the GUI thread (the line is built,
 // sealed and handed to the system; the sync runs on its own thread), and how long
-// checking a journal of 10,000 entries takes. Every tenth entry is an arrival with its
+// checking a journal of 10,000 entries takes, and finding a unit's last state in it (what
+// an arrival and a confirmed name cost: the whole journal is read). Every tenth entry is an arrival with its
 // 200 values, the rest sends of two changes. Usage: bench_journal [entries]
 #include "Journal.h"
 #include "JournalLine.h"
+#include "VisitJournal.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -92,5 +94,12 @@ int main(int argc, char** argv)
         return 1;
     std::printf("verify %lld entries (%.1f MiB): %.0f ms\n", static_cast<long long>(check.entries),
                 double(bytes.size()) / (1 << 20), verifyMs);
-    return 0;
+
+    QList<QByteArray> lines = bytes.split('\n');
+    lines.removeLast(); // after the last line's end
+    timer.start();
+    const bool found = LastKnownState(lines, lines.size(), QStringLiteral("AHU-3")).has_value();
+    std::printf("last state of a unit that the journal does not name, through %lld entries: %.0f ms\n",
+                static_cast<long long>(lines.size()), double(timer.nsecsElapsed()) / 1e6);
+    return found ? 1 : 0;
 }
