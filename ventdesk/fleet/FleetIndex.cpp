@@ -1,5 +1,6 @@
 #include "FleetIndex.h"
 
+#include "FileAccess.h"
 #include "FleetJournals.h"
 #include "JournalLine.h"
 
@@ -146,8 +147,8 @@ QString FleetIndex::update(const QString& id, const QString& path)
     const qint64 bytes = known.value(0).toLongLong();
     const QByteArray lastHash = known.value(1).toByteArray();
     // Still the file indexed when its last indexed line ends as it did.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < bytes)
+    QFile file;
+    if (!OpenRegularFile(file, path) || file.size() < bytes)
         return rebuildJournal(id, path);
     const QByteArray ending = lastHash + "\"}\n";
     if (bytes > 0 && (!file.seek(bytes - ending.size()) || file.read(ending.size()) != ending))
@@ -184,8 +185,8 @@ QString FleetIndex::addLines(const QString& id, const QString& path, qint64 from
     QByteArray lastHash = state.value(2).toByteArray();
     state.finish();
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(from))
+    QFile file;
+    if (!OpenRegularFile(file, path) || !file.seek(from))
         return QStringLiteral("Cannot read %1").arg(QDir::toNativeSeparators(path));
     db.transaction();
     QSqlQuery insert(db);

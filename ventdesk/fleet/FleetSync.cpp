@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <limits>
 
 namespace {
 
@@ -30,10 +31,10 @@ using SeenMap = QMap<QString, Seen>;
 QString seenPath(const QString& fleet) { return fleet + QStringLiteral("/seen.txt"); }
 QString copyPath(const QString& fleet, const QString& id) { return fleet + QLatin1Char('/') + JournalFileName(id); }
 
+// Empty too for a FIFO or a device in the file's place: as much as the file held when opened.
 QByteArray readFile(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return ReadRegularFile(path, std::numeric_limits<qint64>::max()).value_or(QByteArray());
 }
 
 // One line per journal: id, blob, changedAtLine, lines, visits, engineer (tab-separated).
