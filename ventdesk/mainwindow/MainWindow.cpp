@@ -12,6 +12,7 @@
 #include "PortPicker.h"
 #include "PortStateLabel.h"
 #include "ScreenFit.h"
+#include "StatusFit.h"
 #include "TextColourButton.h"
 #include "UpDown.h"
 #include "ValueStore.h"
@@ -39,7 +40,16 @@ constexpr int HighestPortNumber = HighestWindowsPortNumber;
 constexpr int HighestPortNumber = 16;
 #endif
 constexpr int LabelInfoTop = 8;              // in the status panel, centred
-constexpr int LabelInfoTopWithReadAgain = 0; // above LabelReadAgain
+// The status panel's texts: as wide as the panel inside, in sizes that a text gives up,
+// down to a smallest one, before it breaks into two lines.
+constexpr int PanelTextWidth = 393;
+constexpr int InfoHeight = 28;
+constexpr int InfoPixels = 21;
+constexpr int InfoSmallestPixels = 11;
+constexpr int SecondLineTop = 28;
+constexpr int SecondLineHeight = 14;
+constexpr int SecondLinesHeight = 24; // two lines of the smallest size, under a smaller first line
+constexpr int SecondSmallestPixels = 9;
 
 QFont arialBold(int pixelSize)
 {
@@ -217,10 +227,60 @@ void TForm1::placeSecondLine()
         const int left = LabelVisitNotice->x() + questionWidth + 4;
         ButtonKeepUnit->setGeometry(left, 27, Panel1->contentsRect().right() - 2 - left, 16);
     } else {
-        LabelVisitNotice->resize(393, LabelVisitNotice->height());
+        LabelVisitNotice->resize(PanelTextWidth, LabelVisitNotice->height());
     }
-    const bool secondLine = readAgain || LabelVisitNotice->isVisibleTo(Panel1);
-    LabelInfo->move(LabelInfo->x(), secondLine ? LabelInfoTopWithReadAgain : LabelInfoTop);
+    fitStatusTexts(readAgain ? LabelReadAgain : LabelVisitNotice->isVisibleTo(Panel1) ? LabelVisitNotice : nullptr, keep);
+}
+
+// Every text of the panel shows whole: in a smaller font, or on a second line, where it must.
+// The panel's accessible name is all it says.
+void TForm1::fitStatusTexts(QLabel* second, bool questionWithButton)
+{
+    int infoTop = LabelInfoTop;
+    int infoHeight = InfoHeight;
+    if (second) {
+        QFont font = second->font();
+        const int largest = QFontInfo(this->font()).pixelSize();
+        TextFit fit{largest, false};
+        int height = SecondLineHeight;
+        if (!questionWithButton) {
+            fit = FitText(second->text(), font, {PanelTextWidth, SecondLineHeight}, largest, SecondSmallestPixels);
+            if (fit.pixelSize == 0 || fit.wrapped) {
+                height = SecondLinesHeight;
+                fit = FitText(second->text(), font, {PanelTextWidth, height}, largest, SecondSmallestPixels);
+            }
+        }
+        font.setPixelSize(fit.pixelSize > 0 ? fit.pixelSize : SecondSmallestPixels);
+        second->setFont(font);
+        second->setWordWrap(fit.pixelSize == 0 || fit.wrapped);
+        second->setGeometry(second->x(), SecondLineTop + SecondLineHeight - height, second->width(), height);
+        infoTop = Panel1->contentsRect().top(); // above the second line
+        infoHeight = second->y() - infoTop;
+    }
+    TextFit info = FitText(LabelInfo->text(), arialBold(InfoPixels), {PanelTextWidth, infoHeight}, InfoPixels, InfoSmallestPixels);
+    if (info.pixelSize == 0 && !second) { // two lines over the whole panel
+        infoTop = Panel1->contentsRect().top();
+        infoHeight = SecondLineTop + SecondLineHeight - infoTop;
+        info = FitText(LabelInfo->text(), arialBold(InfoPixels), {PanelTextWidth, infoHeight}, InfoPixels, InfoSmallestPixels);
+    }
+    LabelInfo->setFont(arialBold(info.pixelSize > 0 ? info.pixelSize : InfoSmallestPixels));
+    LabelInfo->setWordWrap(info.pixelSize == 0 || info.wrapped);
+    LabelInfo->setGeometry(LabelInfo->x(), infoTop, PanelTextWidth, infoHeight);
+    QStringList said{LabelInfo->text()};
+    if (second)
+        said << second->text();
+    if (ButtonKeepUnit->isVisibleTo(Panel1))
+        said << ButtonKeepUnit->text();
+    Panel1->setAccessibleName(said.join(QLatin1Char('\n')));
+}
+
+void TForm1::ShowStatus(const QString& text, const QColor& colour)
+{
+    LabelInfo->setText(text);
+    QPalette palette = LabelInfo->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    LabelInfo->setPalette(palette);
+    placeSecondLine();
 }
 
 void TForm1::ShowVisitNotice(const QString& text, const QColor& colour)

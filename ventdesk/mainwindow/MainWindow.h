@@ -79,6 +79,8 @@ public:
     void ShowUnitQuestion(const QString& previous);
     // A journal that cannot be written or was set aside: in the status panel and a box.
     void ShowJournalProblem(const QString& text);
+    // The status line's text and colour, as the link reports them.
+    void ShowStatus(const QString& text, const QColor& colour);
     void BitBtnJournalClick();
 
 
@@ -140,6 +142,7 @@ private:
 
     // LabelReadAgain, else LabelVisitNotice when it has a text, under LabelInfo.
     void placeSecondLine();
+    void fitStatusTexts(QLabel* second, bool questionWithButton);
     void createPortGroup();
     void createStatusLine();
     void createLargeButtons();

@@ -35,10 +35,7 @@ public:
     }
     void showStatus(const char* text, StatusColour colour) override
     {
-        m_form.LabelInfo->setText(QString::fromLatin1(text));
-        QPalette palette = m_form.LabelInfo->palette();
-        palette.setColor(QPalette::WindowText, QColor::fromRgb(colour));
-        m_form.LabelInfo->setPalette(palette);
+        m_form.ShowStatus(QString::fromLatin1(text), QColor::fromRgb(colour));
     }
     void enableTransfer(bool enabled) override
     {

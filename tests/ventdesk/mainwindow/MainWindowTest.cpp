@@ -5,8 +5,10 @@
 #include "MainWindow.h"
 #include "OverviewWindow.h"
 #include "PageControl.h"
+#include "ScreenFitChecks.h"
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
+#include "TestShots.h"
 #include "UpDown.h"
 #include "ValueStore.h"
 
@@ -194,6 +196,37 @@ private slots:
         QVERIFY(chain.contains(Form1->BitBtnVelumo));
         QVERIFY(!chain.contains(Form1->UpDown1->upButton()));
         QVERIFY(!chain.contains(Form1->UpDown1->downButton()));
+    }
+
+    // Long texts in the status panel show whole, alone or over a second line, and the panel
+    // says all of it to a screen reader.
+    void statusPanel_showsEveryTextWhole_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("second"); // the journal's notice; empty: none
+        const QString confirmed = QStringLiteral("Settings written and confirmed by Ventrova XL");
+        const QString setAside = QStringLiteral("The journal does not verify (line 2: bad prev). It was kept as "
+                                                "journal.jsonl.2026-12-15T120000Z; a new journal begins.");
+        QTest::newRow("alone") << confirmed << QString();
+        QTest::newRow("over a short second line") << confirmed << QStringLiteral("No setting changed outside ventdesk since 12-11-2026");
+        QTest::newRow("over a long second line") << confirmed << setAside;
+        QTest::newRow("longer than two lines' worth alone") << confirmed + QStringLiteral(" after the second write, at 12:00") << QString();
+    }
+    void statusPanel_showsEveryTextWhole()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, second);
+        Form1->ShowStatus(status, QColor(0x00, 0x80, 0x00));
+        Form1->ShowVisitNotice(second, Qt::red);
+        QCOMPARE(Form1->LabelInfo->text(), status);
+        const QStringList cut = cutTexts(Form1->Panel1);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        const QRect inside = Form1->Panel1->contentsRect();
+        for (const QLabel* label : Form1->Panel1->findChildren<QLabel*>())
+            if (label->isVisibleTo(Form1->Panel1))
+                QVERIFY2(inside.contains(label->geometry()), qPrintable(label->text()));
+        QCOMPARE(Form1->Panel1->accessibleName(), second.isEmpty() ? status : status + QLatin1Char('\n') + second);
+        saveShot(Form1->Panel1, QStringLiteral("status-panel-%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))));
     }
 
     void close_whileLogging_asksOnce_cancelKeepsRunning()
