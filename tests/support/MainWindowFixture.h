@@ -82,6 +82,19 @@ inline void receiveReply(FrameCode code) { receiveFrame(code, storedValues(code)
 
 inline void receiveProcessReply() { receiveReply(ProcessReply); }
 
+// What DeviceValues holds of the control block: the controller's settings as last read.
+inline FrameValues deviceControls()
+{
+    FrameValues values{};
+    std::copy(DeviceValues, DeviceValues + ValuesPerBlock, values.begin());
+    return values;
+}
+
+// "Send" reads the control block before its question: the controller answers that read
+// with `held`, and the question is put at the tick that examines it.
+inline void answerSendRead(const FrameValues& held) { receiveFrame(ControlsReply, held); }
+inline void answerSendRead() { answerSendRead(deviceControls()); }
+
 // One second of the Log window while the controller answers: a process reply, then the tick.
 inline void tickAfterReply()
 {

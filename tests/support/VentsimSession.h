@@ -74,6 +74,9 @@ public:
         pollUntilLive();
     }
 
+    // The controller that comes back next (bringControllerBack) is started with these.
+    void setArguments(QStringList arguments) { m_arguments = std::move(arguments); }
+
     std::unique_ptr<VentsimProcess> sim;
 
 private:

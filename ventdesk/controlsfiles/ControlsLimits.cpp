@@ -1,6 +1,7 @@
 #include "ControlsLimits.h"
 
 #include "ChangeList.h"
+#include "Dialogs.h"
 #include "PageRows.h"
 #include "ParamTable.h"
 #include "ValueStore.h"
@@ -13,29 +14,24 @@ constexpr int BreachesNamed = 5; // enough to see what kind of file it is
 
 QString breachLine(const LimitBreach& breach)
 {
-    const ParamRow& row = ParamTable[breach.tableRow];
-    return QStringLiteral("%1: %2, limits %3 to %4")
-        .arg(RowCaption(breach.tableRow, 1), RowLineText(breach.tableRow, breach.value),
-             RowLineText(breach.tableRow, row.minValue), RowLineText(breach.tableRow, row.maxValue));
+    return QStringLiteral("%1: %2, limits %3")
+        .arg(RowCaption(breach.tableRow, 1), RowLineText(breach.tableRow, breach.value), RowLimitsText(breach.tableRow));
 }
 
 } // namespace
 
-std::vector<LimitBreach> ValuesOutsideLimits(const int32_t* controls)
+std::vector<LimitBreach> ValuesOutsideLimits(const int32_t* controls, const std::function<bool(int)>& counted)
 {
     std::vector<LimitBreach> breaches;
     for (const PageRow& page : PageRows()) {
-        const ParamRow& row = ParamTable[page.tableRow];
-        if (page.id < 0 || page.id >= ValuesPerBlock || !IsEditable(row))
-            continue;
-        const int32_t value = controls[page.id];
-        if (value < row.minValue || value > row.maxValue)
-            breaches.push_back({page.tableRow, value});
+        if (page.id >= 0 && page.id < ValuesPerBlock && (!counted || counted(page.id)) &&
+            OutsideRowLimits(page.tableRow, controls[page.id]))
+            breaches.push_back({page.tableRow, controls[page.id]});
     }
     return breaches;
 }
 
-QString LimitsQuestion(const std::vector<LimitBreach>& breaches)
+QString LimitsQuestion(const std::vector<LimitBreach>& breaches, const QString& proceed)
 {
     const int count = static_cast<int>(breaches.size());
     QStringList named;
@@ -44,6 +40,12 @@ QString LimitsQuestion(const std::vector<LimitBreach>& breaches)
     QStringList lines;
     lines << (count == 1 ? QStringLiteral("1 setting in this file lies outside its limits:")
                          : QStringLiteral("%1 settings in this file lie outside their limits:").arg(count));
-    lines << AbridgedLines(named, BreachesNamed) << QString() << QStringLiteral("Load the file all the same?");
+    lines << AbridgedLines(named, BreachesNamed) << QString() << proceed;
     return lines.join(QLatin1Char('\n'));
+}
+
+bool TakeOutsideLimits(QWidget* parent, const std::vector<LimitBreach>& breaches, const QString& proceed)
+{
+    return breaches.empty() ||
+           dialogs().askChoice(parent, QStringLiteral("Warning"), LimitsQuestion(breaches, proceed), {QStringLiteral("OK")}) == 0;
 }

@@ -7,6 +7,7 @@
 #include "ValueNews.h"
 #include "ValueStore.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -29,8 +30,13 @@ struct SendCheck {
 };
 SendCheck sendCheck;
 
-// Requests of the current "Get" still to go, the one out included.
+// Requests of the current read of the control block still to go, the one out included.
 int readAttemptsLeft = 0;
+// DeviceValues 0..199 hold a block that a controller sent (a reply or an echo), not zeros
+// from the start.
+bool deviceControlsRead = false;
+// A Send's read came and nothing has made it stale since: the question may be answered.
+bool readForSendCurrent = false;
 
 // While SendConfirmedText or ReadFailedText stands, the routine texts of polling are held
 // back; the last of them is shown when it goes.
@@ -80,18 +86,25 @@ void finishSendWhenConfirmed(LinkView& view)
     heldBackText = nullptr;
 }
 
-// The controls reply of a "Get" did not come, or came spoiled: the request goes out again
-// at the next tick while attempts are left, then the engineer is told.
-void controlsReadFailed(LinkView& view)
+// A failure that stands over routine polling until anything else is shown.
+void showStandingFailure(LinkView& view, const char* text)
 {
-    if (--readAttemptsLeft > 0) {
-        LinkState = GetControls;
-        return;
-    }
-    showStatus(view, ReadFailedText, StatusRed);
+    showStatus(view, text, StatusRed);
     statusHeld = true;
     heldUntilStepped = false;
     heldBackText = nullptr;
+}
+
+// The controls reply of a read did not come, or came spoiled: the request goes out again
+// at the next tick while attempts are left, then the engineer is told.
+void controlsReadFailed(LinkView& view, AwaitedReply read)
+{
+    const bool forSend = read == AwaitedReply::ControlsForSend;
+    if (--readAttemptsLeft > 0) {
+        LinkState = forSend ? ReadBeforeSend : GetControls;
+        return;
+    }
+    showStandingFailure(view, forSend ? SendReadFailedText : ReadFailedText);
 }
 
 void send(SerialLine& port, const uint8_t* bytes, int count)
@@ -144,7 +157,8 @@ void endConnection(LinkView& view, StaleReason why)
 {
     LinkState = Poll;
     Awaited = AwaitedReply::Nothing;
-    readAttemptsLeft = 0; // the loss says why the Get was given up
+    readAttemptsLeft = 0; // the loss says why the Get or Send was given up
+    readForSendCurrent = false;
     sendCheck.active = false;
     showStatus(view, NoConnectionText, StatusRed);
     view.enableTransfer(false);
@@ -173,12 +187,13 @@ void sendRequest(SerialLine& port, LinkView& view)
         Awaited = AwaitedReply::ProcessReply;
         break;
     case GetControls:
+    case ReadBeforeSend:
         sendCheck.active = false; // its reply would not be the one that shows the written settings
         if (readAttemptsLeft <= 0)
-            readAttemptsLeft = ControlsReadAttempts; // a new "Get"
+            readAttemptsLeft = ControlsReadAttempts; // a new read
         showStatus(view, ReadingControlsText, StatusFuchsia);
         send(port, BuildRequest(ControlsRequestCode));
-        Awaited = AwaitedReply::ControlsReply;
+        Awaited = LinkState == GetControls ? AwaitedReply::ControlsReply : AwaitedReply::ControlsForSend;
         LinkState = Poll;
         break;
     case SendControls:
@@ -224,8 +239,8 @@ void requestWhenDue(SerialLine& port, LinkView& view)
     if (LinkTimeout < RequestTimeoutTicks)
         LinkTimeout = RequestTimeoutTicks;
     // A controls reply that did not come before the next request is lost.
-    if (Awaited == AwaitedReply::ControlsReply)
-        controlsReadFailed(view);
+    if (Awaited == AwaitedReply::ControlsReply || Awaited == AwaitedReply::ControlsForSend)
+        controlsReadFailed(view, Awaited);
     Awaited = AwaitedReply::Nothing; // until a request goes out: what arrives now answers nothing
     if (port.isOpen())
         sendRequest(port, view);
@@ -256,6 +271,8 @@ void storeProcessReply(LinkView& view)
 void storeControlsReply(LinkView& view)
 {
     readAttemptsLeft = 0;
+    deviceControlsRead = true;
+    readForSendCurrent = false;
     for (int k = 0; k < ValuesPerBlock; ++k) {
         ParamValues[k] = FrameValue(RxBuffer, k);
         DeviceValues[k] = ParamValues[k];
@@ -263,6 +280,26 @@ void storeControlsReply(LinkView& view)
     showStatus(view, ControlsReceivedText, StatusBlack);
     ValuesStale = 0;
     StoreControlBlock(ControlsSource::ReadFromController);
+}
+
+// What the controller holds now, for the question of a "Send": into DeviceValues while the
+// block is known, so that the question and the writes compare with it, and the working
+// values stay the engineer's. A block not known is never written, so its copy stays.
+void storeControlsForSend(LinkView& view)
+{
+    readAttemptsLeft = 0;
+    FrameValues madeAgainst;
+    std::copy(DeviceValues, DeviceValues + ValuesPerBlock, madeAgainst.begin());
+    const bool compared = ControlBlockKnown != 0 && deviceControlsRead;
+    if (ControlBlockKnown != 0) {
+        for (int k = 0; k < ValuesPerBlock; ++k)
+            DeviceValues[k] = FrameValue(RxBuffer, k);
+        deviceControlsRead = true;
+        ValuesStale = 0;
+    }
+    readForSendCurrent = true;
+    showStatus(view, ControlsReceivedText, StatusBlack);
+    view.controlsReadForSend(compared ? std::span<const int32_t>(madeAgainst) : std::span<const int32_t>());
 }
 
 // Confirms the written values up to the first one the controller does not echo. From
@@ -286,6 +323,7 @@ bool confirmEcho(const FrameValues& echo, LinkView& view)
 void checkWriteEcho(LinkView& view)
 {
     sendCheck.echoDue = false;
+    deviceControlsRead = true;
     FrameValues echo;
     for (int k = 0; k < ValuesPerBlock; ++k)
         echo[k] = FrameValue(RxBuffer, k);
@@ -302,7 +340,8 @@ uint8_t replyType(AwaitedReply awaited)
 {
     switch (awaited) {
     case AwaitedReply::ProcessReply: return ProcessReply;
-    case AwaitedReply::ControlsReply: return ControlsReply;
+    case AwaitedReply::ControlsReply:
+    case AwaitedReply::ControlsForSend: return ControlsReply;
     case AwaitedReply::WriteEcho: return WriteEcho;
     case AwaitedReply::Nothing: break;
     }
@@ -323,11 +362,12 @@ void examineFrame(LinkView& view)
         switch (awaited) {
         case AwaitedReply::ProcessReply: storeProcessReply(view); break;
         case AwaitedReply::ControlsReply: storeControlsReply(view); break;
+        case AwaitedReply::ControlsForSend: storeControlsForSend(view); break;
         case AwaitedReply::WriteEcho: checkWriteEcho(view); break;
         case AwaitedReply::Nothing: break;
         }
-    } else if (awaited == AwaitedReply::ControlsReply) {
-        controlsReadFailed(view);
+    } else if (awaited == AwaitedReply::ControlsReply || awaited == AwaitedReply::ControlsForSend) {
+        controlsReadFailed(view, awaited);
     }
     RxCount = 0;
     PollCountdown = 1; // the next request goes out at the next tick
@@ -345,6 +385,7 @@ void ResetDeviceLink()
     RxQuiet = 0;
     Awaited = AwaitedReply::Nothing;
     readAttemptsLeft = 0;
+    deviceControlsRead = readForSendCurrent = false;
     sendCheck = SendCheck{};
     statusHeld = heldUntilStepped = false;
     heldBackText = nullptr;
@@ -352,6 +393,7 @@ void ResetDeviceLink()
 
 void RestDeviceLink()
 {
+    readForSendCurrent = false;
     ValuesStale = 1;
     ProcessValuesStale = 1;
     emit News().valuesTurnedStale(StaleReason::LinkRests);
@@ -371,6 +413,9 @@ void PortDeviceChanged(LinkView& view)
     RxCount = 0;
     RxQuiet = 0;
     CancelPendingGet();
+    if (LinkState == ReadBeforeSend)
+        LinkState = Poll;
+    readForSendCurrent = false;
     // As a loss forgets it, and with the reason the engineer sees.
     if (LinkAlive != 0)
         ForgetControlBlock(ForgetReason::PortChanged);
@@ -379,6 +424,18 @@ void PortDeviceChanged(LinkView& view)
     endConnection(view, StaleReason::PortChanged);
     emit News().deviceChanged();
 }
+
+bool SendAfterQuestion(LinkView& view)
+{
+    if (!std::exchange(readForSendCurrent, false)) {
+        showStandingFailure(view, SendGivenUpText);
+        return false;
+    }
+    LinkState = SendControls;
+    return true;
+}
+
+void SendQuestionCancelled() { readForSendCurrent = false; }
 
 void DeviceLink(SerialLine& port, LinkView& view)
 {

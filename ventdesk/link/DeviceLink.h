@@ -28,10 +28,12 @@ enum class AwaitedReply : int32_t {
     Nothing,       // no request out, or one without a defined answer (ControlsWrite2)
     ProcessReply,  // to ProcessRequest
     ControlsReply, // to the ControlsRequest of a "Get"
+    ControlsForSend, // to the ControlsRequest that a "Send" reads before its question
     WriteEcho,     // to ControlsWrite
 };
 extern AwaitedReply Awaited;
-// A "Get" whose reply is lost or spoiled asks again at once, up to this many requests in all.
+// A read of the control block ("Get", or the one before a Send's question) whose reply is
+// lost or spoiled asks again at once, up to this many requests in all.
 constexpr int ControlsReadAttempts = 3;
 
 // Colours of the status line, as 0xRRGGBB.
@@ -53,6 +55,11 @@ constexpr const char* WrongDataText = "!Wrong data in Ventrova XL!";
 // After the last attempt of a "Get" brought no controls reply. Like the success of a Send it
 // stands over the texts of routine polling until anything else is shown.
 constexpr const char* ReadFailedText = "Settings could not be read from Ventrova XL";
+// The same for the read before a Send's question: the Send is given up.
+constexpr const char* SendReadFailedText = "Settings could not be read from Ventrova XL: nothing was sent";
+// The settings read for a Send's question went stale before it was answered (a loss, a
+// change of the device behind the port): nothing goes out on an answer given to old values.
+constexpr const char* SendGivenUpText = "The link changed while the question was open: nothing was sent";
 // After a "Send" whose every write the controller confirmed: the echo of the control block
 // matched, and the next process reply holds the process-block settings written. It stays,
 // over the texts of routine polling, until anything else is shown (a loss, a "Get", the
@@ -80,6 +87,14 @@ public:
     virtual void controlsWriteGoingOut() {}
     virtual void writeEchoChecked(std::span<const int32_t> /*echo*/, bool /*confirmed*/) {}
     virtual void secondWriteDue(bool /*settingsGoOut*/) {}
+
+    // The control block was read for a "Send": DeviceValues holds what the controller holds
+    // now (while the block is known; the working values are kept), and the Send waits for
+    // SendAfterQuestion or SendQuestionCancelled. `madeAgainst` is the block that
+    // DeviceValues held before, the one the engineer's changes were made on; empty when
+    // none was read from a controller or the block is not known. Called inside the tick:
+    // the question must be put after it.
+    virtual void controlsReadForSend(std::span<const int32_t> /*madeAgainst*/) {}
 };
 
 // Puts the link's state back as at start: nothing received, the first request due
@@ -101,6 +116,13 @@ void CancelPendingGet();
 // stale, and the control block read from the controller before is forgotten), then
 // News() tells of the change of device. The next tick polls the device now behind the port.
 void PortDeviceChanged(LinkView& view);
+
+// The question of a "Send" was answered OK: the writes go out at the next due request,
+// true, when the block read for it is still what the controller holds; otherwise nothing
+// is sent, SendGivenUpText says so, and false is returned.
+bool SendAfterQuestion(LinkView& view);
+// The question of a "Send" was cancelled: nothing goes out, DeviceValues stay as read.
+void SendQuestionCancelled();
 
 // One tick. Sends only while `port` is open, each frame whole within the tick.
 void DeviceLink(SerialLine& port, LinkView& view);

@@ -8,6 +8,7 @@ enum LinkStateCode : int32_t {
     GetControls = 1,   // ControlsRequest, then Poll
     SendControls = 2,  // ControlsWrite if the control block differs, then SendControls2
     SendControls2 = 3, // ControlsWrite2 if a process-block setting differs, then Poll
+    ReadBeforeSend = 4, // ControlsRequest for the question of a "Send", then Poll
 };
 
 extern int32_t LinkState;

@@ -49,9 +49,7 @@ void TForm1::BitBtnLoadClick()
     if (!LoadedOrSay(this, LoadControlsFile(path, loaded)))
         return;
     // "Send" would write them as they stand: a file of zeros, a damaged or a foreign one.
-    // The question exists to stop a mistake, so Cancel is its default button.
-    const std::vector<LimitBreach> breaches = ValuesOutsideLimits(loaded);
-    if (!breaches.empty() && dialogs().askChoice(this, QStringLiteral("Warning"), LimitsQuestion(breaches), {QStringLiteral("OK")}) != 0)
+    if (!TakeOutsideLimits(this, ValuesOutsideLimits(loaded), LoadAllTheSame))
         return;
     IdValues before{};
     std::copy(ControlValues, ControlValues + ValuesPerBlock, before.begin());

@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "ChangeList.h"
+#include "DeviceLink.h"
 #include "Dialogs.h"
 #include "EditPanel.h"
 #include "GraphWindow.h"
@@ -9,6 +10,7 @@
 #include "LogWindow.h"
 #include "MenuPages.h"
 #include "OverviewWindow.h"
+#include "ParameterPages.h"
 #include "PageControl.h"
 #include "TextColourButton.h"
 #include "ValueStore.h"
@@ -39,18 +41,6 @@ void toggle(QWidget* window)
 }
 
 constexpr int ChangesListed = 20; // a screenful in the question box
-
-// The question names what the writes will change, as the pages show it.
-QString sendQuestion()
-{
-    QStringList lines{QStringLiteral("Sending data from PC to Ventrova XL, sure to do this?"), QString()};
-    const QStringList changes = SendChanges();
-    if (changes.isEmpty())
-        lines << QStringLiteral("No setting differs from Ventrova XL.");
-    else
-        lines << AbridgedLines(changes, ChangesListed);
-    return lines.join(QLatin1Char('\n'));
-}
 
 int currentMenu(const PageControl* pages)
 {
@@ -98,15 +88,31 @@ bool TForm1::controlBlockKnownOrSay(const char* refusal)
     return false;
 }
 
+// The question compares with what the controller holds when it is put, not with a copy
+// that a restart or another tool may have made old: the link reads the block first.
 void TForm1::BitBtnZendClick()
 {
     // Only a changed control block is written; process-block settings go out one by one.
     if (BlockDiffersFromDevice(0) && !controlBlockKnownOrSay(SendBeforeGetText))
         return;
-    if (!dialogs().askOkCancel(this, QStringLiteral("Warning"), sendQuestion()))
+    LinkState = ReadBeforeSend;
+    BitBtnHaal->setEnabled(false);
+    BitBtnZend->setEnabled(false);
+}
+
+// The pages show first what the controller holds now: a Cancel leaves them so, and the
+// editing panel as it was.
+void TForm1::askSendAfterRead()
+{
+    RefreshAllRows();
+    const QStringList lines = SendQuestionLines(m_madeAgainst, ChangesListed);
+    if (!dialogs().askOkCancel(this, QStringLiteral("Warning"), lines.join(QLatin1Char('\n')))) {
+        SendQuestionCancelled();
         return;
+    }
     ButtonXEditClick(this);
-    LinkState = SendControls;
+    if (!SendAfterQuestion(*m_linkView))
+        return;
     BitBtnHaal->setEnabled(false);
     BitBtnZend->setEnabled(false);
 }

@@ -5,8 +5,11 @@
 #include "Version.h"
 
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
+#include <vector>
 
 class PageControl;
 class QColor;
@@ -66,6 +69,9 @@ public:
     void ButtonFindClick();
     void ApdComPort1TriggerAvail(const QByteArray& bytes);
     void Timer1Timer();
+    // The link read the control block for a "Send" (DeviceLink's controlsReadForSend):
+    // its question is put once the tick is over.
+    void ControlsReadForSend(std::span<const int32_t> madeAgainst);
     // The control block is no longer known (ControlBlockKnown is 0): LabelReadAgain says
     // why until ControlBlockStored.
     void ControlBlockForgotten(ForgetReason reason);
@@ -139,6 +145,8 @@ private:
     // The control block goes to the controller or into a file only while it is known
     // (ControlBlockKnown); otherwise the engineer reads `refusal` and false is returned.
     bool controlBlockKnownOrSay(const char* refusal);
+    // The question of a "Send" over what the controller holds now, and the writes on OK.
+    void askSendAfterRead();
 
     // LabelReadAgain, else LabelVisitNotice when it has a text, under LabelInfo.
     void placeSecondLine();
@@ -154,6 +162,8 @@ private:
     bool m_shown = false;
     bool m_closed = false; // FormClose has run
     std::unique_ptr<LinkView> m_linkView;
+    bool m_sendQuestionDue = false;
+    std::vector<int32_t> m_madeAgainst; // of the Send whose question is due
     std::function<bool(QWidget*)> m_closeCheck;
 };
 

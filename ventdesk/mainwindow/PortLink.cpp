@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -58,6 +59,7 @@ public:
         if (Visit)
             Visit->secondWriteDue(settingsGoOut);
     }
+    void controlsReadForSend(std::span<const int32_t> madeAgainst) override { m_form.ControlsReadForSend(madeAgainst); }
 
 private:
     TForm1& m_form;
@@ -91,10 +93,20 @@ void TForm1::ApdComPort1TriggerAvail(const QByteArray& bytes) { ReceiveBytes(byt
 // What came since the last tick arrives first, in one piece: to the link it is as if it
 // had come between the ticks, and a paced line's bursts of a few bytes each (about a
 // hundred a frame) wake nothing.
+// A Send's question runs its own event loop, in which further ticks run: it is put after
+// the tick that read the settings, never inside it.
 void TForm1::Timer1Timer()
 {
     ApdComPort1->deliverHeld();
     DeviceLink(*ApdComPort1, *m_linkView);
+    if (std::exchange(m_sendQuestionDue, false))
+        askSendAfterRead();
+}
+
+void TForm1::ControlsReadForSend(std::span<const int32_t> madeAgainst)
+{
+    m_madeAgainst.assign(madeAgainst.begin(), madeAgainst.end());
+    m_sendQuestionDue = true;
 }
 
 void TForm1::ButtonFindClick()

@@ -5,6 +5,8 @@
 #include "ParamTable.h"
 #include "ValueStore.h"
 
+#include <algorithm>
+#include <array>
 #include <bitset>
 
 namespace {
@@ -98,4 +100,58 @@ QStringList AbridgedLines(const QStringList& lines, int shown)
     if (lines.size() <= shown)
         return lines;
     return lines.first(shown) << QStringLiteral("and %1 more").arg(lines.size() - shown);
+}
+
+bool OutsideRowLimits(int tableRow, int32_t value)
+{
+    const ParamRow& row = ParamTable[tableRow];
+    return IsEditable(row) && (value < row.minValue || value > row.maxValue);
+}
+
+QString RowLimitsText(int tableRow)
+{
+    const ParamRow& row = ParamTable[tableRow];
+    return QStringLiteral("%1 to %2").arg(RowLineText(tableRow, row.minValue), RowLineText(tableRow, row.maxValue));
+}
+
+namespace {
+
+// The controls that differ between the block the changes were made on and the one read now.
+QStringList changedSinceRead(std::span<const int32_t> madeAgainst)
+{
+    if (madeAgainst.size() != ValuesPerBlock)
+        return {};
+    std::array<int32_t, ParamIdCount> before{};
+    std::copy(madeAgainst.begin(), madeAgainst.end(), before.begin());
+    QStringList lines;
+    for (const SettingChange& change : SettingChanges(before.data(), DeviceValues, [](int id) { return id < ValuesPerBlock; }))
+        lines << change.text;
+    return lines;
+}
+
+} // namespace
+
+QStringList SendQuestionLines(std::span<const int32_t> madeAgainst, int listed)
+{
+    QStringList lines;
+    const QStringList changedOutside = changedSinceRead(madeAgainst);
+    if (!changedOutside.isEmpty()) {
+        const auto count = changedOutside.size();
+        lines << QStringLiteral("The controller's settings changed since they were read: %1 %2")
+                     .arg(count)
+                     .arg(count == 1 ? QStringLiteral("value") : QStringLiteral("values"))
+              << AbridgedLines(changedOutside, listed) << QString();
+    }
+    lines << QStringLiteral("Sending data from PC to Ventrova XL, sure to do this?") << QString();
+    QStringList changes;
+    for (const SettingChange& change : PendingSendChanges()) {
+        const bool outside = change.tableRow >= 0 && OutsideRowLimits(change.tableRow, change.after);
+        changes << (outside ? QStringLiteral("%1 (outside the limits %2)").arg(change.text, RowLimitsText(change.tableRow))
+                            : change.text);
+    }
+    if (changes.isEmpty())
+        lines << QStringLiteral("No setting differs from Ventrova XL.");
+    else
+        lines << AbridgedLines(changes, listed);
+    return lines;
 }

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 // A setting that differs between two blocks of values, as the pages write it.
@@ -39,3 +40,18 @@ QStringList SendChanges();
 
 // The first `shown` lines, then "and N more" for the rest.
 QStringList AbridgedLines(const QStringList& lines, int shown);
+
+// True when `value` lies outside the limits of `tableRow`, a row the editing panel can
+// change (its minValue below its maxValue); rows without limits hold any value.
+bool OutsideRowLimits(int tableRow, int32_t value);
+// A row's limits as the pages write its values: "1000 m3/h to 100000 m3/h".
+QString RowLimitsText(int tableRow);
+
+// The question before "Send", as lines. When `madeAgainst` (the control block, ids 0..199,
+// that the engineer's changes were made on; empty when none was read) differs from what
+// DeviceValues holds now, it begins with "The controller's settings changed since they
+// were read: 3 values" and those values, then as read, now. Then the question, and what the
+// writes will change (PendingSendChanges), each value outside its row's limits marked
+// "(outside the limits 1000 m3/h to 100000 m3/h)", or "No setting differs from Ventrova
+// XL.". Each list shows its first `listed` lines, then "and N more".
+QStringList SendQuestionLines(std::span<const int32_t> madeAgainst, int listed);

@@ -1,5 +1,6 @@
 #include "CompareWindow.h"
 
+#include "ControlsLimits.h"
 #include "Dialogs.h"
 #include "FileAccess.h"
 #include "ScreenFit.h"
@@ -15,6 +16,7 @@
 #include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 CompareWindow* FormCompare = nullptr;
 
@@ -181,6 +183,7 @@ void CompareWindow::saveSheetClicked()
 }
 
 // Only the rows shown, and only into the working values: "Send" asks before writing them.
+// Values outside their rows' limits are asked about first, as "Load" asks.
 void CompareWindow::sendDifferencesClicked()
 {
     if (!fileAgainstController() || ControlBlockKnown == 0)
@@ -188,6 +191,12 @@ void CompareWindow::sendDifferencesClicked()
     const bool fileIsLeft = side(ComboLeft)->isFile;
     std::vector<SettingChange> differing = m_rows;
     std::erase_if(differing, [](const SettingChange& row) { return row.before == row.after; });
+    const CompareSide& file = *side(fileIsLeft ? ComboLeft : ComboRight);
+    const std::vector<LimitBreach> breaches = ValuesOutsideLimits(file.values.data(), [&](int id) {
+        return std::any_of(differing.begin(), differing.end(), [id](const SettingChange& row) { return row.id == id; });
+    });
+    if (!TakeOutsideLimits(this, breaches, QStringLiteral("Take these values all the same?")))
+        return;
     const int filled = FillWorkingValues(differing, fileIsLeft);
     emit workingValuesFilled();
     dialogs().showError(this, QStringLiteral("Compare"),

@@ -216,7 +216,7 @@ private slots:
             lowestSettings(controls);
             controls[id] = -201;
         }
-        QCOMPARE(LimitsQuestion(ValuesOutsideLimits(controls)), question);
+        QCOMPARE(LimitsQuestion(ValuesOutsideLimits(controls), LoadAllTheSame), question);
     }
 
 private:

@@ -80,6 +80,7 @@ void sendSupplyAir1(int32_t sent, int32_t echoed)
     script.answers = {true};
     ParamValues[ParamId::SupplyAirSetpoints[0]] = sent;
     Form1->BitBtnZend->click();
+    answerSendRead();
     FrameValues echo = storedValues(WriteEcho);
     echo[ParamId::SupplyAirSetpoints[0]] = echoed;
     receiveFrame(WriteEcho, echo);

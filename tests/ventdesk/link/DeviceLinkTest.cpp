@@ -497,19 +497,24 @@ void DeviceLinkTest::frameThatAnswersNoRequest_isDroppedAsABadChecksumIs()
 void DeviceLinkTest::failedGet_asksAgainAtOnce_thenSaysSoUntilNews_data()
 {
     QTest::addColumn<QByteArray>("spoiled"); // what comes in place of each controls reply
+    QTest::addColumn<bool>("forSend");       // the read before a Send's question, else a Get
     QByteArray badSum = frame(ControlsReply, ramp(3));
     badSum[FrameLength - 1] = static_cast<char>(badSum[FrameLength - 1] + 1);
-    QTest::newRow("bad checksum") << badSum;
-    QTest::newRow("stray bytes before the reply") << QByteArray(50, '\x55') + frame(ControlsReply, ramp(3));
-    QTest::newRow("a process reply") << frame(ProcessReply, ramp(3));
-    QTest::newRow("nothing") << QByteArray();
+    QTest::newRow("bad checksum") << badSum << false;
+    QTest::newRow("stray bytes before the reply") << QByteArray(50, '\x55') + frame(ControlsReply, ramp(3)) << false;
+    QTest::newRow("a process reply") << frame(ProcessReply, ramp(3)) << false;
+    QTest::newRow("nothing") << QByteArray() << false;
+    QTest::newRow("Send: bad checksum, nothing written") << badSum << true;
+    QTest::newRow("Send: nothing, nothing written") << QByteArray() << true;
 }
 
 void DeviceLinkTest::failedGet_asksAgainAtOnce_thenSaysSoUntilNews()
 {
     QFETCH(QByteArray, spoiled);
+    QFETCH(bool, forSend);
     answerNextPoll(frame(ProcessReply, FrameValues{}));
-    LinkState = GetControls;
+    ParamValues[1] = 5010; // a change the Send would write
+    LinkState = forSend ? ReadBeforeSend : GetControls;
     view.transferEnabled = false;
     for (int attempt = 1; attempt <= ControlsReadAttempts; ++attempt) {
         QByteArray written;
@@ -530,12 +535,18 @@ void DeviceLinkTest::failedGet_asksAgainAtOnce_thenSaysSoUntilNews()
         tick();
         next = line.takeWritten();
     }
-    QCOMPARE(next, ProcessRequestBytes); // polling goes on, the Get not asked again
-    QCOMPARE(view.status, QString(ReadFailedText));
+    QCOMPARE(next, ProcessRequestBytes); // polling goes on, the read not asked again
+    QCOMPARE(view.status, QString(forSend ? SendReadFailedText : ReadFailedText));
     QCOMPARE(view.colour, StatusRed);
     QCOMPARE(ControlBlockKnown, 0);
     QCOMPARE(LinkState, int32_t(Poll));
     QVERIFY(!view.events.contains(QStringLiteral("control block")));
+    QVERIFY(view.readsForSend.isEmpty()); // no question is put
+    if (forSend) {
+        tick(PollPeriodTicks);
+        QVERIFY(!line.takeWritten().contains(char(ControlsWriteCode)));
+        return;
+    }
 
     // The failure stands over routine polling...
     view.statusCalls.clear();
@@ -812,4 +823,87 @@ void DeviceLinkTest::sendConfirmed_standsOverPolling_untilAStepOrALoss()
     tickUntilLost();
     QCOMPARE(view.status, QString(NoConnectionText));
     QCOMPARE(view.colour, StatusRed);
+}
+
+void DeviceLinkTest::readForSend_takesTheControllersBlockAsItsCopy_keepsTheWorkingValues_andWaitsForTheAnswer_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // before the question is answered
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("OK") << "" << true << true;
+    QTest::newRow("Cancel") << "" << false << false;
+    QTest::newRow("OK after the link was lost") << "loss" << true << false;
+    QTest::newRow("OK after the port changed") << "port" << true << false;
+}
+
+void DeviceLinkTest::readForSend_takesTheControllersBlockAsItsCopy_keepsTheWorkingValues_andWaitsForTheAnswer()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, answer);
+    QFETCH(bool, written);
+    answerNextPoll(frame(ProcessReply, FrameValues{}));
+    LinkState = GetControls;
+    const FrameValues read = ramp(5000, 0);
+    answerNextPoll(frame(ControlsReply, read));
+    ParamValues[1] = 5210; // the engineer's change
+    FrameValues held = read; // the controller restarted with other settings
+    held[2] = 6000;
+
+    LinkState = ReadBeforeSend;
+    view.transferEnabled = false;
+    tick();
+    QCOMPARE(line.takeWritten(), ControlsRequestBytes);
+    QCOMPARE(view.status, QString(ReadingControlsText));
+    const qsizetype eventsBefore = view.events.size();
+    inject(frame(ControlsReply, held));
+    tick(2);
+    QCOMPARE(view.readsForSend, QList<QList<int32_t>>{QList<int32_t>(read.begin(), read.end())});
+    QCOMPARE(DeviceValues[2], 6000);
+    QCOMPARE(ParamValues[1], 5210);
+    QCOMPARE(ParamValues[2], 5000);
+    QCOMPARE(view.status, QString(ControlsReceivedText));
+    QVERIFY(view.transferEnabled);
+    QCOMPARE(view.events.mid(eventsBefore), QStringList{}); // no new block: the working values stay
+    QCOMPARE(LinkState, int32_t(Poll));
+    tick(); // polling goes on while the question is open
+    QCOMPARE(line.takeWritten(), ProcessRequestBytes);
+    inject(frame(ProcessReply, FrameValues{}));
+    tick(2);
+
+    if (meanwhile == QLatin1String("loss"))
+        tickUntilLost();
+    else if (meanwhile == QLatin1String("port"))
+        PortDeviceChanged(view);
+    if (answer)
+        QCOMPARE(SendAfterQuestion(view), written);
+    else
+        SendQuestionCancelled();
+    if (!written && answer)
+        QCOMPARE(view.status, QString(SendGivenUpText));
+    QByteArray sent;
+    for (int t = 0; t <= PollPeriodTicks; ++t) {
+        tick();
+        sent += line.takeWritten();
+    }
+    QCOMPARE(sent.startsWith(char(ControlsWriteCode)), written);
+    if (written) {
+        FrameValues working = held;
+        working[1] = 5210;
+        working[2] = 5000;
+        QCOMPARE(sent.left(FrameLength), frame(ControlsWriteCode, working));
+    }
+    QVERIFY(!SendAfterQuestion(view)); // one answer, one write
+}
+
+// A block not known is never written: its copy is not replaced either, so that the pages do
+// not show its stale working values as changes; the question lists process settings alone.
+void DeviceLinkTest::readForSend_ofABlockNotKnown_leavesItsCopy()
+{
+    answerNextPoll(frame(ProcessReply, FrameValues{}));
+    LinkState = ReadBeforeSend;
+    answerNextPoll(frame(ControlsReply, ramp(5000, 0)));
+    QCOMPARE(view.readsForSend, QList<QList<int32_t>>{QList<int32_t>{}});
+    QCOMPARE(DeviceValues[1], 0);
+    QCOMPARE(ControlBlockKnown, 0);
+    QVERIFY(SendAfterQuestion(view));
 }

@@ -3,6 +3,8 @@
 // with ventsim: polling, "Get", "Send" of stepped settings, and the controller stopping.
 #include "ClockMinutes.h"
 #include "ComPort.h"
+#include "ControlsFile.h"
+#include "FileAccess.h"
 #include "ControllerFinder.h"
 #include "DeviceLink.h"
 #include "EditPanel.h"
@@ -22,10 +24,12 @@
 #include "UpDown.h"
 #include "VentsimSession.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -426,6 +430,17 @@ private slots:
         ScriptedDialogs script;
         script.answers = {true};
         Form1->BitBtnZend->click();
+        // The settings are read first, by hand-driven ticks: no process request goes out
+        // before the question, so the clock's "before" is the value shown.
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QVERIFY(QTest::qWaitFor([&] {
+            if (sinceTick.elapsed() >= LinkTickMs) { // the pace of the timer, so that a frame is cut only by its end
+                sinceTick.restart();
+                Form1->Timer1Timer();
+            }
+            return !script.questions.isEmpty();
+        }, 5000));
         QCOMPARE(script.questions.size(), 1);
         QCOMPARE(script.questions[0].split('\n').mid(2),
                  (QStringList{QStringLiteral("M02.01 Supply air 1: 5000 m3/h \u2192 5010 m3/h"),
@@ -522,6 +537,69 @@ private:
     VentsimSession session{{"--verbose", "--byte-time", "100"}};
 };
 
+// Get; the link is lost; a controls file is loaded while it is down; the controller comes
+// back restarted with other settings; Send. The question compares with what the controller
+// holds then, says what changed since the read, and lists exactly what goes on the wire.
+class SendAfterRestartEndToEndTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QVERIFY(session.start()); }
+    void cleanup() { session.stop(); }
+
+    void send_asksAboutWhatTheRestartedControllerHolds_andWritesWhatItListed()
+    {
+        session.readSettings();
+        QCOMPARE(ParamValues[ParamId::SupplyAirSetpoints[0]], 5531);
+        int32_t file[ValuesPerBlock];
+        std::copy(ControlValues, ControlValues + ValuesPerBlock, file);
+        file[1] = 5210;
+        file[2] = 6000;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("unit.ctl"));
+        QVERIFY(WriteFileSafely(path, EncodeControls(file)));
+
+        session.loseController();
+        ScriptedDialogs script;
+        script.fileChoices = {path};
+        script.answers = {true, true}; // a limits question, if the file asks one, and the Send's
+        Form1->BitBtnLoad->click();
+        QCOMPARE(ControlBlockKnown, 1); // a file loaded while the link is down counts as read
+        script.questions.clear();
+        script.answers = {true};
+
+        session.setArguments({"--verbose", "--byte-time", "100", "--set", "1=5000", "--set", "2=6000", "--set", "3=7500",
+                              "--set", "5=5000", "--set", "164=400"});
+        session.bringControllerBack();
+        QTRY_VERIFY(Form1->BitBtnZend->isEnabled());
+        Form1->BitBtnZend->click();
+        QTRY_COMPARE_WITH_TIMEOUT(script.questions.size(), 1, 5000);
+        const QStringList question = script.questions[0].split('\n');
+        QCOMPARE(question,
+                 (QStringList{"Warning: The controller's settings changed since they were read: 5 values",
+                              "M02.01 Supply air 1: 5531 m3/h \u2192 5000 m3/h",
+                              "M02.02 Supply air 2: 6100 m3/h \u2192 6000 m3/h",
+                              "M02.03 Supply air 3: 7000 m3/h \u2192 7500 m3/h",
+                              "M02.05 Exhaust air 1: 4800 m3/h \u2192 5000 m3/h",
+                              "M70.13 Max filter press: 420 Pa \u2192 400 Pa",
+                              "",
+                              "Sending data from PC to Ventrova XL, sure to do this?",
+                              "",
+                              "M02.01 Supply air 1: 5000 m3/h \u2192 5210 m3/h",
+                              "M02.03 Supply air 3: 7500 m3/h \u2192 7000 m3/h",
+                              "M02.05 Exhaust air 1: 5000 m3/h \u2192 4800 m3/h",
+                              "M70.13 Max filter press: 400 Pa \u2192 420 Pa"}));
+        QVERIFY(session.sim->waitForOutput("<- ControlsWrite: "));
+        const QStringList writes = session.sim->output().split('\n').filter(QStringLiteral("<- ControlsWrite: "));
+        QCOMPARE(writes, QStringList{"<- ControlsWrite: 1: 5000 -> 5210, 3: 7500 -> 7000, 5: 5000 -> 4800, 164: 400 -> 420"});
+        QTRY_COMPARE_WITH_TIMEOUT(Form1->LabelInfo->text(), QString(SendConfirmedText), 5000);
+        QCOMPARE(ParamValues[2], 6000);
+    }
+
+private:
+    VentsimSession session{{"--verbose", "--byte-time", "100", "--set", "1=5531", "--set", "2=6100", "--set", "3=7000",
+                            "--set", "5=4800", "--set", "164=420"}};
+};
+
 // A controller that takes "Supply air 1" one higher than it is sent, and says so in its echo.
 class WrongEchoEndToEndTest : public QObject {
     Q_OBJECT
@@ -596,8 +674,8 @@ private:
 
 int main(int argc, char** argv)
 {
-    return runTestClasses<PortSelectorTest, FindControllerTest, LinkEndToEndTest, WrongEchoEndToEndTest,
-                          SpoiledRepliesEndToEndTest>(argc, argv);
+    return runTestClasses<PortSelectorTest, FindControllerTest, LinkEndToEndTest, SendAfterRestartEndToEndTest,
+                          WrongEchoEndToEndTest, SpoiledRepliesEndToEndTest>(argc, argv);
 }
 
 #include "LinkEndToEndTest.moc"

@@ -29,6 +29,10 @@ public:
     void showReceived(int count) override { received = count; }
     void showStatus(const char* text, StatusColour colour) override;
     void enableTransfer(bool enabled) override { transferEnabled = enabled; }
+    void controlsReadForSend(std::span<const int32_t> madeAgainst) override
+    {
+        readsForSend << QList<int32_t>(madeAgainst.begin(), madeAgainst.end());
+    }
 
     bool portOpen = false;
     int received = -1;
@@ -38,6 +42,7 @@ public:
     bool transferEnabled = false;
     QStringList events; // the news told, in order
     QList<ForgetReason> forgetReasons; // of every "controls forgotten"
+    QList<QList<int32_t>> readsForSend; // the block each Send's read was made against
 };
 
 class DeviceLinkTest : public QObject {
@@ -65,6 +70,9 @@ private slots:
     void failedGet_asksAgainAtOnce_thenSaysSoUntilNews_data();
     void failedGet_asksAgainAtOnce_thenSaysSoUntilNews();
     void getSpoiledOnce_isReadAtTheSecondAttempt();
+    void readForSend_takesTheControllersBlockAsItsCopy_keepsTheWorkingValues_andWaitsForTheAnswer_data();
+    void readForSend_takesTheControllersBlockAsItsCopy_keepsTheWorkingValues_andWaitsForTheAnswer();
+    void readForSend_ofABlockNotKnown_leavesItsCopy();
     void lostConnection_turnsPagesStaleOnceUntilAControlsReply();
     void lostConnection_turnsTheProcessValuesStaleOncePerLoss_data();
     void lostConnection_turnsTheProcessValuesStaleOncePerLoss();

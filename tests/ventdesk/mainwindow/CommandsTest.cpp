@@ -33,23 +33,36 @@ private slots:
     }
     void cleanup() { stopWindows(); }
 
+    // The question waits for the controller's settings, read afresh; a Cancel leaves the
+    // link, the buttons and the editing panel as they were.
     void send_cancelled_changesNothing()
     {
         ScriptedDialogs script;
         script.answers = {false};
+        receiveProcessReply(); // the link is live
         Form1->BitBtnZend->click();
+        QVERIFY(script.questions.isEmpty());
+        QCOMPARE(LinkState, int32_t{ReadBeforeSend});
+        QVERIFY(!Form1->BitBtnHaal->isEnabled() && !Form1->BitBtnZend->isEnabled());
+        QCOMPARE(windowsLine().takeWritten(), QByteArray());
+        answerSendRead();
         QCOMPARE(script.questions, QStringList{"Warning: Sending data from PC to Ventrova XL, sure to do this?\n\n"
                                                "No setting differs from Ventrova XL."});
         QCOMPARE(LinkState, int32_t{Poll});
         QVERIFY(Form1->BitBtnHaal->isEnabled() && Form1->BitBtnZend->isEnabled());
         QCOMPARE(EditSelection, slotNamed("Supply air 1"));
+        Form1->Timer1Timer();
+        QCOMPARE(windowsLine().takeWritten(), QByteArray("\x0C\x00\x47", 3)); // polling, no write
     }
 
     void send_confirmed_closesThePanel_andHandsOverToTheLink()
     {
         ScriptedDialogs script;
         script.answers = {true};
+        receiveProcessReply();
         Form1->BitBtnZend->click();
+        answerSendRead();
+        QCOMPARE(script.questions.size(), 1);
         QCOMPARE(LinkState, int32_t{SendControls});
         QVERIFY(!Form1->BitBtnHaal->isEnabled() && !Form1->BitBtnZend->isEnabled());
         QCOMPARE(EditSelection, -1);
@@ -77,7 +90,9 @@ private slots:
             ParamValues[id] = 5010;
         }
         ScriptedDialogs script;
+        receiveProcessReply();
         Form1->BitBtnZend->click();
+        answerSendRead(); // the controller holds what was read
         QCOMPARE(script.questions.size(), 1);
         const QStringList lines = script.questions.first().split('\n');
         QCOMPARE(lines.mid(0, 2), (QStringList{"Warning: Sending data from PC to Ventrova XL, sure to do this?", ""}));
@@ -86,6 +101,63 @@ private slots:
         else {
             QCOMPARE(lines.size(), 2 + 20 + 1);
             QCOMPARE(lines.last(), QStringLiteral("and 98 more"));
+        }
+    }
+
+    // The controller restarted since "Get" with other settings: the question compares
+    // with those, says that they changed, and a Cancel keeps the engineer's values, the
+    // pages showing red what differs from the controller now. On OK the write carries
+    // exactly the values listed as changing.
+    void send_comparesWithWhatTheControllerHoldsNow_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("confirmed") << true;
+    }
+
+    void send_comparesWithWhatTheControllerHoldsNow()
+    {
+        QFETCH(bool, answer);
+        receiveProcessReply();
+        for (int id : {1, 2, 3})
+            ParamValues[id] = 5000;
+        Form1->BitBtnHaal->click();
+        receiveReply(ControlsReply); // what "Get" read
+        QCOMPARE(ControlBlockKnown, 1);
+        ParamValues[1] = 5210; // the engineer's change
+        FrameValues held = deviceControls();
+        held[2] = 6000;
+        held[3] = 7500;
+        ScriptedDialogs script;
+        script.answers = {answer};
+        Form1->BitBtnZend->click();
+        answerSendRead(held);
+        QCOMPARE(script.questions.size(), 1);
+        QCOMPARE(script.questions[0].split('\n'),
+                 (QStringList{"Warning: The controller's settings changed since they were read: 2 values",
+                              "M02.02 Supply air 2: 5000 m3/h \u2192 6000 m3/h",
+                              "M02.03 Supply air 3: 5000 m3/h \u2192 7500 m3/h", "",
+                              "Sending data from PC to Ventrova XL, sure to do this?", "",
+                              "M02.01 Supply air 1: 5000 m3/h \u2192 5210 m3/h",
+                              "M02.02 Supply air 2: 6000 m3/h \u2192 5000 m3/h",
+                              "M02.03 Supply air 3: 7500 m3/h \u2192 5000 m3/h"}));
+        QCOMPARE(ParamValues[1], 5210);
+        QCOMPARE(ParamValues[2], 5000);
+        QCOMPARE(DeviceValues[2], 6000);
+        QCOMPARE(ControlBlockKnown, 1);
+        if (!answer) {
+            QCOMPARE(LinkState, int32_t{Poll});
+            QCOMPARE(textColour(fieldNamed("Supply air 2")), QColor(Qt::red));
+            Form1->Timer1Timer();
+            QCOMPARE(windowsLine().takeWritten(), QByteArray("\x0C\x00\x47", 3));
+            return;
+        }
+        Form1->Timer1Timer();
+        const QByteArray written = windowsLine().takeWritten();
+        QCOMPARE(uint8_t(written.at(0)), uint8_t(ControlsWriteCode));
+        for (int k = 0; k < ValuesPerBlock; ++k) { // what differs from the controller is what was listed
+            const int wire = static_cast<int16_t>((uint8_t(written[2 + 2 * k]) << 8) | uint8_t(written[3 + 2 * k]));
+            QVERIFY2((wire != held[k]) == (k >= 1 && k <= 3), qPrintable(QString("id %1").arg(k)));
         }
     }
 
@@ -105,7 +177,9 @@ private slots:
         QFETCH(int, id);
         QFETCH(bool, refused);
         ControlBlockKnown = known;
+        receiveProcessReply();
         ParamValues[id] = 500;
+        ChangedFlags[id] = id >= ProcessBlockStart ? 1 : 0;
         ScriptedDialogs script;
         script.answers = {true};
         Form1->BitBtnZend->click();
@@ -115,6 +189,7 @@ private slots:
             QCOMPARE(LinkState, int32_t{Poll});
             QVERIFY(Form1->BitBtnHaal->isEnabled() && Form1->BitBtnZend->isEnabled());
         } else {
+            answerSendRead();
             QVERIFY(script.errors.isEmpty());
             QCOMPARE(script.questions.size(), 1);
             QCOMPARE(LinkState, int32_t{SendControls});

@@ -87,3 +87,45 @@ void ChangeListTest::abridged_showsTheFirstThenHowManyMore()
         QCOMPARE(abridged.last(), last);
     }
 }
+
+void ChangeListTest::sendQuestion_saysWhatChangedSinceTheReadFirst_andMarksValuesOutsideTheirLimits_data()
+{
+    QTest::addColumn<int>("readThen");  // "Supply air 2" (id 2) when the changes were made; -1: nothing read
+    QTest::addColumn<int>("supplyAir1"); // the working value of id 1; the controller holds 5000
+    QTest::addColumn<int>("pZone");      // the working value of "Supply Air P-zone" (id 12, limits 1000 to 100000)
+    QTest::addColumn<QStringList>("lines");
+    const QString ask = QStringLiteral("Sending data from PC to Ventrova XL, sure to do this?");
+    QTest::newRow("nothing changed since the read") << 6000 << 5010 << 1000
+        << QStringList{ask, "", "M02.01 Supply air 1: 5000 m3/h \u2192 5010 m3/h"};
+    QTest::newRow("one value changed since the read") << 5500 << 5010 << 1000
+        << QStringList{"The controller's settings changed since they were read: 1 value",
+                       "M02.02 Supply air 2: 5500 m3/h \u2192 6000 m3/h", "", ask, "",
+                       "M02.01 Supply air 1: 5000 m3/h \u2192 5010 m3/h"};
+    QTest::newRow("nothing read before: nothing to compare with") << -1 << 5010 << 1000
+        << QStringList{ask, "", "M02.01 Supply air 1: 5000 m3/h \u2192 5010 m3/h"};
+    QTest::newRow("outside the limits, marked") << 6000 << 5000 << 999
+        << QStringList{ask, "", "M04.01 Supply Air P-zone: 1000 m3/h \u2192 999 m3/h (outside the limits 1000 m3/h to 100000 m3/h)"};
+    QTest::newRow("changed since the read, nothing to write") << 5500 << 5000 << 1000
+        << QStringList{"The controller's settings changed since they were read: 1 value",
+                       "M02.02 Supply air 2: 5500 m3/h \u2192 6000 m3/h", "", ask, "",
+                       "No setting differs from Ventrova XL."};
+}
+
+void ChangeListTest::sendQuestion_saysWhatChangedSinceTheReadFirst_andMarksValuesOutsideTheirLimits()
+{
+    QFETCH(int, readThen);
+    QFETCH(int, supplyAir1);
+    QFETCH(int, pZone);
+    QFETCH(QStringList, lines);
+    // What the controller holds now, read for this Send.
+    DeviceValues[1] = 5000;
+    DeviceValues[2] = ParamValues[2] = 6000;
+    DeviceValues[12] = 1000;
+    ParamValues[1] = supplyAir1;
+    ParamValues[12] = pZone;
+    std::vector<int32_t> madeAgainst(DeviceValues, DeviceValues + ValuesPerBlock);
+    madeAgainst[2] = readThen;
+    if (readThen < 0)
+        madeAgainst.clear();
+    QCOMPARE(SendQuestionLines(madeAgainst, 20), lines);
+}

@@ -48,4 +48,6 @@ private slots:
     void sendChanges_followThePages_thenUnshownControls();
     void abridged_showsTheFirstThenHowManyMore_data();
     void abridged_showsTheFirstThenHowManyMore();
+    void sendQuestion_saysWhatChangedSinceTheReadFirst_andMarksValuesOutsideTheirLimits_data();
+    void sendQuestion_saysWhatChangedSinceTheReadFirst_andMarksValuesOutsideTheirLimits();
 };
