@@ -563,6 +563,53 @@ private slots:
         QTRY_VERIFY(!FormCompare->isVisible());
     }
 
+    // A file whose values lie outside their rows' limits is asked about as "Load" asks, and
+    // the Send question then marks each such value.
+    void sendDifferences_outsideTheLimits_asksFirst_andTheSendQuestionMarksThem()
+    {
+        receiveProcessReply();
+        Form1->BitBtnHaal->click();
+        ParamValues[ParamId::SupplyAirSetpoints[0]] = 5000;
+        ParamValues[ParamId::SupplyAirSetpoints[1]] = 6000;
+        receiveReply(ControlsReply);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("unit.dat"));
+        int32_t file[ValuesPerBlock];
+        std::copy(ControlValues, ControlValues + ValuesPerBlock, file);
+        file[ParamId::SupplyAirSetpoints[0]] = 25000; // limits 0 to 20000
+        file[ParamId::SupplyAirSetpoints[1]] = -50;
+        QVERIFY(SaveControlsFile(path, file));
+        QVERIFY(FormCompare->addFile(path));
+        const QString question = QStringLiteral(
+            "Warning: 2 settings in this file lie outside their limits:\n"
+            "M02.01 Supply air 1: 25000 m3/h, limits 0 m3/h to 20000 m3/h\n"
+            "M02.02 Supply air 2: -50 m3/h, limits 0 m3/h to 20000 m3/h\n\n"
+            "Take these values all the same?");
+
+        ScriptedDialogs script;
+        script.choices = {-1}; // Cancel, the default
+        FormCompare->ButtonSendDifferences->click();
+        QCOMPARE(script.questions, QStringList{question});
+        QCOMPARE(script.choiceButtons[0], QStringList{"OK"});
+        QCOMPARE(ParamValues[ParamId::SupplyAirSetpoints[0]], 5000);
+        QVERIFY(script.errors.isEmpty()); // no "working values now hold" either
+
+        script.questions.clear();
+        script.choices = {0};
+        FormCompare->ButtonSendDifferences->click();
+        QCOMPARE(script.questions, QStringList{question});
+        QCOMPARE(ParamValues[ParamId::SupplyAirSetpoints[0]], 25000);
+
+        script.questions.clear();
+        script.answers = {false};
+        Form1->BitBtnZend->click();
+        answerSendRead();
+        QCOMPARE(script.questions.size(), 1);
+        QCOMPARE(script.questions[0].split('\n').mid(2),
+                 (QStringList{"M02.01 Supply air 1: 5000 m3/h \u2192 25000 m3/h (outside the limits 0 m3/h to 20000 m3/h)",
+                              "M02.02 Supply air 2: 6000 m3/h \u2192 -50 m3/h (outside the limits 0 m3/h to 20000 m3/h)"}));
+    }
+
     // A write whose echo differs keeps the values echoed; one that got no echo says so; the
     // process-block settings, which have no echo, are never confirmed.
     void sendOutcomes_areJournalledAsTheyHappened()

@@ -561,7 +561,7 @@ private slots:
         session.loseController();
         ScriptedDialogs script;
         script.fileChoices = {path};
-        script.answers = {true, true}; // a limits question, if the file asks one, and the Send's
+        script.choices = {0}; // OK to a limits question, should the file ask one
         Form1->BitBtnLoad->click();
         QCOMPARE(ControlBlockKnown, 1); // a file loaded while the link is down counts as read
         script.questions.clear();
