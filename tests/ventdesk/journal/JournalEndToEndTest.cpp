@@ -13,11 +13,15 @@
 #include "UpDown.h"
 #include "VisitWindow.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace {
@@ -117,6 +121,53 @@ private slots:
         QCOMPARE(departures[0].value(QLatin1String("block")).toArray().at(2).toInt(), 6010);
         QCOMPARE(entries.last().value(QLatin1String("kind")).toString(), QStringLiteral("end")); // closing ends the visit
         QVERIFY(!entries.last().contains(QLatin1String("reason")));
+    }
+
+    // Get, then Supply air 3 stepped and not sent: the report's graphs, lists and sheet hold
+    // the 7000 m3/h the controller holds; the stepped value stands only among the unsent.
+    void report_showsWhatTheControllerHolds_notTheWorkingValues()
+    {
+        QVERIFY(session.start());
+        Form1->Timer1->start();
+        getSettings();
+        QCOMPARE(DeviceValues[ParamId::SupplyAirSetpoints[2]], 7000);
+        for (int i = 0; i < 20 && ParamValues[ParamId::SupplyAirSetpoints[2]] < 9000; ++i)
+            step("Supply air 3", "+++");
+        const int32_t stepped = ParamValues[ParamId::SupplyAirSetpoints[2]];
+        QVERIFY(stepped >= 9000); // beyond the 8000 m3/h that tops the airflow graph's axis now
+
+        QTemporaryDir temporary;
+        const QString shots = qEnvironmentVariable("VENTROVA_TEST_SHOTS");
+        const QString folder = shots.isEmpty() ? temporary.path() : shots;
+        QDir().mkpath(folder);
+        ScriptedDialogs script;
+        script.answers = {true, true}; // files of an earlier run beside the chosen one may be replaced
+        script.fileChoices.push_back(folder + QStringLiteral("/report-unsent.html"));
+        FormVisit->ButtonReport->click();
+        QVERIFY(script.errors.isEmpty());
+
+        QFile htmlFile(folder + QStringLiteral("/report-unsent.html"));
+        QVERIFY(htmlFile.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(htmlFile.readAll());
+        const QString unsent = html.section(QStringLiteral("<h2>Changed and not sent</h2>"), 1).section(QStringLiteral("<h2>"), 0, 0);
+        QVERIFY2(unsent.contains(QStringLiteral("M02.03 Supply air 3: 7000 m3/h \u2192 %1 m3/h").arg(stepped)), qPrintable(unsent));
+        const QString rest = html.section(QStringLiteral("<h2>Changed and not sent</h2>"), 0, 0) +
+                             html.section(QStringLiteral("<h2>Since the last visit</h2>"), 1);
+        QVERIFY(!rest.contains(QString::number(stepped)));
+        QVERIFY(html.contains(QStringLiteral(">8000 m3/h</text>")));
+
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral(PDFTOTEXT_PROGRAM), {folder + QStringLiteral("/report-unsent.pdf"), QStringLiteral("-")});
+        QVERIFY(pdftotext.waitForFinished(30000));
+        const QString pdf = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        QVERIFY(pdf.contains(QStringLiteral("8000 m3/h")));
+        QVERIFY(!pdf.section(QStringLiteral("Since the last visit"), 1).contains(QString::number(stepped)));
+
+        QFile sheet(folder + QStringLiteral("/report-unsent.CSV"));
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        const QByteArray rows = sheet.readAll();
+        QVERIFY2(rows.contains("\"M02-03\",\"Supply air 3\",\"m3/h\",7000,7000,7000,\r\n"), rows.constData());
+        QVERIFY(!rows.contains(QByteArray::number(stepped)));
     }
 
     // The unit departed with its settings; someone changed one on the controller; the next
