@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QRect>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <optional>
@@ -151,10 +152,15 @@ private:
 
 } // namespace
 
+// Where QSettings keeps a user's INI file, named without one: its constructor reads the file.
 QString DeskSettingsPath()
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("ventrova"), QStringLiteral("ventdesk"))
-        .fileName();
+#ifdef Q_OS_WIN
+    const QString folder = QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA"));
+#else
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+#endif
+    return folder + QStringLiteral("/ventrova/ventdesk.ini");
 }
 
 void RestoreDeskSettings(const QString& path)

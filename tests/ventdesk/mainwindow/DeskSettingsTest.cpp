@@ -216,6 +216,16 @@ private slots:
         QFETCH(Planted, kind);
         plant(kind, m_path);
         FifoWatchdog watchdog(m_path);
+        // Naming the file does not read it.
+        const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("ventrova"))));
+        const QString named = m_dir->filePath(QStringLiteral("ventrova/ventdesk.ini"));
+        plant(kind, named);
+        FifoWatchdog namedWatchdog(named);
+        qputenv("XDG_CONFIG_HOME", m_dir->path().toLocal8Bit());
+        QCOMPARE(DeskSettingsPath(), named);
+        qputenv("XDG_CONFIG_HOME", configHome);
+        QVERIFY2(!namedWatchdog.fired(), "naming the file waited for a writer");
         startWithSettings(m_path);
         QCOMPARE(ticked(Form3->choices()), TickedAtStart);
         QVERIFY(!SaveDeskSettings(m_path));
