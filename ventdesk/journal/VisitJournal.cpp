@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <map>
 
 VisitJournal* Visit = nullptr;
 
@@ -340,7 +341,14 @@ void VisitJournal::findSinceLastVisit()
         if (const std::optional<KnownState> last = LastKnownState(m_journal.lines(), m_arrivalIndex, m_unit)) {
             SinceLastVisit since;
             since.departedAt = last->time.toLocalTime();
-            since.changes = SettingChanges(last->block.data(), m_arrivalBlock.data(), isControl);
+            // A value that the controller holds as ventdesk wrote it is ventdesk's, answered or not.
+            for (SettingChange& change : SettingChanges(last->block.data(), m_arrivalBlock.data(), isControl)) {
+                const auto written = last->unanswered.find(change.id);
+                if (written != last->unanswered.end() && written->second == change.after)
+                    since.writtenUnanswered.push_back(std::move(change));
+                else
+                    since.changes.push_back(std::move(change));
+            }
             since.otherController = m_arrivalHours < last->powerOnHours;
             m_sinceLastVisit = std::move(since);
         }
@@ -351,7 +359,8 @@ void VisitJournal::findSinceLastVisit()
 namespace {
 
 // What one stretch of the journal between an arrival and its end (a departure, a loss, a
-// change of device, the end of the visit or of the program) says the controller held.
+// change of device, the end of the visit or of the program) says the controller held: the
+// arrival's block, then each write's answer, then the departure's.
 class Stretch {
 public:
     void arrive(const QJsonObject& arrival)
@@ -359,8 +368,9 @@ public:
         m_block = EntryBlock(arrival);
         m_hours = arrival.value(QLatin1String("powerOnHours")).toInt();
         m_unit = arrival.value(QLatin1String("unit")).toString();
-        m_known.reset();
+        m_known = KnownState{entryTime(arrival), *m_block, m_hours, {}};
         m_written.clear();
+        m_unanswered.clear();
     }
     void name(const QString& unit) { m_unit = unit; }
     // A write, or the controller's answer to one: the echo it sent, or the confirmation that
@@ -370,42 +380,60 @@ public:
         if (!m_block)
             return;
         if (entry.value(QLatin1String("kind")).toString() == QLatin1String("send")) {
-            m_written.clear();
+            leaveUnanswered();
             for (const QJsonValue& change : entry.value(QLatin1String("changes")).toArray()) {
                 const int id = change.toObject().value(QLatin1String("id")).toInt(-1);
                 if (id >= 0 && id < ValuesPerBlock)
                     m_written.emplace_back(id, change.toObject().value(QLatin1String("after")).toInt());
             }
         }
-        const QJsonArray echo = entry.value(QLatin1String("echo")).toArray();
+        const QJsonValue echoValue = entry.value(QLatin1String("echo"));
+        const QJsonArray echo = echoValue.toArray();
         if (echo.size() >= ValuesPerBlock) {
             *m_block = EntryBlock(QJsonObject{{QLatin1String("block"), echo}});
+            m_unanswered.clear(); // the whole block as the controller holds it
         } else if (entry.value(QLatin1String("confirmed")).toBool()) {
-            for (const auto& [id, value] : m_written)
+            for (const auto& [id, value] : m_written) {
                 (*m_block)[id] = value;
+                m_unanswered.erase(id);
+            }
         } else {
+            if (echoValue.isNull() && entry.contains(QLatin1String("echo")))
+                leaveUnanswered(); // no echo came
             return;
         }
         m_written.clear();
-        m_known = KnownState{entryTime(entry), *m_block, m_hours};
+        m_known = KnownState{entryTime(entry), *m_block, m_hours, {}};
     }
     void depart(const QJsonObject& departure)
     {
         m_unit = departure.value(QLatin1String("unit")).toString();
         m_known = KnownState{entryTime(departure), EntryBlock(departure),
-                             static_cast<int32_t>(departure.value(QLatin1String("powerOnHours")).toInt())};
+                             static_cast<int32_t>(departure.value(QLatin1String("powerOnHours")).toInt()), {}};
     }
-    // The stretch is over: its last known state, when it was of `unit`.
-    std::optional<KnownState> close(const QString& unit)
+    struct Closed {
+        bool ofUnit = false;
+        std::optional<KnownState> known;
+        std::map<int, int32_t> unanswered;
+    };
+    // The stretch is over: its last known state and the writes that got no answer.
+    Closed close(const QString& unit)
     {
-        std::optional<KnownState> known = m_unit == unit ? m_known : std::nullopt;
+        leaveUnanswered();
+        Closed closed{m_unit == unit, std::move(m_known), std::move(m_unanswered)};
         m_block.reset();
         m_known.reset();
-        m_written.clear();
-        return known;
+        m_unanswered.clear();
+        return closed;
     }
 
 private:
+    void leaveUnanswered()
+    {
+        for (const auto& [id, value] : m_written)
+            m_unanswered[id] = value;
+        m_written.clear();
+    }
     static QDateTime entryTime(const QJsonObject& entry)
     {
         return QDateTime::fromString(entry.value(QLatin1String("time")).toString(), Qt::ISODateWithMs);
@@ -416,6 +444,7 @@ private:
     QString m_unit;
     std::vector<std::pair<int, int32_t>> m_written; // the last write not yet answered
     std::optional<KnownState> m_known;
+    std::map<int, int32_t> m_unanswered; // id → value written that no answer confirmed
 };
 
 } // namespace
@@ -425,8 +454,16 @@ std::optional<KnownState> LastKnownState(const QList<QByteArray>& lines, qsizety
     std::optional<KnownState> last;
     Stretch stretch;
     auto closeStretch = [&] {
-        if (std::optional<KnownState> known = stretch.close(unit))
-            last = std::move(known);
+        Stretch::Closed closed = stretch.close(unit);
+        if (!closed.ofUnit)
+            return;
+        if (closed.known) {
+            last = std::move(closed.known);
+            last->unanswered = std::move(closed.unanswered);
+        } else if (last) {
+            for (const auto& [id, value] : closed.unanswered)
+                last->unanswered[id] = value;
+        }
     };
     for (qsizetype i = 0; i < end && i < lines.size(); ++i) {
         const QJsonObject entry = JournalEntry(lines[i]);

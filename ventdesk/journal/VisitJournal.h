@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <array>
+#include <map>
 #include <optional>
 #include <span>
 
@@ -16,7 +17,9 @@ using IdValues = std::array<int32_t, ParamIdCount>;
 // The settings at an earlier departure of the unit against the ones found now.
 struct SinceLastVisit {
     QDateTime departedAt;                // local time
-    std::vector<SettingChange> changes;  // departure → this arrival
+    std::vector<SettingChange> changes;  // the unit's last known state → this arrival, made outside ventdesk
+    // Values the controller holds as ventdesk wrote them, though no answer confirmed the write.
+    std::vector<SettingChange> writtenUnanswered;
     bool otherController = false;        // fewer power-on hours than at that departure
     QString text() const;                // what the status panel says
 };
@@ -128,9 +131,11 @@ struct KnownState {
     QDateTime time; // UTC, of the entry that tells it
     IdValues block{};
     int32_t powerOnHours = 0;
+    std::map<int, int32_t> unanswered; // id → value written after it that no answer confirmed
 };
 // From lines [0, end): the unit's last departure, or a later write to it that the controller
-// confirmed or answered with its echo (what it took). Empty when the journal knows none.
+// confirmed or answered with its echo (what it took), or a later arrival of it (what it
+// held then). Empty when the journal knows none.
 std::optional<KnownState> LastKnownState(const QList<QByteArray>& lines, qsizetype end, const QString& unit);
 
 // The caption of the button that keeps the name given before the device changed:

@@ -335,9 +335,12 @@ void VisitWindow::refreshSince()
         text = QStringLiteral("No earlier visit of this unit in the journal.");
     LabelSince->setText(text);
     QStringList lines;
-    if (since)
+    if (since) {
         for (const SettingChange& change : since->changes)
             lines << change.text;
+        for (const SettingChange& change : since->writtenUnanswered)
+            lines << change.text + QStringLiteral(" (written by ventdesk, no answer came)");
+    }
     MemoSince->setPlainText(lines.join(QLatin1Char('\n')));
 }
 

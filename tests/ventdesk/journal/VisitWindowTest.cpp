@@ -101,6 +101,21 @@ QList<QJsonObject> entriesOfKind(const char* kind)
     return found;
 }
 
+// "Supply air 1" stepped to `sent` and sent; the controller never answers the write.
+void sendUnanswered(int32_t sent)
+{
+    ScriptedDialogs script;
+    script.answers = {true};
+    ParamValues[ParamId::SupplyAirSetpoints[0]] = sent;
+    Form1->BitBtnZend->click();
+    FakeSerialLine& line = windowsLine();
+    line.takeWritten();
+    for (int tick = 0; tick <= PollPeriodTicks && line.takeWritten().isEmpty(); ++tick)
+        Form1->Timer1Timer(); // the write goes out
+    for (int tick = 0; tick <= PollPeriodTicks && LinkState != Poll; ++tick)
+        Form1->Timer1Timer(); // its echo is not waited for past the next request
+}
+
 QStringList kindsFrom(qsizetype first)
 {
     QStringList kinds;
@@ -383,6 +398,7 @@ private slots:
         QTest::newRow("the last departure") << 0 << false;
         QTest::newRow("a confirmed send, then the link lost") << 5010 << true;
         QTest::newRow("a send echoed otherwise") << 5011 << false;
+        QTest::newRow("a send that got no echo, then the link lost") << -5010 << true;
     }
     void sinceLastVisit_leavesOutWhatVentdeskWrote()
     {
@@ -390,8 +406,10 @@ private slots:
         QFETCH(bool, lost);
         nameUnit(QStringLiteral("AHU-3"));
         arriveThroughLink();
-        if (echoed != 0)
+        if (echoed > 0)
             sendSupplyAir1(5010, echoed);
+        if (echoed < 0)
+            sendUnanswered(5010);
         if (lost)
             loseLink();
         ScriptedDialogs script;
@@ -403,7 +421,7 @@ private slots:
         receiveProcessReply();
         Form1->BitBtnHaal->click();
         FrameValues held = storedValues(ControlsReply);
-        held[ParamId::SupplyAirSetpoints[0]] = echoed != 0 ? echoed : 5000;
+        held[ParamId::SupplyAirSetpoints[0]] = echoed != 0 ? std::abs(echoed) : 5000;
         held[ParamId::SupplyAirSetpoints[1]] = 6100;
         receiveFrame(ControlsReply, held);
         QVERIFY2(FormVisit->LabelSince->text().startsWith(QStringLiteral("1 setting changed outside ventdesk since ")),
@@ -411,6 +429,12 @@ private slots:
         QVERIFY2(FormVisit->MemoSince->toPlainText().startsWith(QStringLiteral("M02.02 Supply air 2: ")),
                  qPrintable(FormVisit->MemoSince->toPlainText()));
         QCOMPARE(Form1->LabelVisitNotice->text(), FormVisit->LabelSince->text());
+        if (echoed < 0) // ventdesk's write, which the controller holds, is said apart
+            QVERIFY2(FormVisit->MemoSince->toPlainText().endsWith(
+                         QStringLiteral("M02.01 Supply air 1: 5000 m3/h \u2192 5010 m3/h (written by ventdesk, no answer came)")),
+                     qPrintable(FormVisit->MemoSince->toPlainText()));
+        else
+            QCOMPARE(FormVisit->MemoSince->toPlainText().count(QLatin1Char('\n')), 0);
     }
 
     // While Find searches, the link rests: every value shown is stale, the Overview greys;
