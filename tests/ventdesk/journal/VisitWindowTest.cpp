@@ -73,14 +73,20 @@ void arriveThroughLink(int32_t hours = 12345)
     QCOMPARE(ControlBlockKnown, 1);
 }
 
-// "Supply air 1" stepped to `sent` and sent; the controller echoes `echoed`.
-void sendSupplyAir1(int32_t sent, int32_t echoed)
+// "Supply air 1" stepped to `sent`, "Send", the read before it and the question's OK.
+void startSendOfSupplyAir1(int32_t sent)
 {
     ScriptedDialogs script;
     script.answers = {true};
     ParamValues[ParamId::SupplyAirSetpoints[0]] = sent;
     Form1->BitBtnZend->click();
     answerSendRead();
+}
+
+// "Supply air 1" stepped to `sent` and sent; the controller echoes `echoed`.
+void sendSupplyAir1(int32_t sent, int32_t echoed)
+{
+    startSendOfSupplyAir1(sent);
     FrameValues echo = storedValues(WriteEcho);
     echo[ParamId::SupplyAirSetpoints[0]] = echoed;
     receiveFrame(WriteEcho, echo);
@@ -104,10 +110,7 @@ QList<QJsonObject> entriesOfKind(const char* kind)
 // "Supply air 1" stepped to `sent` and sent; the controller never answers the write.
 void sendUnanswered(int32_t sent)
 {
-    ScriptedDialogs script;
-    script.answers = {true};
-    ParamValues[ParamId::SupplyAirSetpoints[0]] = sent;
-    Form1->BitBtnZend->click();
+    startSendOfSupplyAir1(sent);
     FakeSerialLine& line = windowsLine();
     line.takeWritten();
     for (int tick = 0; tick <= PollPeriodTicks && line.takeWritten().isEmpty(); ++tick)
