@@ -8,6 +8,8 @@ private slots:
     void initTestCase();
     void load_decodesAndReports_data();
     void load_decodesAndReports();
+    void fixtures_loadAsTheirReportSays_data();
+    void fixtures_loadAsTheirReportSays();
     void unopenableFile_leavesTheImageEmptyAndTheLogUntouched_data();
     void unopenableFile_leavesTheImageEmptyAndTheLogUntouched();
     void validFiles_decodeAsObjcopyDecodesThem_data();

@@ -117,26 +117,11 @@ void HexLoaderTest::load_decodesAndReports_data()
     QTest::newRow("segment 0x0000 and start address records are skipped")
         << lines({record(2, 0, QByteArray::fromHex("0000")), record(3, 0, Data4), record(5, 0, Data4), data, End})
         << 1u << 4 << valid(5, "08000004", 1) << 0 << Data4;
-    QTest::newRow("upper address 0x081F itself is the flash's")
-        << lines({upper(0x081F), End}) << 1u << 0 << valid(2, "08000000", 0) << 0 << erased;
-    const QString notFlash = QStringLiteral("line 2: extended linear address 0x%1 (0x%2) lies outside the flash, "
-                                            "which only 0x0000 and 0x0800 to 0x081F reach");
-    QTest::newRow("upper address 0x2000 (RAM)") << lines({data, upper(0x2000), data, End}) << 20u << 4
-                                               << notValid(notFlash.arg("2000", "20000000")) << 0 << Data4;
-    QTest::newRow("upper address 0x0900") << lines({data, upper(0x0900), record(0, 0x100, Data4), End}) << 20u << 4
-                                         << notValid(notFlash.arg("0900", "09000000")) << 0x100 << erased;
-    QTest::newRow("upper address 0x0820, just past the flash") << lines({data, upper(0x0820), End}) << 20u << 4
-                                                              << notValid(notFlash.arg("0820", "08200000")) << 0 << Data4;
-    QTest::newRow("upper address 0x07FF, just below it") << lines({data, upper(0x07FF), End}) << 20u << 4
-                                                        << notValid(notFlash.arg("07FF", "07FF0000")) << 0 << Data4;
     QByteArray spoiled = upper(0x2000);
     spoiled[spoiled.size() - 1] = spoiled.endsWith('0') ? '1' : '0';
     QTest::newRow("upper address with a wrong checksum: the checksum is named")
         << lines({spoiled, End}) << 255u << 0 << notValid("line 1: checksum is 0xD0, the record needs 0xDA") << 0 << erased;
-    QTest::newRow("segment 0x1000") << lines({data, record(2, 0, QByteArray::fromHex("1000")), data, End}) << 20u << 4
-                                   << notValid("line 2: extended segment address 0x1000 is not 0x0000: segment addresses "
-                                               "do not reach the flash")
-                                   << 0 << Data4;
+
     QTest::newRow("lower-case digits are no hex digits")
         << lines({":040000000a0b0c0dce", End}) << 18u << 4 << notValid("line 1: 'a' is not a hex digit (0-9, A-F)") << 0
         << QByteArray::fromHex("2A2B2C2D");
@@ -180,6 +165,51 @@ void HexLoaderTest::load_decodesAndReports()
     QCOMPARE(log.lines, QStringList{QStringLiteral("Read file ") + path} + report);
     QCOMPARE(LoadStatus, status);
     QCOMPARE(ImageEnd, imageEnd);
+    QCOMPARE(image(probeOffset, probe.size()).toHex(' '), probe.toHex(' '));
+}
+
+// Files whose extended addresses lead outside the flash, and images that end on a page
+// boundary or just past it, as small files under fixtures/.
+void HexLoaderTest::fixtures_loadAsTheirReportSays_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<uint>("status");
+    QTest::addColumn<QStringList>("report");
+    QTest::addColumn<int>("probeOffset");
+    QTest::addColumn<QByteArray>("probe");
+    const QByteArray erased(4, char(0xFF));
+    const QString notFlash = QStringLiteral("line 2: extended linear address 0x%1 (0x%2) lies outside the flash, "
+                                            "which only 0x0000 and 0x0800 to 0x081F reach");
+    QTest::newRow("RAM at 0x20000000") << "ram-0x2000.hex" << 20u << notValid(notFlash.arg("2000", "20000000")) << 0 << Data4;
+    // Only the address's low byte counted: this data landed at 0x08000100.
+    QTest::newRow("0x09000000") << "upper-0x0900.hex" << 20u << notValid(notFlash.arg("0900", "09000000")) << 0x100 << erased;
+    QTest::newRow("0x0820, just past the flash") << "upper-0x0820.hex" << 20u << notValid(notFlash.arg("0820", "08200000"))
+                                                 << 0 << Data4;
+    QTest::newRow("0x07FF, just below it") << "upper-0x07FF.hex" << 20u << notValid(notFlash.arg("07FF", "07FF0000")) << 0 << Data4;
+    QTest::newRow("0x081F itself is the flash's") << "upper-0x081F-alone.hex" << 1u << valid(2, "08000000", 0) << 0 << erased;
+    QTest::newRow("segment 0x1000")
+        << "segment-0x1000.hex" << 20u
+        << notValid("line 2: extended segment address 0x1000 is not 0x0000: segment addresses do not reach the flash") << 0 << Data4;
+    QTest::newRow("segment 0x0000 changes nothing") << "segment-0x0000.hex" << 1u << valid(3, "08000004", 1) << 0 << Data4;
+    QTest::newRow("end on a page boundary: one page") << "end-on-a-page-boundary.hex" << 1u << valid(3, "08000800", 1) << 0x07FC
+                                                      << QByteArray::fromHex("0C0D0E0F");
+    QTest::newRow("one byte past it: two pages") << "end-one-past-a-page.hex" << 1u << valid(3, "08000801", 2) << 0x07FD
+                                                 << QByteArray::fromHex("0C0D0E0F");
+}
+
+void HexLoaderTest::fixtures_loadAsTheirReportSays()
+{
+    QFETCH(QString, fixture);
+    QFETCH(uint, status);
+    QFETCH(QStringList, report);
+    QFETCH(int, probeOffset);
+    QFETCH(QByteArray, probe);
+    const QString path = QStringLiteral(VENTROVA_TEST_SOURCE_DIR "/core/fixtures/") + fixture;
+    RecordedLog log;
+    QString error;
+    QVERIFY2(LoadHexFile(path, log, &error), qPrintable(error));
+    QCOMPARE(log.lines, QStringList{QStringLiteral("Read file ") + path} + report);
+    QCOMPARE(LoadStatus, status);
     QCOMPARE(image(probeOffset, probe.size()).toHex(' '), probe.toHex(' '));
 }
 
