@@ -21,21 +21,30 @@ bool belongsToAVisit(const QString& kind)
     return kind != QLatin1String("start") && kind != QLatin1String("lost") && kind != QLatin1String("torn");
 }
 
-// A write's effect on what the controller is known to hold. Process-block settings
-// (no "echo" member) leave the control block as it was.
-void applySend(VisitRecord& visit, const QJsonObject& send)
+// The controls a write's entry names, with the values written.
+using Written = std::vector<std::pair<int, int32_t>>;
+
+// A write, or the controller's answer to it (in the write's entry or one of its own): its
+// effect on what the controller is known to hold. The settings of the process block (a
+// write with no "echo" member) leave the control block as it was.
+void applyWrite(VisitRecord& visit, Written& written, const QJsonObject& entry)
 {
-    if (!visit.known)
-        return;
-    if (send.value(QLatin1String("confirmed")).toBool()) {
-        for (const QJsonValue& value : send.value(QLatin1String("changes")).toArray()) {
+    if (EntryKind(entry) == QLatin1String("send")) {
+        written.clear();
+        for (const QJsonValue& value : entry.value(QLatin1String("changes")).toArray()) {
             const QJsonObject change = value.toObject();
             const int id = change.value(QLatin1String("id")).toInt(-1);
             if (isControl(id))
-                (*visit.known)[static_cast<size_t>(id)] = change.value(QLatin1String("after")).toInt();
+                written.emplace_back(id, change.value(QLatin1String("after")).toInt());
         }
-    } else if (send.contains(QLatin1String("echo"))) {
-        const QJsonValue echo = send.value(QLatin1String("echo"));
+    }
+    if (!visit.known)
+        return;
+    if (entry.value(QLatin1String("confirmed")).toBool()) {
+        for (const auto& [id, value] : written)
+            (*visit.known)[static_cast<size_t>(id)] = value;
+    } else if (entry.contains(QLatin1String("echo"))) {
+        const QJsonValue echo = entry.value(QLatin1String("echo"));
         if (echo.isArray()) {
             const QJsonArray values = echo.toArray();
             for (int id = 0; id < ValuesPerBlock && id < values.size(); ++id)
@@ -43,11 +52,14 @@ void applySend(VisitRecord& visit, const QJsonObject& send)
         } else {
             visit.known.reset(); // no echo came: the controller may hold anything written or not
         }
+    } else {
+        return; // not answered yet
     }
+    written.clear();
 }
 
-// Adds `entry` to `visit`, taking in what it says.
-void take(VisitRecord& visit, const QJsonObject& entry)
+// Adds `entry` to `visit`, taking in what it says; `written` is the write not yet answered.
+void take(VisitRecord& visit, Written& written, const QJsonObject& entry)
 {
     const QString kind = EntryKind(entry);
     if (visit.entries.isEmpty())
@@ -67,11 +79,12 @@ void take(VisitRecord& visit, const QJsonObject& entry)
         }
         visit.known = block;
         visit.knownHours = intOf(entry, "powerOnHours");
+        written.clear(); // a block read afresh says what the controller holds
         const QString engineer = entry.value(QLatin1String("engineer")).toString();
         if (!engineer.isEmpty())
             visit.engineer = engineer;
-    } else if (kind == QLatin1String("send")) {
-        applySend(visit, entry);
+    } else if (kind == QLatin1String("send") || entry.contains(QLatin1String("echo")) || entry.contains(QLatin1String("confirmed"))) {
+        applyWrite(visit, written, entry);
     } else if (kind == QLatin1String("departure")) {
         visit.departure = EntryBlock(entry);
         visit.departureHours = intOf(entry, "powerOnHours");
@@ -108,6 +121,7 @@ QList<VisitRecord> VisitsOfEntries(const QList<QJsonObject>& entries)
 {
     QList<VisitRecord> visits;
     VisitRecord current;
+    Written written;
     QString version;
     bool substantial = false;
     auto close = [&](VisitEnd end) {
@@ -118,6 +132,7 @@ QList<VisitRecord> VisitsOfEntries(const QList<QJsonObject>& entries)
         }
         current = VisitRecord{};
         current.version = version;
+        written.clear();
         substantial = false;
     };
     for (const QJsonObject& entry : entries) {
@@ -130,7 +145,7 @@ QList<VisitRecord> VisitsOfEntries(const QList<QJsonObject>& entries)
             version = entry.value(QLatin1String("version")).toString();
             current.version = version;
         }
-        take(current, entry);
+        take(current, written, entry);
         substantial = substantial || belongsToAVisit(kind);
     }
     close(VisitEnd::Open);

@@ -307,18 +307,33 @@ ReportContent GatherReport(const QList<VisitRecord>& visits, qsizetype index, co
         content.powerOnHours = idText(ParamId::PowerOnTime, visit.powerOnHours);
     }
     std::map<int, QDateTime> changedAt;
+    qsizetype lastWrite = -1; // its first row in content.changes
+    std::vector<int> lastWriteIds;
+    auto answer = [&](const QJsonObject& entry) {
+        for (qsizetype row = lastWrite; row >= 0 && row < content.changes.size(); ++row)
+            content.changes[row].outcome = outcomeOf(entry);
+        if (entry.value(QLatin1String("confirmed")).toBool())
+            for (const int id : lastWriteIds)
+                changedAt[id] = EntryTime(entry);
+    };
     for (const QJsonObject& entry : visit.entries) {
         const QString kind = EntryKind(entry);
+        const bool answers = entry.contains(QLatin1String("confirmed")) || entry.contains(QLatin1String("echo"));
         if (kind == QLatin1String("note")) {
             content.notes << std::pair(EntryTime(entry), entry.value(QLatin1String("text")).toString());
         } else if (kind == QLatin1String("send")) {
-            const bool confirmed = entry.value(QLatin1String("confirmed")).toBool();
+            lastWrite = content.changes.size();
+            lastWriteIds.clear();
             for (const QJsonValue& value : entry.value(QLatin1String("changes")).toArray()) {
                 const QJsonObject change = value.toObject();
-                content.changes << ReportChange{EntryTime(entry), change.value(QLatin1String("text")).toString(), outcomeOf(entry)};
-                if (confirmed)
-                    changedAt[change.value(QLatin1String("id")).toInt()] = EntryTime(entry);
+                content.changes << ReportChange{EntryTime(entry), change.value(QLatin1String("text")).toString(),
+                                                QStringLiteral("no answer journalled")};
+                lastWriteIds.push_back(change.value(QLatin1String("id")).toInt());
             }
+            if (answers)
+                answer(entry);
+        } else if (answers) {
+            answer(entry); // the controller's answer in an entry of its own
         }
     }
     const std::optional<SinceLastVisit> since = SinceVisitBefore(visits, index);

@@ -85,6 +85,12 @@ private slots:
         QCOMPARE((*visit.arrival)[Supply1], 5000); // the visit's arrival stays the first
         QCOMPARE(visit.unit, QStringLiteral("AHU-3"));
         QCOMPARE(visit.version, QStringLiteral("Ventrova XL Control Center v3.04"));
+
+        // A write journalled ahead, its answer in an entry of its own, whatever its kind.
+        entries.add("send", {{"changes", QJsonArray{QJsonObject{{"id", Supply1}, {"after", 5040}}}}});
+        QCOMPARE((*VisitsOfEntries(entries.list).last().known)[Supply1], 5030);
+        entries.add("answer", {{"confirmed", true}});
+        QCOMPARE((*VisitsOfEntries(entries.list).last().known)[Supply1], 5040);
     }
 
     // ventdesk's own confirmed write is no change made outside, even when no departure was

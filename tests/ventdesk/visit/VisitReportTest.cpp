@@ -72,6 +72,21 @@ private slots:
         QVERIFY2(sheet.contains("\r\n\"M02-03\",\"Supply air 3\",\"m3/h\",") && sheet.contains(",7000,7000,\r\n"), sheet.constData());
     }
 
+    // Each write's outcome is its answer's, in the write's entry or one of its own.
+    void changes_takeTheControllersAnswer()
+    {
+        Entries entries = visitOfAhu3(false);
+        entries.add("send", {{"changes", QJsonArray{QJsonObject{{"id", Supply3}, {"after", 7100}, {"text", "M02.03 …"}}}}});
+        QList<VisitRecord> visits = VisitsOfEntries(entries.list);
+        QCOMPARE(GatherReport(visits, 0, "hash", Now).changes.last().outcome, QStringLiteral("no answer journalled"));
+        entries.add("answer", {{"confirmed", false}, {"echo", Entries::blockJson(factoryBlock())}});
+        visits = VisitsOfEntries(entries.list);
+        const ReportContent content = GatherReport(visits, 0, "hash", Now);
+        QCOMPARE(content.changes.size(), 2);
+        QCOMPARE(content.changes[0].outcome, QStringLiteral("confirmed"));
+        QCOMPARE(content.changes[1].outcome, QStringLiteral("NOT confirmed"));
+    }
+
     // The failure codes are the controller's record, not settings.
     void failureHistory_isListedApartFromTheSettings()
     {
