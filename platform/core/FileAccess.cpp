@@ -118,7 +118,7 @@ bool writeWhole(const QString& path, const QByteArray& bytes, FileMode mode, QSt
     if (!resolveForWriting(path, target, reason))
         return false;
     const QByteArray targetName = QFile::encodeName(target);
-    mode_t permissions = mode == FileMode::Private ? 0600 : 0666; // the umask applies at the open
+    const mode_t permissions = mode == FileMode::Private ? 0600 : 0666; // the umask applies at the open
     struct stat old {};
     const bool keepOld = mode == FileMode::Usual && ::stat(targetName.constData(), &old) == 0 && S_ISREG(old.st_mode);
     const QFileInfo info(target);

@@ -8,6 +8,7 @@
 // What every system shares: port numbers, the failure texts, and the steps around the
 // backend's own opening and line settings.
 
+#ifndef Q_OS_WIN
 namespace {
 
 // The COMn links that the ports folder held at any time of this run, by their path. A
@@ -17,7 +18,6 @@ namespace {
 QMutex linksSeenLock;
 QSet<QString> linksSeen;
 
-#ifndef Q_OS_WIN
 void rememberLinks(const QString& folder)
 {
     const QStringList names = QDir(folder).entryList({QStringLiteral("COM*")}, QDir::System | QDir::Files);
@@ -38,9 +38,9 @@ bool standsThere(const QString& path)
     const QFileInfo info(path);
     return info.isSymLink() || info.exists();
 }
-#endif
 
 } // namespace
+#endif
 
 QString ComPort::portsFolder()
 {
@@ -59,9 +59,9 @@ QString ComPort::devicePath(int number)
 #else
     const QString folder = portsFolder();
     rememberLinks(folder);
-    const QString link = QFileInfo(folder + QStringLiteral("/COM%1").arg(number)).absoluteFilePath();
+    const QString link = folder + QStringLiteral("/COM%1").arg(number);
     if (standsThere(link) || wasSeen(link))
-        return link;
+        return QFileInfo(link).absoluteFilePath();
     return QStringLiteral("/dev/ttyS%1").arg(number - 1);
 #endif
 }
