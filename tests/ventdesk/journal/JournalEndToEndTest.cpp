@@ -10,11 +10,14 @@
 #include "TestMain.h"
 #include "VentsimSession.h"
 #include "VisitJournal.h"
+#include "ComPort.h"
+#include "SerialPortEntry.h"
 #include "UpDown.h"
 #include "VisitWindow.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -229,6 +232,41 @@ private slots:
         QCOMPARE(departures.size(), 1);
         QVERIFY(!departures[0].contains(QLatin1String("unit")));
         QCOMPARE(departures[0].value(QLatin1String("block")).toArray().at(1).toInt(), 5500);
+    }
+
+    // Find finds the controller on port 2: tying port 1 to it is a change of device, leaving
+    // the port as it was is nothing; neither is a loss.
+    void find_journalsAChangeOfDeviceOrNothing_data()
+    {
+        QTest::addColumn<bool>("tie");
+        QTest::newRow("port 1 tied to the controller found") << true;
+        QTest::newRow("port 1 left as it was") << false;
+    }
+    void find_journalsAChangeOfDeviceOrNothing()
+    {
+        QFETCH(bool, tie);
+        QVERIFY(session.start());
+        VentsimProcess other({"--port", "2", "--byte-time", "100"});
+        QVERIFY(other.waitReady());
+        const QString otherDevice = QFileInfo(ComPort::portsFolder() + QStringLiteral("/COM2")).canonicalFilePath();
+        Form1->findPorts = [&] { return QList<SerialPortEntry>{{otherDevice, "other", {}, {}, {}, {}, {}}}; };
+        FormVisit->EditUnit->setText(QStringLiteral("AHU-3"));
+        emit FormVisit->EditUnit->returnPressed();
+        session.readSettings();
+        const qsizetype before = journalEntries().size();
+
+        ScriptedDialogs script;
+        script.answers = {tie}; // "COM1 names … now. Make it name … instead?"
+        Form1->ButtonFind->click();
+        QVERIFY(script.errors.join(QString()).contains(tie ? QStringLiteral("Port 1 now names") : QStringLiteral("Port 1 was left as it was.")));
+        session.pollUntilLive();
+        QStringList kinds;
+        for (const QJsonObject& entry : journalEntries().mid(before))
+            kinds << entry.value(QLatin1String("kind")).toString();
+        QCOMPARE(kinds, tie ? QStringList{"device"} : QStringList{});
+        QCOMPARE(Visit->unitAsked(), tie);
+        QCOMPARE(ControlBlockKnown, tie ? 0 : 1);
+        other.stop();
     }
 
 private:
