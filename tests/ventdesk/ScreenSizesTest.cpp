@@ -5,6 +5,7 @@
 #include "ScreenFit.h"
 #include "ScreenFitChecks.h"
 #include "TestMain.h"
+#include "TestShots.h"
 #include "VisitWindow.h"
 
 #include <QLineEdit>
@@ -84,6 +85,7 @@ private slots:
                                         .arg(window->width()).arg(window->height())));
             }
             QVERIFY2(cutTexts(window).isEmpty(), qPrintable(cutTexts(window).join(QLatin1Char('\n'))));
+            saveShot(window, QStringLiteral("%1-%2x%3").arg(window->objectName()).arg(window->screen()->size().width()).arg(qgetenv("QT_SCALE_FACTOR").constData()));
         }
     }
 
