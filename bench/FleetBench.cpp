@@ -242,6 +242,7 @@ int daySync(const QString& folder, int lines)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is measured
     const int lines = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 1000000;
     QTemporaryDir folder;
     for (const int size : {0, lines / 10, lines})

@@ -288,6 +288,49 @@ std::optional<IndexedEntry> FleetIndex::latestOfUnit(const QString& unit, const 
     return std::nullopt;
 }
 
+QList<JournalSpan> FleetIndex::visitSpansOfUnit(const QString& unit, const QString& except) const
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection);
+    QSqlQuery named(db), before(db), after(db);
+    named.prepare(QStringLiteral("SELECT journal, seq, offset FROM entries WHERE unit = ? AND journal <> ?"
+                                 " AND kind IN ('arrival', 'departure', 'end', 'unit') ORDER BY time"));
+    named.addBindValue(unit);
+    named.addBindValue(except);
+    // The boundaries a visit cannot cross: a start of the program, the end of a visit.
+    before.prepare(QStringLiteral("SELECT offset FROM entries WHERE journal = ? AND seq < ? AND kind IN ('start', 'end')"
+                                  " ORDER BY seq DESC LIMIT 1"));
+    after.prepare(QStringLiteral("SELECT offset, length, kind FROM entries WHERE journal = ? AND seq > ? AND kind IN ('start', 'end')"
+                                 " ORDER BY seq LIMIT 1"));
+    QList<JournalSpan> spans;
+    if (!named.exec())
+        return spans;
+    while (named.next()) {
+        const QString journal = named.value(0).toString();
+        const qint64 seq = named.value(1).toLongLong();
+        JournalSpan span{journal, named.value(2).toLongLong(), 0};
+        before.addBindValue(journal);
+        before.addBindValue(seq);
+        if (before.exec() && before.next())
+            span.from = before.value(0).toLongLong();
+        after.addBindValue(journal);
+        after.addBindValue(seq);
+        if (!after.exec())
+            continue;
+        if (after.next()) // an "end" belongs to the visit; the next start does not, but shows it was cut off
+            span.to = after.value(0).toLongLong() + after.value(1).toLongLong() + 1;
+        else
+            span.to = -1; // to the end of the file
+        before.finish();
+        after.finish();
+        const bool known = std::any_of(spans.begin(), spans.end(), [&span](const JournalSpan& other) {
+            return other.journal == span.journal && other.from == span.from;
+        });
+        if (!known)
+            spans.append(span);
+    }
+    return spans;
+}
+
 QStringList FleetIndex::unitNames() const
 {
     QSqlQuery query(QSqlDatabase::database(m_connection));

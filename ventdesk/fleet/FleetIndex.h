@@ -16,6 +16,14 @@ struct IndexedEntry {
     int length = 0;    // without the line end
 };
 
+// Where a visit's lines stand in its journal file: from the start or "end" entry before
+// its first line to the "end" or start entry after it, both taken.
+struct JournalSpan {
+    QString journal;
+    qint64 from = 0; // offset of the first line
+    qint64 to = 0;   // offset after the last line's end
+};
+
 // An index of the fleet's journals by unit and kind, in SQLite through Qt SQL, so that a
 // window finds a unit's visits without reading a million lines. The journals stay the only
 // record: the index is made again from them whenever it is missing, unreadable, of another
@@ -42,6 +50,8 @@ public:
     QList<IndexedEntry> entriesOfUnit(const QString& unit, const QStringList& kinds = {}) const;
     // The latest entry of `kind` for `unit`, in any journal.
     std::optional<IndexedEntry> latestOfUnit(const QString& unit, const QString& kind) const;
+    // The spans of the visits that name `unit`, in every journal but `except`, oldest first.
+    QList<JournalSpan> visitSpansOfUnit(const QString& unit, const QString& except = {}) const;
     // Every unit named in the fleet, the most recently seen first.
     QStringList unitNames() const;
     int journalCount() const;

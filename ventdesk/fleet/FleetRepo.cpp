@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSslCertificate>
 #include <QSysInfo>
+#include <csignal>
 #include <git2.h>
 #include <memory>
 
@@ -38,7 +39,14 @@ QString lastError()
 
 void initialiseOnce()
 {
-    static const int done = git_libgit2_init();
+    static const int done = [] {
+#ifndef Q_OS_WIN
+        // libgit2 writes to sockets without MSG_NOSIGNAL: a server that closes the connection
+        // early would end the whole program with SIGPIPE, where a failed write is what it is.
+        std::signal(SIGPIPE, SIG_IGN);
+#endif
+        return git_libgit2_init();
+    }();
     Q_UNUSED(done);
 }
 

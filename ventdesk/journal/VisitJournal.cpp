@@ -75,13 +75,14 @@ QByteArray ChangeJson(const SettingChange& change)
 QString SinceLastVisit::text() const
 {
     const QString date = departedAt.toString(DateFormat);
+    const QString by = engineer.isEmpty() ? QString() : QStringLiteral(" (visit by %1)").arg(engineer);
     if (otherController)
-        return QStringLiteral("Fewer power-on hours than on %1: probably another controller").arg(date);
+        return QStringLiteral("Fewer power-on hours than on %1%2: probably another controller").arg(date, by);
     if (changes.empty())
-        return QStringLiteral("No setting changed outside ventdesk since %1").arg(date);
+        return QStringLiteral("No setting changed outside ventdesk since %1%2").arg(date, by);
     if (changes.size() == 1)
-        return QStringLiteral("1 setting changed outside ventdesk since %1").arg(date);
-    return QStringLiteral("%1 settings changed outside ventdesk since %2").arg(changes.size()).arg(date);
+        return QStringLiteral("1 setting changed outside ventdesk since %1%2").arg(date, by);
+    return QStringLiteral("%1 settings changed outside ventdesk since %2%3").arg(changes.size()).arg(date, by);
 }
 
 VisitJournal::VisitJournal(QString path, QObject* parent) : QObject(parent), m_journal(std::move(path)) {}

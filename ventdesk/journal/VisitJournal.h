@@ -21,6 +21,7 @@ struct SinceLastVisit {
     // Values the controller holds as ventdesk wrote them, though no answer confirmed the write.
     std::vector<SettingChange> writtenUnanswered;
     bool otherController = false;        // fewer power-on hours than at that departure
+    QString engineer;                    // who made that visit, when another laptop's journal holds it
     QString text() const;                // what the status panel says
 };
 

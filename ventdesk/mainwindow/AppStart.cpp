@@ -17,6 +17,9 @@
 #include "VisitJournal.h"
 #include "VisitReport.h"
 #include "VisitWindow.h"
+#ifdef VENTROVA_FLEET
+#include "FleetStart.h"
+#endif
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,7 +33,8 @@ void showVisitNotice()
     Form1->ShowUnitQuestion(Visit->unitAsked() ? Visit->previousUnit() : QString());
     if (Visit->unitAsked())
         return;
-    const std::optional<SinceLastVisit>& since = Visit->sinceLastVisit();
+    // The Visit window knows the fleet's visits too, once it stands.
+    const std::optional<SinceLastVisit> since = FormVisit ? FormVisit->sinceLastVisit() : Visit->sinceLastVisit();
     if (!since)
         Form1->ShowVisitNotice({}, {});
     else if (since->otherController)
@@ -153,10 +157,17 @@ void CreateForms(SerialLine* port)
     });
     QObject::connect(FormVisit, &VisitWindow::reportRequested, FormVisit, &writeReport);
     QObject::connect(FormCompare, &CompareWindow::workingValuesFilled, Form1, [] { RefreshAllRows(); });
+    Form1->RefreshVisitNotice = &showVisitNotice;
+#ifdef VENTROVA_FLEET
+    StartFleet();
+#endif
 }
 
 void DestroyForms()
 {
+#ifdef VENTROVA_FLEET
+    StopFleet();
+#endif
     delete FormCompare;
     FormCompare = nullptr;
     delete FormVisit;

@@ -190,6 +190,11 @@ void TForm1::createStatusLine()
     LabelVisitNotice->setFont(bold);
     LabelVisitNotice->setGeometry(8, 28, 393, 14);
     LabelVisitNotice->hide();
+    LabelFleet = new QLabel(Panel1);
+    LabelFleet->setObjectName(QStringLiteral("LabelFleet"));
+    LabelFleet->setFont(bold);
+    LabelFleet->setGeometry(8, 28, 393, 14);
+    LabelFleet->hide();
     ButtonKeepUnit = new QToolButton(Panel1);
     ButtonKeepUnit->setObjectName(QStringLiteral("ButtonKeepUnit"));
     ButtonKeepUnit->setFont(bold);
@@ -217,7 +222,11 @@ void TForm1::ControlBlockForgotten(ForgetReason reason)
 void TForm1::placeSecondLine()
 {
     const bool readAgain = LabelReadAgain->isVisibleTo(Panel1);
-    LabelVisitNotice->setVisible(!readAgain && !LabelVisitNotice->text().isEmpty());
+    // A journal changed on the server yields only to the read-again warning and the unit's question.
+    const bool fleetWarning = !LabelFleet->text().isEmpty() && LabelFleet->property("warning").toBool();
+    const bool question = !ButtonKeepUnit->text().isEmpty();
+    LabelVisitNotice->setVisible(!readAgain && !LabelVisitNotice->text().isEmpty() && (question || !fleetWarning));
+    LabelFleet->setVisible(!readAgain && !LabelFleet->text().isEmpty() && !LabelVisitNotice->isVisibleTo(Panel1));
     const bool keep = LabelVisitNotice->isVisibleTo(Panel1) && !ButtonKeepUnit->text().isEmpty();
     ButtonKeepUnit->setVisible(keep);
     if (keep) {
@@ -229,7 +238,12 @@ void TForm1::placeSecondLine()
     } else {
         LabelVisitNotice->resize(PanelTextWidth, LabelVisitNotice->height());
     }
-    fitStatusTexts(readAgain ? LabelReadAgain : LabelVisitNotice->isVisibleTo(Panel1) ? LabelVisitNotice : nullptr, keep);
+    LabelFleet->resize(PanelTextWidth, LabelFleet->height());
+    fitStatusTexts(readAgain                                ? LabelReadAgain
+                   : LabelVisitNotice->isVisibleTo(Panel1) ? LabelVisitNotice
+                   : LabelFleet->isVisibleTo(Panel1)       ? LabelFleet
+                                                           : nullptr,
+                   keep);
 }
 
 // Every text of the panel shows whole: in a smaller font, or on a second line, where it must.
@@ -280,6 +294,15 @@ void TForm1::ShowStatus(const QString& text, const QColor& colour)
     QPalette palette = LabelInfo->palette();
     palette.setColor(QPalette::WindowText, colour);
     LabelInfo->setPalette(palette);
+    placeSecondLine();
+}
+
+void TForm1::ShowFleetStanding(const QString& text, bool warning)
+{
+    LabelFleet->setText(text);
+    LabelFleet->setToolTip(text);
+    LabelFleet->setProperty("warning", warning);
+    setTextColour(LabelFleet, warning ? QColor(Qt::red) : QColor(0x00, 0x00, 0x80));
     placeSecondLine();
 }
 

@@ -87,6 +87,11 @@ public:
     void ShowJournalProblem(const QString& text);
     // The status line's text and colour, as the link reports them.
     void ShowStatus(const QString& text, const QColor& colour);
+    // How the fleet stands: on the second line when nothing else stands there; a journal
+    // changed on the server (`warning`) before the visit's notice, in red.
+    void ShowFleetStanding(const QString& text, bool warning);
+    // Shows the visit's notice again from what the journal and the fleet know (set at start).
+    std::function<void()> RefreshVisitNotice = [] {};
     void BitBtnJournalClick();
 
 
@@ -104,6 +109,7 @@ public:
     QLabel* LabelInfo;
     QLabel* LabelReadAgain; // under LabelInfo, shown only while the settings are forgotten
     QLabel* LabelVisitNotice; // in the same place otherwise: since the last visit, the journal's trouble
+    QLabel* LabelFleet;       // in the same place again: how the fleet stands
     QToolButton* ButtonKeepUnit; // beside it while the journal asks which unit this is
     // Large buttons
     QPushButton* BitBtnHaal;   // "Get"

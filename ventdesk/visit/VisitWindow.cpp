@@ -65,7 +65,7 @@ QTableWidget* newVisitList(QWidget* parent)
     grid->setWordWrap(false);
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(true);
-    grid->setColumnWidth(0, 110);
+    grid->setColumnWidth(0, 190); // the start, and who made a visit of another laptop
     grid->setColumnWidth(1, 70);
     grid->setColumnWidth(2, 120);
     grid->setColumnWidth(3, 150);
@@ -216,9 +216,17 @@ VisitWindow::VisitWindow(VisitJournal& journal, QWidget* parent) : QWidget(paren
     ButtonReport = new QPushButton(QStringLiteral("&Report…"), this);
     ButtonEndVisit = new QPushButton(QStringLiteral("E&nd visit"), this);
     ButtonEndVisit->setObjectName(QStringLiteral("ButtonEndVisit"));
+    ButtonFleet = new QPushButton(QStringLiteral("&Fleet…"), this);
+    ButtonFleet->setObjectName(QStringLiteral("ButtonFleet"));
+    ButtonFleet->hide();
+    LabelFleet = new QLabel(this);
+    LabelFleet->setObjectName(QStringLiteral("LabelFleet"));
+    LabelFleet->setWordWrap(true);
+    LabelFleet->hide();
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ButtonCompare);
     buttons->addWidget(ButtonReport);
+    buttons->addWidget(ButtonFleet);
     buttons->addStretch();
     buttons->addWidget(ButtonEndVisit);
 
@@ -233,6 +241,7 @@ VisitWindow::VisitWindow(VisitJournal& journal, QWidget* parent) : QWidget(paren
     visitsLabel->setBuddy(GridVisits);
     layout->addWidget(visitsLabel);
     layout->addWidget(GridVisits);
+    layout->addWidget(LabelFleet);
     layout->addLayout(buttons);
     // On a small screen the entries give up height first: their wish for height counts for
     // nothing, the window's size gives them room.
@@ -254,12 +263,14 @@ VisitWindow::VisitWindow(VisitJournal& journal, QWidget* parent) : QWidget(paren
     connect(&m_journal, &VisitJournal::unitChanged, this, [this] {
         EditUnit->setText(m_journal.unit());
         refreshUnit();
+        refreshVisits(); // the fleet's visits of this unit, which the since-last-visit reads
         refreshSince();
     });
     connect(EditEngineer, &QLineEdit::editingFinished, this, &VisitWindow::engineerEdited);
     connect(EditNote, &QLineEdit::returnPressed, this, &VisitWindow::noteEntered);
     connect(ButtonEndVisit, &QPushButton::clicked, this, &VisitWindow::endVisitClicked);
     connect(ButtonCompare, &QPushButton::clicked, this, &VisitWindow::compareRequested);
+    connect(ButtonFleet, &QPushButton::clicked, this, &VisitWindow::fleetRequested);
     connect(ButtonReport, &QPushButton::clicked, this, [this] { emit reportRequested(chosenVisit()); });
     connect(&m_journal, &VisitJournal::entryAdded, this, &VisitWindow::refresh);
     connect(&m_journal, &VisitJournal::visitEnded, this, &VisitWindow::refresh);
@@ -287,8 +298,35 @@ void VisitWindow::refresh()
     }
     GridEntries->scrollToBottom();
     ButtonEndVisit->setEnabled(m_journal.visitOpen());
-    static_cast<QStringListModel*>(m_unitNames->model())->setStringList(m_journal.unitNames());
+    QStringList names = m_journal.unitNames();
+    if (m_fleet.unitNames)
+        for (const QString& name : m_fleet.unitNames())
+            if (!names.contains(name, Qt::CaseInsensitive))
+                names << name;
+    static_cast<QStringListModel*>(m_unitNames->model())->setStringList(names);
     refreshVisits();
+}
+
+void VisitWindow::setFleet(Fleet fleet)
+{
+    m_fleet = std::move(fleet);
+    ButtonFleet->show();
+    fleetChanged();
+}
+
+void VisitWindow::fleetChanged()
+{
+    refresh();
+    refreshSince();
+}
+
+void VisitWindow::showFleetStanding(const QString& text, bool warning)
+{
+    LabelFleet->setText(text);
+    LabelFleet->setVisible(!text.isEmpty());
+    QPalette palette = LabelFleet->palette();
+    palette.setColor(QPalette::WindowText, warning ? QColor(Qt::red) : palette.color(QPalette::Text));
+    LabelFleet->setPalette(palette);
 }
 
 // This unit's visits, the newest first, with the one "Report…" reports by itself (the open
@@ -297,13 +335,23 @@ void VisitWindow::refreshVisits()
 {
     const QList<VisitRecord> visits = VisitsOfEntries(EntriesOfLines(m_journal.journal().lines()));
     const qsizetype preferred = VisitToReport(visits);
+    m_fleetVisits = m_fleet.visitsOfUnit && !m_journal.unit().isEmpty() ? m_fleet.visitsOfUnit(m_journal.unit()) : QList<VisitRecord>();
     m_listedVisits.clear();
-    for (qsizetype i = visits.size() - 1; i >= 0; --i)
-        if (i == preferred || (!m_journal.unit().isEmpty() && visits[i].unit == m_journal.unit()))
+    // Newest first, this laptop's and the fleet's merged by their start.
+    qsizetype fleet = m_fleetVisits.size() - 1;
+    for (qsizetype i = visits.size() - 1; i >= -1; --i) {
+        for (; fleet >= 0 && (i < 0 || m_fleetVisits[fleet].start > visits[i].start); --fleet)
+            m_listedVisits << -2 - fleet;
+        if (i >= 0 && (i == preferred || (!m_journal.unit().isEmpty() && visits[i].unit == m_journal.unit())))
             m_listedVisits << i;
+    }
     GridVisits->setRowCount(static_cast<int>(m_listedVisits.size()));
     for (int row = 0; row < m_listedVisits.size(); ++row) {
-        const QStringList cells = VisitListRow(visits[m_listedVisits[row]]);
+        const qsizetype listed = m_listedVisits[row];
+        const VisitRecord& visit = listed >= 0 ? visits[listed] : m_fleetVisits[-2 - listed];
+        QStringList cells = VisitListRow(visit);
+        if (listed < 0) // another laptop's: who made it
+            cells[0] += QStringLiteral(", ") + (visit.engineer.isEmpty() ? QStringLiteral("another laptop") : visit.engineer);
         for (int column = 0; column < cells.size(); ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
             item->setToolTip(cells[column]);
@@ -316,12 +364,47 @@ void VisitWindow::refreshVisits()
 qsizetype VisitWindow::chosenVisit() const
 {
     const int row = GridVisits->currentRow();
-    return row >= 0 && row < m_listedVisits.size() ? m_listedVisits[row] : -1;
+    return row >= 0 && row < m_listedVisits.size() && m_listedVisits[row] >= 0 ? m_listedVisits[row] : -1;
+}
+
+qsizetype VisitWindow::chosenFleetVisit() const
+{
+    const int row = GridVisits->currentRow();
+    return row >= 0 && row < m_listedVisits.size() && m_listedVisits[row] < -1 ? -2 - m_listedVisits[row] : -1;
+}
+
+std::optional<SinceLastVisit> SinceFleetVisit(const QList<VisitRecord>& ownVisits, const QList<VisitRecord>& fleetVisits)
+{
+    if (ownVisits.isEmpty() || !ownVisits.last().arrival || ownVisits.last().unit.isEmpty())
+        return std::nullopt;
+    const VisitRecord& now = ownVisits.last();
+    for (qsizetype i = fleetVisits.size() - 1; i >= 0; --i) {
+        const VisitRecord& before = fleetVisits[i];
+        if (before.unit != now.unit || before.end != VisitEnd::Ended || before.endTime() >= now.start)
+            continue;
+        std::optional<SinceLastVisit> since = SinceVisitBefore({before, now}, 1);
+        if (since)
+            since->engineer = before.engineer.isEmpty() ? QStringLiteral("another laptop") : before.engineer;
+        return since;
+    }
+    return std::nullopt;
+}
+
+std::optional<SinceLastVisit> VisitWindow::sinceLastVisit() const
+{
+    const std::optional<SinceLastVisit>& own = m_journal.sinceLastVisit();
+    if (!m_fleet.visitsOfUnit)
+        return own;
+    const std::optional<SinceLastVisit> fleet =
+        SinceFleetVisit(VisitsOfEntries(EntriesOfLines(m_journal.journal().lines())), m_fleetVisits);
+    if (fleet && (!own || fleet->departedAt > own->departedAt))
+        return fleet;
+    return own;
 }
 
 void VisitWindow::refreshSince()
 {
-    const std::optional<SinceLastVisit>& since = m_journal.sinceLastVisit();
+    const std::optional<SinceLastVisit> since = sinceLastVisit();
     QString text;
     if (since)
         text = since->text();

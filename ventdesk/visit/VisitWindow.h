@@ -34,9 +34,30 @@ public:
     QPushButton* ButtonReport;  // reports the visit chosen in GridVisits
     QTableWidget* GridVisits;   // this unit's visits, the newest first
 
+    QPushButton* ButtonFleet;   // "Fleet…": shown when the program shares visits with a fleet
+    QLabel* LabelFleet;         // how the fleet stands, a journal changed on the server in red
+
     // Starts a "Get" for "End visit"'s "Get first"; false when none can run now. Set by
     // the program, which owns the link.
     std::function<bool()> readSettings;
+
+    // Where the program shares visits with a fleet: the visits to a unit in the other
+    // laptops' journals, and the unit names they hold. Set before the window is refreshed.
+    struct Fleet {
+        std::function<QList<VisitRecord>(const QString& unit)> visitsOfUnit;
+        std::function<QStringList()> unitNames;
+    };
+    void setFleet(Fleet fleet);
+    // The fleet brought new lines: the visits, names and since-last-visit read again.
+    void fleetChanged();
+    void showFleetStanding(const QString& text, bool warning);
+    // The fleet's visits to the unit named now, oldest first, listed in GridVisits among this
+    // laptop's; chosenFleetVisit() is the index here of the one chosen there, else -1.
+    const QList<VisitRecord>& fleetVisits() const { return m_fleetVisits; }
+    qsizetype chosenFleetVisit() const;
+    // What changed since the unit's last visit in the whole fleet: this journal's or the
+    // fleet's, whichever departed last.
+    std::optional<SinceLastVisit> sinceLastVisit() const;
 
     // Refills the entries and the since-last-visit part from the journal.
     void refresh();
@@ -45,6 +66,7 @@ public:
     qsizetype chosenVisit() const;
 
 signals:
+    void fleetRequested();
     void compareRequested();
     void reportRequested(qsizetype visit); // an index of VisitsOfEntries(the journal's entries)
 
@@ -59,7 +81,9 @@ private:
 
     VisitJournal& m_journal;
     QCompleter* m_unitNames;
-    QList<qsizetype> m_listedVisits; // GridVisits' rows as visit indices
+    QList<qsizetype> m_listedVisits; // GridVisits' rows as visit indices; a fleet visit k as -2 - k
+    Fleet m_fleet;
+    QList<VisitRecord> m_fleetVisits; // of the unit named now
 };
 
 // <the user's configuration folder>/ventrova/ventdesk.ini
@@ -72,5 +96,10 @@ QString EntrySummary(const class QJsonObject& entry);
 // A visit as GridVisits lists it: when (start), what was written, notes, how the writes were
 // answered, how it ended.
 QStringList VisitListRow(const VisitRecord& visit);
+
+// What changed outside ventdesk since the latest of `fleetVisits` that departed before the
+// arrival of this journal's last visit, with the engineer who made it; none when that
+// visit has no arrival or unit, or the fleet has no visit of it before.
+std::optional<SinceLastVisit> SinceFleetVisit(const QList<VisitRecord>& ownVisits, const QList<VisitRecord>& fleetVisits);
 
 extern VisitWindow* FormVisit;

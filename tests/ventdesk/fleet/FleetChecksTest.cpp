@@ -1,6 +1,7 @@
 // What the fleet accepts without any server: the URL, and each journal that arrives,
 // measured against the copy seen before.
 #include "FleetJournalFixture.h"
+#include "FleetLink.h"
 #include "FleetUrl.h"
 
 #include <QTest>
@@ -87,6 +88,41 @@ private slots:
         QCOMPARE(check.changedAtLine, changedAtLine);
         if (check.usable)
             QCOMPARE(check.newLines, newLines);
+    }
+
+    // The status panel's fleet line: up to date, offline with what waits, a changed journal first.
+    void standing_data()
+    {
+        QTest::addColumn<int>("journals");
+        QTest::addColumn<int>("toSend");
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("up to date") << 14 << 0 << QStringList() << false << "Fleet: up to date 11:40 (14 laptops, 312 visits)";
+        QTest::newRow("one laptop") << 1 << 0 << QStringList() << false << "Fleet: up to date 11:40 (1 laptop, 312 visits)";
+        QTest::newRow("offline, entries waiting") << 14 << 5 << QStringList() << true << "Fleet: offline since 09:12, 5 entries to send";
+        QTest::newRow("offline, nothing waiting") << 14 << 0 << QStringList() << true << "Fleet: offline since 09:12";
+        QTest::newRow("a journal changed") << 14 << 5 << QStringList{"The journal of J. Smit was changed"} << true
+                                           << "Fleet: The journal of J. Smit was changed";
+    }
+    void standing()
+    {
+        QFETCH(int, journals);
+        QFETCH(int, toSend);
+        QFETCH(QStringList, changed);
+        QFETCH(bool, offline);
+        QFETCH(QString, text);
+        FleetSyncReport report;
+        report.journals = journals;
+        report.visits = 312;
+        report.toSend = toSend;
+        report.changed = changed;
+        report.finishedAt = QDateTime(QDate::currentDate(), QTime(11, 40)); // local time
+        const std::optional<QDateTime> since =
+            offline ? std::optional<QDateTime>(QDateTime(QDate::currentDate(), QTime(9, 12))) : std::nullopt;
+        const FleetStanding standing = FleetStandingOf(report, since);
+        QCOMPARE(standing.text, text);
+        QCOMPARE(standing.warning, !changed.isEmpty());
     }
 
     void engineerAndText()
