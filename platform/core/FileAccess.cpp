@@ -120,7 +120,14 @@ bool writeWhole(const QString& path, const QByteArray& bytes, FileMode mode, QSt
     const QByteArray targetName = QFile::encodeName(target);
     const mode_t permissions = mode == FileMode::Private ? 0600 : 0666; // the umask applies at the open
     struct stat old {};
-    const bool keepOld = mode == FileMode::Usual && ::stat(targetName.constData(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool exists = ::stat(targetName.constData(), &old) == 0;
+    // The rename would put the file in place of a device or a FIFO that a link leads to:
+    // run as root, a save onto a link to /dev/zero would replace the device itself.
+    if (exists && !S_ISREG(old.st_mode)) {
+        reason = QStringLiteral("%1: %2").arg(target, QString::fromLatin1(NotRegular));
+        return false;
+    }
+    const bool keepOld = mode == FileMode::Usual && exists;
     const QFileInfo info(target);
     QByteArray tempName;
     int fd = -1;

@@ -40,6 +40,8 @@ private slots:
     void save_throughALink_followsOnlyWhereNoOtherUserCouldHavePlantedIt();
     void save_givesPrivateFilesToTheUserAlone_andKeepsOthersPermissions_data();
     void save_givesPrivateFilesToTheUserAlone_andKeepsOthersPermissions();
+    void save_ontoADeviceOrFifo_leavesItInPlace_data();
+    void save_ontoADeviceOrFifo_leavesItInPlace();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -218,6 +220,32 @@ void FileAccessTest::save_givesPrivateFilesToTheUserAlone_andKeepsOthersPermissi
     struct stat status {};
     QCOMPARE(::stat(QFile::encodeName(file).constData(), &status), 0);
     QCOMPARE(static_cast<int>(status.st_mode & 07777), after);
+}
+
+void FileAccessTest::save_ontoADeviceOrFifo_leavesItInPlace_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("FIFO itself") << "fifo";
+    QTest::newRow("link to a FIFO") << "to-fifo";
+}
+
+// A save replaces a file by renaming a new one over it; over a link it would replace
+// what the link leads to. Run as root, that was a device: a FIFO made here stands in
+// for one, so that a fault cannot harm the machine's own devices.
+void FileAccessTest::save_ontoADeviceOrFifo_leavesItInPlace()
+{
+    QFETCH(QString, name);
+    plant(Planted::Fifo, path("fifo"));
+    QFile::remove(path("to-fifo"));
+    QVERIFY(QFile::link(path("fifo"), path("to-fifo")));
+
+    FifoWatchdog watchdog(path("fifo"));
+    QVERIFY(!WriteFileSafely(path(name), "settings"));
+    QCOMPARE(TakeWriteFailure().reason, path("fifo") + QStringLiteral(": Not a regular file"));
+    struct stat status {};
+    QCOMPARE(::lstat(QFile::encodeName(path("fifo")).constData(), &status), 0);
+    QVERIFY2(S_ISFIFO(status.st_mode), "the FIFO was replaced");
+    QVERIFY2(!watchdog.fired(), "a save waited for a reader");
 }
 
 QTEST_GUILESS_MAIN(FileAccessTest)
