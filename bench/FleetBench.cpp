@@ -215,7 +215,7 @@ int daySync(const QString& folder, int lines)
     timer.start();
     FleetSyncReport report = RunFleetSync(senders);
     if (!report.problem.isEmpty()) {
-        std::fprintf(stderr, "bench_fleet: %s\n", qPrintable(report.problem));
+        std::fprintf(stderr, "bench_fleet: %s\n%s\n", qPrintable(report.problem), server.errorLog().constData());
         return 1;
     }
     std::printf("the fleet's %d lines sent to the server: %.0f ms\n", report.sent, msSince(timer));

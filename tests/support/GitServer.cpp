@@ -52,6 +52,12 @@ QByteArray GitServer::accessLog() const
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QByteArray GitServer::errorLog() const
+{
+    QFile file(m_folder.filePath(QStringLiteral("error.log")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QString GitServer::run(const QString& program, const QStringList& arguments, const QByteArray& input,
                        QByteArray* output, const QStringList& environment) const
 {
@@ -104,6 +110,9 @@ bool GitServer::writeConfig()
               "server.bind = \"127.0.0.1\"\n"
               "server.port = " + QByteArray::number(m_port) + "\n"
               "server.errorlog = \"" + folder + "/error.log\"\n"
+              // libgit2 builds a push's pack after it asked for the refs on the same connection:
+              // a large first push outlasts lighttpd's default idle time of 5 s.
+              "server.max-keep-alive-idle = 120\n"
               "accesslog.filename = \"" + folder + "/access.log\"\n";
     if (m_transport == Transport::Https)
         config += "ssl.engine = \"enable\"\n"

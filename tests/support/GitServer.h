@@ -30,8 +30,9 @@ public:
     QString barePath() const;   // the bare repository on the disk
     static QString user() { return QStringLiteral("engineer"); }
     static QString token() { return QStringLiteral("fleet-test-token-7Qx"); }
-    // What the server logged of each request, one line each.
+    // What the server logged of each request, one line each, and of its troubles.
     QByteArray accessLog() const;
+    QByteArray errorLog() const;
 
     // Changes the server's history behind every client's back, as an administrator with a
     // shell on the server could: a new commit on main where `path` holds `bytes`. Empty

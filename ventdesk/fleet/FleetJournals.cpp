@@ -58,17 +58,27 @@ ArrivedJournal CheckArrivedJournal(const QString& id, const QByteArray& arrived,
     // A line of the copy seen that did not come back as it was: the server changed what it had sent.
     if ((result.changedAtLine = FirstLineNotKept(seen, arrived)) > 0)
         return result;
-    const ChainCheck check = CheckChain(arrived);
-    if (!check.holds()) {
-        result.changedAtLine = check.brokenLine;
-        return result;
+    // The lines seen were checked when they came: the chain goes on from the last of them.
+    const int seenLines = LineCount(seen);
+    QByteArray prev = seen.isEmpty() ? ChainStart : seen.sliced(seen.size() - HashHexLength - 3, HashHexLength);
+    int line = seenLines;
+    for (qsizetype start = seen.size(); start < arrived.size();) {
+        ++line;
+        const qsizetype end = arrived.indexOf('\n', start);
+        const QByteArray text = end < 0 ? QByteArray() : arrived.sliced(start, end - start);
+        if (end < 0 || !CheckLine(text, line, prev).isEmpty()) {
+            result.changedAtLine = line;
+            return result;
+        }
+        prev = text.sliced(text.size() - HashHexLength - 2, HashHexLength);
+        start = end + 1;
     }
     if (JournalChainId(arrived) != id) { // a file planted under another chain's name
         result.changedAtLine = 1;
         return result;
     }
     result.usable = true;
-    result.newLines = int(check.entries) - LineCount(seen);
+    result.newLines = line - seenLines;
     return result;
 }
 

@@ -66,6 +66,15 @@ bool writeSeen(const QString& fleet, const SeenMap& seen)
     return WriteFileSafely(seenPath(fleet), text);
 }
 
+// Adds the lines beyond the `kept` bytes of a copy: a journal only grows, and rewriting a
+// long one whole at every sync would cost a day's lines the whole file.
+bool extendCopy(const QString& path, qint64 kept, const QByteArray& lines)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.resize(kept) && file.seek(kept) && file.write(lines) == lines.size()
+        && file.flush();
+}
+
 // This laptop's chain as far as it verifies: only whole lines, as ventdesk may be appending.
 struct OwnJournal {
     QString id;
@@ -147,7 +156,8 @@ private:
 
     void take(const QString& id, const QByteArray& blob, Seen& seen)
     {
-        const QByteArray copy = readFile(copyPath(m_request.fleetFolder, id));
+        // A line cut short by a crash while it was added is not part of the copy.
+        const QByteArray copy = WholeLines(readFile(copyPath(m_request.fleetFolder, id)));
         QByteArray arrived;
         ArrivedJournal check;
         if (m_repo.readBlob(blob, MaxJournalBytes, &arrived))
@@ -161,7 +171,7 @@ private:
                 seen.engineer = JournalEngineer(copy.isEmpty() ? arrived : copy);
             return;
         }
-        if (!WriteFileSafely(copyPath(m_request.fleetFolder, id), arrived)) {
+        if (!extendCopy(copyPath(m_request.fleetFolder, id), copy.size(), arrived.sliced(copy.size()))) {
             seen.blob.clear(); // read again next time
             return;
         }

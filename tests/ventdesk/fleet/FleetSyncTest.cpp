@@ -151,6 +151,26 @@ private slots:
         QCOMPARE(second.copyOf(first.chain), first.chain.bytes());
     }
 
+    // A crash while new lines were added to a copy leaves a line cut short: the next sync
+    // mends it, and names nothing.
+    void copyCutShortByACrash_isMendedAtTheNextSync()
+    {
+        Laptop first(QStringLiteral("J. Smit"), 0), second(QStringLiteral("P. de Vries"), 100);
+        first.chain.visit(QStringLiteral("Pool"));
+        QVERIFY(first.sync(*server).problem.isEmpty());
+        QVERIFY(second.sync(*server).problem.isEmpty());
+        QFile copy(second.fleet() + QLatin1Char('/') + JournalFileName(first.chain.id()));
+        QVERIFY(copy.open(QIODevice::Append));
+        copy.write("{\"seq\":3,\"time\":\"2026");
+        copy.close();
+        first.chain.note(QStringLiteral("later"));
+        QVERIFY(first.sync(*server).problem.isEmpty());
+        const FleetSyncReport report = second.sync(*server);
+        QVERIFY2(report.problem.isEmpty() && report.changed.isEmpty(), qPrintable(described(report)));
+        QCOMPARE(report.received, 1);
+        QCOMPARE(second.copyOf(first.chain), first.chain.bytes());
+    }
+
     // The laptop that wrote a journal puts back what the server changed of it.
     void ownJournalChangedOnTheServer_isNamedAndSentAgain()
     {
