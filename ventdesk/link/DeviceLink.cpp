@@ -38,8 +38,8 @@ bool deviceControlsRead = false;
 // A Send's read came and nothing has made it stale since: the question may be answered.
 bool readForSendCurrent = false;
 
-// While SendConfirmedText or ReadFailedText stands, the routine texts of polling are held
-// back; the last of them is shown when it goes.
+// While SendConfirmedText or a failure of showStandingFailure stands, the routine texts of
+// polling are held back; the last of them is shown when it goes.
 bool statusHeld = false;
 bool heldUntilStepped = false; // SendConfirmedText: it also goes once the pages show other settings
 const char* heldBackText = nullptr;
