@@ -85,6 +85,16 @@ QString SinceLastVisit::text() const
     return QStringLiteral("%1 settings changed outside ventdesk since %2%3").arg(changes.size()).arg(date, by);
 }
 
+QStringList SinceLastVisit::lines() const
+{
+    QStringList lines;
+    for (const SettingChange& change : changes)
+        lines << change.text;
+    for (const SettingChange& change : writtenUnanswered)
+        lines << change.text + QStringLiteral(" (written by ventdesk, no answer came)");
+    return lines;
+}
+
 VisitJournal::VisitJournal(QString path, QObject* parent) : QObject(parent), m_journal(std::move(path)) {}
 
 void VisitJournal::open(const QString& version)
@@ -338,23 +348,26 @@ QList<QJsonObject> VisitJournal::visitEntries() const
 void VisitJournal::findSinceLastVisit()
 {
     m_sinceLastVisit.reset();
-    if (m_arrivalIndex >= 0 && !m_unit.isEmpty()) {
-        if (const std::optional<KnownState> last = LastKnownState(m_journal.lines(), m_arrivalIndex, m_unit)) {
-            SinceLastVisit since;
-            since.departedAt = last->time.toLocalTime();
-            // A value that the controller holds as ventdesk wrote it is ventdesk's, answered or not.
-            for (SettingChange& change : SettingChanges(last->block.data(), m_arrivalBlock.data(), isControl)) {
-                const auto written = last->unanswered.find(change.id);
-                if (written != last->unanswered.end() && written->second == change.after)
-                    since.writtenUnanswered.push_back(std::move(change));
-                else
-                    since.changes.push_back(std::move(change));
-            }
-            since.otherController = m_arrivalHours < last->powerOnHours;
-            m_sinceLastVisit = std::move(since);
-        }
-    }
+    if (m_arrivalIndex >= 0 && !m_unit.isEmpty())
+        if (const std::optional<KnownState> last = LastKnownState(m_journal.lines(), m_arrivalIndex, m_unit))
+            m_sinceLastVisit = SinceKnownState(*last, m_arrivalBlock, m_arrivalHours);
     emit sinceLastVisitChanged();
+}
+
+SinceLastVisit SinceKnownState(const KnownState& last, const IdValues& arrival, int32_t arrivalHours)
+{
+    SinceLastVisit since;
+    since.departedAt = last.time.toLocalTime();
+    // A value that the controller holds as ventdesk wrote it is ventdesk's, answered or not.
+    for (SettingChange& change : SettingChanges(last.block.data(), arrival.data(), isControl)) {
+        const auto written = last.unanswered.find(change.id);
+        if (written != last.unanswered.end() && written->second == change.after)
+            since.writtenUnanswered.push_back(std::move(change));
+        else
+            since.changes.push_back(std::move(change));
+    }
+    since.otherController = arrivalHours < last.powerOnHours;
+    return since;
 }
 
 namespace {
@@ -452,6 +465,15 @@ private:
 
 std::optional<KnownState> LastKnownState(const QList<QByteArray>& lines, qsizetype end, const QString& unit)
 {
+    QList<QJsonObject> entries;
+    entries.reserve(std::min(end, lines.size()));
+    for (qsizetype i = 0; i < end && i < lines.size(); ++i)
+        entries << JournalEntry(lines[i]);
+    return LastKnownState(entries, unit);
+}
+
+std::optional<KnownState> LastKnownState(const QList<QJsonObject>& entries, const QString& unit)
+{
     std::optional<KnownState> last;
     Stretch stretch;
     auto closeStretch = [&] {
@@ -466,8 +488,7 @@ std::optional<KnownState> LastKnownState(const QList<QByteArray>& lines, qsizety
                 last->unanswered[id] = value;
         }
     };
-    for (qsizetype i = 0; i < end && i < lines.size(); ++i) {
-        const QJsonObject entry = JournalEntry(lines[i]);
+    for (const QJsonObject& entry : entries) {
         const QString kind = kindOf(entry);
         if (kind == QLatin1String("arrival")) {
             closeStretch();

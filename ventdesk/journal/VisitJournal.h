@@ -23,6 +23,7 @@ struct SinceLastVisit {
     bool otherController = false;        // fewer power-on hours than at that departure
     QString engineer;                    // who made that visit, when another laptop's journal holds it
     QString text() const;                // what the status panel says
+    QStringList lines() const;           // its changes, one line each, ventdesk's unanswered writes last
 };
 
 // What happens on a visit, from the value store into the journal: the program's start,
@@ -138,6 +139,11 @@ struct KnownState {
 // confirmed or answered with its echo (what it took), or a later arrival of it (what it
 // held then). Empty when the journal knows none.
 std::optional<KnownState> LastKnownState(const QList<QByteArray>& lines, qsizetype end, const QString& unit);
+// The same from entries already parsed, all of them.
+std::optional<KnownState> LastKnownState(const QList<QJsonObject>& entries, const QString& unit);
+// What changed between the unit's last known state and an arrival: made outside ventdesk, and
+// what the controller holds as a write of ventdesk's left it that got no answer.
+SinceLastVisit SinceKnownState(const KnownState& last, const IdValues& arrival, int32_t arrivalHours);
 
 // The caption of the button that keeps the name given before the device changed:
 // "&Keep “AHU-3”", an "&" in the name doubled so that it shows.

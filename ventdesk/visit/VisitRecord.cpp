@@ -159,17 +159,19 @@ std::optional<SinceLastVisit> SinceVisitBefore(const QList<VisitRecord>& visits,
     const VisitRecord& visit = visits[index];
     if (!visit.arrival || visit.unit.isEmpty())
         return std::nullopt;
-    for (qsizetype i = index - 1; i >= 0; --i) {
-        const VisitRecord& before = visits[i];
-        if (before.unit != visit.unit || !before.known)
-            continue;
-        SinceLastVisit since;
-        since.departedAt = before.endTime();
-        since.changes = SettingChanges(before.known->data(), visit.arrival->data(), isControl);
-        since.otherController = before.knownHours && visit.powerOnHours < *before.knownHours;
-        return since;
+    // What the journal tells before this visit's arrival, as the visit journal reads it on arrival.
+    QList<QJsonObject> before;
+    for (qsizetype i = 0; i < index; ++i)
+        before << visits[i].entries;
+    for (const QJsonObject& entry : visit.entries) {
+        if (EntryKind(entry) == QLatin1String("arrival"))
+            break;
+        before << entry;
     }
-    return std::nullopt;
+    const std::optional<KnownState> last = LastKnownState(before, visit.unit);
+    if (!last)
+        return std::nullopt;
+    return SinceKnownState(*last, *visit.arrival, visit.powerOnHours);
 }
 
 qsizetype VisitToReport(const QList<VisitRecord>& visits)

@@ -339,8 +339,7 @@ ReportContent GatherReport(const QList<VisitRecord>& visits, qsizetype index, co
     const std::optional<SinceLastVisit> since = SinceVisitBefore(visits, index);
     content.sinceTitle = sinceTitleOf(visits, index, since);
     if (since)
-        for (const SettingChange& change : since->changes)
-            content.sinceChanges << change.text;
+        content.sinceChanges = since->lines();
 
     // The last block the journal holds: the departure's, else the controller's last confirmed state.
     content.departed = visit.departure.has_value();

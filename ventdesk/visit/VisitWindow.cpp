@@ -417,14 +417,7 @@ void VisitWindow::refreshSince()
     else
         text = QStringLiteral("No earlier visit of this unit in the journal.");
     LabelSince->setText(text);
-    QStringList lines;
-    if (since) {
-        for (const SettingChange& change : since->changes)
-            lines << change.text;
-        for (const SettingChange& change : since->writtenUnanswered)
-            lines << change.text + QStringLiteral(" (written by ventdesk, no answer came)");
-    }
-    MemoSince->setPlainText(lines.join(QLatin1Char('\n')));
+    MemoSince->setPlainText(since ? since->lines().join(QLatin1Char('\n')) : QString());
 }
 
 void VisitWindow::unitConfirmed(const QString& name)

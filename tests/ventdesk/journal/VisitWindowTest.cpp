@@ -440,6 +440,36 @@ private slots:
             QCOMPARE(FormVisit->MemoSince->toPlainText().count(QLatin1Char('\n')), 0);
     }
 
+    // A visit that moved to another unit's port and departed there: the next visit of the
+    // first unit compares with that unit's own last state, in the window and in the report.
+    void sinceLastVisit_afterAVisitThatChangedDevice_isOfTheUnitAlone()
+    {
+        nameUnit(QStringLiteral("AHU-3"));
+        arriveThroughLink();
+        Form1->UpDown1->setPosition(2);
+        receiveProcessReply();
+        Form1->BitBtnHaal->click();
+        FrameValues other = storedValues(ControlsReply);
+        other[ParamId::SupplyAirSetpoints[0]] = 5555;
+        receiveFrame(ControlsReply, other);
+        FormVisit->ButtonEndVisit->click(); // the other unit's departure, unnamed
+
+        Form1->UpDown1->setPosition(1);
+        Visit->keepPreviousUnit();
+        arriveThroughLink(); // AHU-3 as it was left: 5000
+        QVERIFY2(FormVisit->LabelSince->text().startsWith(QStringLiteral("No setting changed outside ventdesk since ")),
+                 qPrintable(FormVisit->LabelSince->text()));
+        QTemporaryDir folder;
+        ScriptedDialogs script;
+        script.fileChoices.push_back(folder.filePath(QStringLiteral("visit.html")));
+        FormVisit->ButtonReport->click();
+        QFile html(folder.filePath(QStringLiteral("visit.html")));
+        QVERIFY(html.open(QIODevice::ReadOnly));
+        const QString report = QString::fromUtf8(html.readAll());
+        QVERIFY(report.contains(FormVisit->LabelSince->text().toHtmlEscaped()));
+        QVERIFY(!report.contains(QStringLiteral("5555")));
+    }
+
     // While Find searches, the link rests: every value shown is stale, the Overview greys;
     // a search that leaves the port as it was journals nothing and keeps unit and settings.
     void find_restsTheLink_andLeavingThePortJournalsNothing()
