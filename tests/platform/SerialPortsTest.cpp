@@ -5,6 +5,7 @@
 #include "PseudoTerminal.h"
 #include "ScriptedDialogs.h"
 #include "SerialPorts.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 
 #include <QDir>
@@ -92,6 +93,16 @@ private slots:
             QCOMPARE(file.readAll(), QByteArray("mine"));
         }
         QVERIFY(!QFileInfo::exists(link + ".new"));
+    }
+
+    // The folders a pick makes hold the links to the engineer's devices: the user's alone.
+    void linkPortNumber_makesItsFoldersForTheUserAlone()
+    {
+        const QString home = config->filePath(QStringLiteral("fresh"));
+        qputenv("XDG_CONFIG_HOME", home.toLocal8Bit());
+        QCOMPARE(LinkPortNumber(5, b.hostPath(), false), PortLinkResult::Linked);
+        QVERIFY(isPrivate(home + QStringLiteral("/ventrova")));
+        QVERIFY(isPrivate(home + QStringLiteral("/ventrova/ports")));
     }
 
     void knownPorts_holdTheLinkedPseudoTerminals_andMarkWhatTheNumberNames()
