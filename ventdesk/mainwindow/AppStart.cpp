@@ -59,11 +59,11 @@ bool mayReplaceOtherReportFiles(const QString& chosen)
     return dialogs().askOkCancel(FormVisit, QStringLiteral("Warning"), text);
 }
 
-// "Report…" of the journal's visit `index`: one name asked, three files written beside
-// each other. The open visit also lists the working values not sent, and the Log's chart.
-void writeReport(qsizetype index)
+// "Report…" of visit `index` of `visits`: one name asked, three files written beside each
+// other, pinned to `lastHash`. The open visit also lists the working values not sent, and
+// the Log's chart.
+void writeReportOf(const QList<VisitRecord>& visits, qsizetype index, const QByteArray& lastHash, bool ours)
 {
-    const QList<VisitRecord> visits = VisitsOfEntries(EntriesOfLines(Visit->journal().lines()));
     if (index < 0 || index >= visits.size()) {
         dialogs().showError(FormVisit, QStringLiteral("Visit"), QStringLiteral("The journal holds no visit to report."));
         return;
@@ -73,14 +73,30 @@ void writeReport(qsizetype index)
                     QStringLiteral("reports")});
     if (path.isEmpty() || !mayReplaceOtherReportFiles(path))
         return;
-    ReportContent content = GatherReport(visits, index, Visit->journal().lastHash());
-    if (visits[index].end == VisitEnd::Open) {
+    ReportContent content = GatherReport(visits, index, lastHash);
+    if (ours && visits[index].end == VisitEnd::Open) {
         content.unsent = SendChanges();
         if (LogPointCount > 0)
             content.pictures << ReportPicture{QStringLiteral("Log"), Form3->ChartPicture()};
     }
     if (!WriteVisitReport(path, content))
         ShowCannotWrite(FormVisit);
+}
+
+// This laptop's visit `index`, pinned to the journal's last entry.
+void writeReport(qsizetype index)
+{
+    writeReportOf(VisitsOfEntries(EntriesOfLines(Visit->journal().lines())), index, Visit->journal().lastHash(), true);
+}
+
+// Another laptop's visit, pinned to its own last entry: the chain up to there holds it.
+void writeFleetReport(qsizetype index)
+{
+    const QList<VisitRecord>& visits = FormVisit->fleetVisits();
+    const QByteArray hash = index >= 0 && index < visits.size() && !visits[index].entries.isEmpty()
+                                ? visits[index].entries.last().value(QLatin1String("hash")).toString().toLatin1()
+                                : QByteArray();
+    writeReportOf(visits, index, hash, false);
 }
 
 // The windows hear of new, stale and forgotten values here and nowhere else. The Graph
@@ -156,6 +172,7 @@ void CreateForms(SerialLine* port)
         FormCompare->activateWindow();
     });
     QObject::connect(FormVisit, &VisitWindow::reportRequested, FormVisit, &writeReport);
+    QObject::connect(FormVisit, &VisitWindow::fleetReportRequested, FormVisit, &writeFleetReport);
     QObject::connect(FormCompare, &CompareWindow::workingValuesFilled, Form1, [] { RefreshAllRows(); });
     Form1->RefreshVisitNotice = &showVisitNotice;
 #ifdef VENTROVA_FLEET

@@ -271,7 +271,12 @@ VisitWindow::VisitWindow(VisitJournal& journal, QWidget* parent) : QWidget(paren
     connect(ButtonEndVisit, &QPushButton::clicked, this, &VisitWindow::endVisitClicked);
     connect(ButtonCompare, &QPushButton::clicked, this, &VisitWindow::compareRequested);
     connect(ButtonFleet, &QPushButton::clicked, this, &VisitWindow::fleetRequested);
-    connect(ButtonReport, &QPushButton::clicked, this, [this] { emit reportRequested(chosenVisit()); });
+    connect(ButtonReport, &QPushButton::clicked, this, [this] {
+        if (const qsizetype fleet = chosenFleetVisit(); fleet >= 0)
+            emit fleetReportRequested(fleet);
+        else
+            emit reportRequested(chosenVisit());
+    });
     connect(&m_journal, &VisitJournal::entryAdded, this, &VisitWindow::refresh);
     connect(&m_journal, &VisitJournal::visitEnded, this, &VisitWindow::refresh);
     connect(&m_journal, &VisitJournal::sinceLastVisitChanged, this, &VisitWindow::refreshSince);

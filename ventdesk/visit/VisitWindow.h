@@ -69,6 +69,7 @@ signals:
     void fleetRequested();
     void compareRequested();
     void reportRequested(qsizetype visit); // an index of VisitsOfEntries(the journal's entries)
+    void fleetReportRequested(qsizetype visit); // an index of fleetVisits()
 
 private:
     void unitConfirmed(const QString& name);

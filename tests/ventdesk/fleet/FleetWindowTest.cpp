@@ -14,6 +14,7 @@
 #include "VisitJournal.h"
 #include "VisitWindow.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -105,6 +106,16 @@ private slots:
         for (int row = 0; row < FormVisit->GridVisits->rowCount(); ++row)
             starts << FormVisit->GridVisits->item(row, 0)->text();
         QVERIFY2(starts.filter(QLatin1String(", J. Smit")).size() == 1, qPrintable(starts.join(" | ")));
+        // It reports as a visit of this laptop does.
+        ScriptedDialogs script;
+        QTemporaryDir reports;
+        script.fileChoices = {reports.filePath(QStringLiteral("smit.html"))};
+        FormVisit->GridVisits->setCurrentCell(int(starts.indexOf(starts.filter(QLatin1String(", J. Smit")).first())), 0);
+        FormVisit->ButtonReport->click();
+        QVERIFY2(script.errors.isEmpty(), qPrintable(script.errors.join('\n')));
+        QFile report(reports.filePath(QStringLiteral("smit.html")));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QVERIFY(report.readAll().contains("J. Smit"));
         saveShot(Form1, QStringLiteral("fleet-second-laptop-main"));
         saveShot(FormVisit, QStringLiteral("fleet-second-laptop-visit"));
         changed.stop();
