@@ -30,6 +30,14 @@ FleetLink::FleetLink(QString iniPath, QString journalPath, QString fleetFolder, 
     connect(&m_timer, &QTimer::timeout, this, &FleetLink::syncNow);
     connect(&m_sync, &FleetSync::finished, this, &FleetLink::finished);
     connect(&m_sync, &FleetSync::progress, this, &FleetLink::progress);
+    // A long first clone shows how far it got, a percent at a time.
+    connect(&m_sync, &FleetSync::progress, this, [this](int received, int total) {
+        const bool step = total != m_total || (total > 0 && received * 100 / total != m_received * 100 / std::max(m_total, 1));
+        m_received = received;
+        m_total = total;
+        if (step && !m_synced)
+            emit standingChanged();
+    });
 }
 
 void FleetLink::start()
@@ -87,6 +95,8 @@ FleetStanding FleetLink::standing() const
         return {};
     if (m_token.isEmpty() && CheckFleetUrl(m_settings.url).kind != FleetUrl::Path)
         return {QStringLiteral("Fleet: give the token in Visit → Fleet…"), false};
+    if (!m_synced && m_sync.isBusy() && m_total > 0)
+        return {QStringLiteral("Fleet: fetching, %1 of %2 objects").arg(m_received).arg(m_total), false};
     if (!m_synced)
         return {m_sync.isBusy() ? QStringLiteral("Fleet: syncing…") : QString(), false};
     return FleetStandingOf(m_last, m_offlineSince);
@@ -94,6 +104,7 @@ FleetStanding FleetLink::standing() const
 
 void FleetLink::finished(const FleetSyncReport& report)
 {
+    m_received = m_total = 0;
     m_last = report;
     m_synced = true;
     if (report.reached && report.problem.isEmpty())

@@ -74,6 +74,7 @@ private:
     QTimer m_timer;
     FleetSyncReport m_last;
     bool m_synced = false; // a sync has finished in this run
+    int m_received = 0, m_total = 0; // of the fetch under way
     std::optional<QDateTime> m_offlineSince;
     std::unique_ptr<FleetIndex> m_index; // this thread's connection
 };

@@ -3,11 +3,13 @@
 // wrong: offline, a journal rewritten on the server, a wrong token, an untrusted
 // certificate, plain http to another host, and a push that lost a race.
 #include "FleetJournalFixture.h"
+#include "FleetLink.h"
 #include "FleetSync.h"
 #include "GitServer.h"
 
 #include <QDirIterator>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -58,6 +60,8 @@ QStringList filesHolding(const QString& folder, const QByteArray& secret)
 class FleetSyncTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { qunsetenv("DBUS_SESSION_BUS_ADDRESS"); } // no keychain of the machine's user is touched
+
     void init()
     {
         server = std::make_unique<GitServer>();
@@ -298,6 +302,26 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 20000);
         QVERIFY(!sync.isBusy());
         QCOMPARE(server->fileAtTip(JournalFileName(laptop.chain.id())), laptop.chain.bytes());
+    }
+
+    // The windows' side: settings and token given, a sync on its thread whose fetch shows
+    // its progress, then how the fleet stands; the token kept in memory where no keychain answers.
+    void fleetLink_showsTheFetchAndThenHowTheFleetStands()
+    {
+        Laptop first(QStringLiteral("J. Smit"), 0), second(QStringLiteral("P. de Vries"), 100);
+        first.chain.visit(QStringLiteral("Pool"));
+        QVERIFY(first.sync(*server).problem.isEmpty());
+        FleetLink link(second.folder.filePath(QStringLiteral("ventdesk.ini")), second.journal(), second.fleet());
+        QStringList said;
+        connect(&link, &FleetLink::standingChanged, this, [&] { said << link.standing().text; });
+        QCOMPARE(link.apply({server->url(), GitServer::user(), server->caFile()}, GitServer::token()), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(link.standing().text.startsWith(QLatin1String("Fleet: up to date ")), 20000);
+        QVERIFY2(!said.filter(QRegularExpression(QStringLiteral("^Fleet: fetching, \\d+ of \\d+ objects$"))).isEmpty(), qPrintable(said.join('\n')));
+        QVERIFY(link.standing().text.endsWith(QLatin1String("(1 laptop, 1 visit)")));
+        QTRY_COMPARE(link.tokenNotice(), MemoryOnlyTokenText());
+        QCOMPARE(ReadFleetSettings(second.folder.filePath(QStringLiteral("ventdesk.ini"))).url, server->url());
+        QVERIFY(filesHolding(second.folder.path(), GitServer::token().toUtf8()).isEmpty());
+        QCOMPARE(second.copyOf(first.chain), first.chain.bytes());
     }
 
     // ventdesk --fleet-sync: the settings from ventdesk.ini, the token from the environment
