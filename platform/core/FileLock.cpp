@@ -17,17 +17,21 @@ HANDLE handleOf(QFile& file) { return reinterpret_cast<HANDLE>(::_get_osfhandle(
 
 } // namespace
 
-FileLock::FileLock(QFile& file) : m_file(file)
+FileLock::FileLock(QFile& file, Kind kind, Wait wait) : m_file(file)
 {
     if (!file.isOpen())
         return;
 #ifdef Q_OS_WIN
+    DWORD flags = kind == Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
+    if (wait == NotWaiting)
+        flags |= LOCKFILE_FAIL_IMMEDIATELY;
     OVERLAPPED from{}; // the whole file, and whatever is appended beyond its end
-    m_held = ::LockFileEx(handleOf(file), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &from) != 0;
+    m_held = ::LockFileEx(handleOf(file), flags, 0, MAXDWORD, MAXDWORD, &from) != 0;
 #else
+    const int operation = (kind == Exclusive ? LOCK_EX : LOCK_SH) | (wait == NotWaiting ? LOCK_NB : 0);
     int result;
     do
-        result = ::flock(file.handle(), LOCK_EX);
+        result = ::flock(file.handle(), operation);
     while (result != 0 && errno == EINTR);
     m_held = result == 0;
 #endif

@@ -9,11 +9,13 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <memory>
 #include <utility>
 
 namespace {
 
 const char TornFileName[] = "journal.torn";
+const char RunningFileName[] = "journal.running";
 // Unbuffered: each line reaches the system in one write, never split by a buffer.
 constexpr QIODevice::OpenMode AppendMode = QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered;
 
@@ -112,6 +114,9 @@ void Journal::open()
         cannotWrite();
         return;
     }
+    openRunning();
+    // Whatever became of the reading, other ventdesks may open the journal after it.
+    const std::unique_ptr<Journal, void (*)(Journal*)> share(this, [](Journal* journal) { journal->shareOpen(); });
     bool torn = false;
     qint64 tornBytes = 0;
     {
@@ -148,6 +153,26 @@ void Journal::open()
     }
     if (torn)
         append("torn", JsonMembers().number("bytes", tornBytes).text("keptIn", QLatin1String(TornFileName)));
+}
+
+// An exclusive lock had at once means that no other ventdesk holds its shared one. It is
+// held while the journal is read, then shared for as long as this program has it open.
+void Journal::openRunning()
+{
+    const QString path = QFileInfo(m_path).dir().filePath(QLatin1String(RunningFileName));
+    if (!OpenRegularFileForWriting(m_running, path, FileMode::Private, QIODevice::ReadWrite)) {
+        TakeWriteFailure(); // the journal goes on; only a crashed write's outcome waits
+        return;
+    }
+    m_runningLock.emplace(m_running, FileLock::Exclusive, FileLock::NotWaiting);
+    m_alone = m_runningLock->held();
+}
+
+void Journal::shareOpen()
+{
+    m_runningLock.reset();
+    if (m_running.isOpen())
+        m_runningLock.emplace(m_running, FileLock::Shared);
 }
 
 // The cut bytes are added to journal.torn (an earlier crash's stay there) and put on the

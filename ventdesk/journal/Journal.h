@@ -1,10 +1,12 @@
 #pragma once
 #include "DiskSync.h"
+#include "FileLock.h"
 #include "JournalLine.h"
 
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <optional>
 
 // <the user's data folder>/ventrova/journal.jsonl, beside the log's recovery file.
 QString JournalPath();
@@ -28,6 +30,11 @@ public:
     // before the file is cut back to its last whole line and a "torn" entry appended;
     // the engineer is told what was cut.
     void open();
+
+    // Whether no other ventdesk had the journal open when this one opened it: a write
+    // journalled ahead among the lines read then, with no outcome after it, is then of a
+    // program that ended before the outcome came.
+    bool aloneAtOpen() const { return m_alone; }
 
     // What the engineer must be told about the journal, once: a broken chain set aside,
     // a line cut short, or a journal that cannot be written. Empty once taken.
@@ -54,6 +61,8 @@ public:
 
 private:
     bool openFile();
+    void openRunning();
+    void shareOpen();
     bool keepTornLine(const QByteArray& cut, qsizetype whole);
     bool setAside(const ChainCheck& check);
     bool takeInNewLines();
@@ -69,6 +78,10 @@ private:
     bool m_problemTold = false;
     QFile m_file;
     DiskSync m_sync; // after m_file: its last sync ends before the file closes
+    // journal.running beside it, locked shared by every ventdesk that has the journal open.
+    QFile m_running;
+    std::optional<FileLock> m_runningLock; // after m_running: released before it closes
+    bool m_alone = false;
 };
 
 // What a line cut short says of itself, for the engineer: "a departure of AHU-3 at

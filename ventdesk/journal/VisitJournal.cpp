@@ -100,10 +100,13 @@ VisitJournal::VisitJournal(QString path, QObject* parent) : QObject(parent), m_j
 void VisitJournal::open(const QString& version)
 {
     m_journal.open();
-    m_visitStart = m_journal.lines().size();
+    const qsizetype found = m_journal.lines().size();
+    m_visitStart = found;
     m_notKnownWhy = NoSettingsReadText;
     const QDateTime now = QDateTime::currentDateTime();
     append("start", JsonMembers().text("version", version).text("localTime", now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs)));
+    if (m_journal.aloneAtOpen())
+        closeWritesOfEndedRuns(found);
 }
 
 void VisitJournal::append(const char* kind, const JsonMembers& members)
@@ -113,11 +116,16 @@ void VisitJournal::append(const char* kind, const JsonMembers& members)
         m_visitStart = m_journal.lines().size();
     }
     const bool written = m_journal.append(kind, members);
+    tellProblem();
+    if (written)
+        emit entryAdded();
+}
+
+void VisitJournal::tellProblem()
+{
     const QString problem = m_journal.takeProblem();
     if (!problem.isEmpty())
         emit this->problem(problem);
-    if (written)
-        emit entryAdded();
 }
 
 void VisitJournal::controlBlockRead()
@@ -169,7 +177,7 @@ void VisitJournal::journalArrival()
 
 void VisitJournal::linkLost()
 {
-    writePendingSend(std::nullopt, false);
+    writePendingSend();
     m_arrivalDue = true;
     m_arrived = false;
     m_endAfterRead = false;
@@ -181,7 +189,7 @@ void VisitJournal::linkLost()
 
 void VisitJournal::deviceChanged(int port)
 {
-    writePendingSend(std::nullopt, false);
+    writePendingSend();
     // A port that the retry opens again and again (a device that closes at once) is said once.
     const QList<QByteArray>& lines = m_journal.lines();
     const bool saidJustNow = !lines.isEmpty() && lines.last().contains("\"kind\":\"device\"") &&
@@ -197,47 +205,100 @@ void VisitJournal::deviceChanged(int port)
     m_notKnownWhy = QStringLiteral("the port changed");
 }
 
-void VisitJournal::controlsWriteGoingOut()
+// On the disk before the link sends the write's first byte: a crash after it leaves the
+// write in the journal, unconfirmed.
+std::optional<VisitJournal::WriteAhead> VisitJournal::writeAhead(bool settings)
 {
-    writePendingSend(std::nullopt, false);
-    m_pendingWrite = PendingSendChanges(true, false);
+    WriteAhead write{0, changesJson(PendingSendChanges(!settings, settings)), settings};
+    const bool written = m_journal.appendOnDisk(
+        "write", JsonMembers().text("frame", settings ? QStringLiteral("settings") : QStringLiteral("controls")).raw("changes", write.changes));
+    tellProblem();
+    if (!written)
+        return std::nullopt;
+    write.seq = m_journal.lines().size();
+    emit entryAdded();
+    return write;
 }
 
-void VisitJournal::writeEchoChecked(std::span<const int32_t> echo, bool confirmed)
+// What became of a write journalled ahead, as an entry of its own: confirmed, or the
+// values echoed where they differ (`echo`), or none when no echo came.
+void VisitJournal::sendOutcome(const WriteAhead& write, bool confirmed, const std::optional<std::span<const int32_t>>& echo,
+                               const QString& reason)
 {
-    if (m_pendingWrite)
-        writePendingSend(echo, confirmed);
-    if (!confirmed)
-        m_notKnownWhy = QStringLiteral("the controller confirmed other values than sent");
-}
-
-// `echo` is the controller's answer when one came; the values echoed are kept only where
-// they differ from what was written, since a confirmed echo is the block written.
-void VisitJournal::writePendingSend(const std::optional<std::span<const int32_t>>& echo, bool confirmed)
-{
-    if (!m_pendingWrite)
-        return;
     JsonMembers members;
-    members.raw("changes", changesJson(*m_pendingWrite)).flag("confirmed", confirmed);
-    if (!confirmed) {
+    members.number("write", write.seq).raw("changes", write.changes).flag("confirmed", confirmed);
+    // Process-block settings have no echo: the next process reply shows them or not.
+    if (!confirmed && !write.settings) {
         if (echo)
             members.numbers("echo", *echo);
         else
             members.raw("echo", "null");
     }
-    m_pendingWrite.reset();
+    if (!reason.isEmpty())
+        members.text("reason", reason);
     append("send", members);
     m_sendUnsynced = true;
 }
 
-// Process-block settings have no echo: their send is never confirmed.
+// A write still waiting when the link goes on without its answer: nothing confirmed it.
+void VisitJournal::writePendingSend()
+{
+    if (m_pendingWrite)
+        sendOutcome(*std::exchange(m_pendingWrite, std::nullopt), false, std::nullopt);
+    if (m_pendingSettings)
+        sendOutcome(*std::exchange(m_pendingSettings, std::nullopt), false, std::nullopt);
+}
+
+void VisitJournal::controlsWriteGoingOut()
+{
+    writePendingSend();
+    m_pendingWrite = writeAhead(false);
+}
+
+void VisitJournal::writeEchoChecked(std::span<const int32_t> echo, bool confirmed)
+{
+    if (m_pendingWrite)
+        sendOutcome(*std::exchange(m_pendingWrite, std::nullopt), confirmed, echo);
+    if (!confirmed)
+        m_notKnownWhy = QStringLiteral("the controller confirmed other values than sent");
+}
+
 void VisitJournal::secondWriteDue(bool settingsGoOut)
 {
-    writePendingSend(std::nullopt, false);
-    if (!settingsGoOut)
+    writePendingSend();
+    if (settingsGoOut)
+        m_pendingSettings = writeAhead(true);
+}
+
+void VisitJournal::settingsReplyChecked(bool held)
+{
+    if (!m_pendingSettings)
         return;
-    append("send", JsonMembers().raw("changes", changesJson(PendingSendChanges(false, true))).flag("confirmed", false));
-    m_sendUnsynced = true;
+    sendOutcome(*std::exchange(m_pendingSettings, std::nullopt), held, std::nullopt);
+    beforeRedraw(); // the status line calls them confirmed next
+}
+
+// Writes journalled ahead by a ventdesk that ended before their outcome: said now, once,
+// by the first ventdesk to open the journal alone after it. Only the `found` lines that
+// were there at the opening count: another ventdesk may have begun since.
+void VisitJournal::closeWritesOfEndedRuns(qsizetype found)
+{
+    const QList<QByteArray>& lines = m_journal.lines();
+    QList<std::pair<qsizetype, QJsonObject>> open;
+    for (qsizetype i = 0; i < found; ++i) {
+        const QByteArray& line = lines[i];
+        if (line.contains("\"kind\":\"write\"")) {
+            open.append({i + 1, JournalEntry(line)});
+        } else if (line.contains("\"kind\":\"send\",\"write\":")) {
+            const qsizetype seq = JournalEntry(line).value(QLatin1String("write")).toInteger();
+            open.removeIf([seq](const auto& write) { return write.first == seq; });
+        }
+    }
+    for (const auto& [seq, entry] : open) {
+        const WriteAhead write{seq, QJsonDocument(entry.value(QLatin1String("changes")).toArray()).toJson(QJsonDocument::Compact),
+                               entry.value(QLatin1String("frame")).toString() == QLatin1String("settings")};
+        sendOutcome(write, false, std::nullopt, QStringLiteral("ventdesk ended before the controller answered"));
+    }
 }
 
 void VisitJournal::beforeRedraw()
@@ -290,7 +351,7 @@ QString VisitJournal::departureUnknownReason() const
 
 void VisitJournal::endVisit()
 {
-    writePendingSend(std::nullopt, false);
+    writePendingSend();
     if (m_visitEnded)
         return;
     const QString reason = departureUnknownReason();

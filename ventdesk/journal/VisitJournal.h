@@ -35,12 +35,18 @@ class VisitJournal final : public QObject {
 public:
     explicit VisitJournal(QString path = JournalPath(), QObject* parent = nullptr);
 
-    // Opens the journal and writes "start" with the program's `version`.
+    // Opens the journal and writes "start" with the program's `version`. Writes that a
+    // ventdesk journalled ahead and ended before their outcome get a "send" entry now,
+    // not confirmed, when no other ventdesk has the journal open.
     void open(const QString& version);
     Journal& journal() { return m_journal; }
     const Journal& journal() const { return m_journal; }
 
-    // The link's events.
+    // The link's events. A write's entry ("write") is on the disk when
+    // controlsWriteGoingOut and secondWriteDue(true) return, before the link sends it;
+    // its outcome follows as a "send" entry: the echo checked, the next process reply
+    // checked for settings (`held`: it holds them, as the status line confirms them),
+    // or nothing confirmed when the link goes on without the answer.
     void controlBlockRead();
     void linkLost();
     // The port may lead to another device now (`port` is its number): journalled, and the
@@ -49,6 +55,7 @@ public:
     void controlsWriteGoingOut();
     void writeEchoChecked(std::span<const int32_t> echo, bool confirmed);
     void secondWriteDue(bool settingsGoOut);
+    void settingsReplyChecked(bool held);
     // Before the pages show a write as done: a "send" line is on the disk first.
     void beforeRedraw();
 
@@ -99,7 +106,18 @@ private:
     void append(const char* kind, const JsonMembers& members = {});
     void journalArrival();
     void doubtUnit();
-    void writePendingSend(const std::optional<std::span<const int32_t>>& echo, bool confirmed);
+    // A write journalled ahead: its entry's seq, its changes as the entry holds them.
+    struct WriteAhead {
+        qsizetype seq;
+        QByteArray changes;
+        bool settings; // the process-block settings' frame
+    };
+    std::optional<WriteAhead> writeAhead(bool settings);
+    void sendOutcome(const WriteAhead& write, bool confirmed, const std::optional<std::span<const int32_t>>& echo,
+                     const QString& reason = {});
+    void writePendingSend();
+    void closeWritesOfEndedRuns(qsizetype found);
+    void tellProblem();
     void findSinceLastVisit();
 
     Journal m_journal;
@@ -123,7 +141,8 @@ private:
     bool m_endAfterRead = false;
     QString m_notKnownWhy;       // why no departure can be written, while none can
     qsizetype m_arrivalIndex = -1;
-    std::optional<std::vector<SettingChange>> m_pendingWrite; // sent, echo not yet seen
+    std::optional<WriteAhead> m_pendingWrite;    // the control block went out, its echo not yet seen
+    std::optional<WriteAhead> m_pendingSettings; // settings went out, the next process reply not yet seen
     bool m_sendUnsynced = false;
     std::optional<SinceLastVisit> m_sinceLastVisit;
 };

@@ -259,9 +259,11 @@ void storeProcessReply(LinkView& view)
     ProcessValuesStale = 0;
     if (sendCheck.replyDue) {
         sendCheck.replyDue = false;
+        bool held = true;
         for (const auto& [id, value] : sendCheck.written)
-            if (DeviceValues[id] != value)
-                sendCheck.active = false;
+            held = held && DeviceValues[id] == value;
+        sendCheck.active = sendCheck.active && held;
+        view.settingsReplyChecked(held);
     }
     showStatus(view, ProcessReceivedText, StatusBlack, StatusKind::Routine);
     emit News().processBlockStored();

@@ -95,6 +95,9 @@ public:
     // none was read from a controller or the block is not known. Called inside the tick:
     // the question must be put after it.
     virtual void controlsReadForSend(std::span<const int32_t> /*madeAgainst*/) {}
+    // The first process reply after the second frame went out was compared with the
+    // settings written: `held` when it holds them all.
+    virtual void settingsReplyChecked(bool /*held*/) {}
 };
 
 // Puts the link's state back as at start: nothing received, the first request due

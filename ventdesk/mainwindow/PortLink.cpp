@@ -60,6 +60,11 @@ public:
             Visit->secondWriteDue(settingsGoOut);
     }
     void controlsReadForSend(std::span<const int32_t> madeAgainst) override { m_form.ControlsReadForSend(madeAgainst); }
+    void settingsReplyChecked(bool held) override
+    {
+        if (Visit)
+            Visit->settingsReplyChecked(held);
+    }
 
 private:
     TForm1& m_form;

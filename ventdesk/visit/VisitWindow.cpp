@@ -84,11 +84,16 @@ QString EntrySummary(const QJsonObject& entry)
 {
     const QString kind = entry.value(QLatin1String("kind")).toString();
     const QStringList changes = changeTexts(entry);
+    if (kind == QLatin1String("write"))
+        return QStringLiteral("%1 (going out)").arg(changes.join(QStringLiteral("; ")));
     if (kind == QLatin1String("send")) {
-        const QString outcome = entry.value(QLatin1String("confirmed")).toBool()
-                                    ? QStringLiteral("confirmed")
-                                    : entry.contains(QLatin1String("echo")) ? QStringLiteral("NOT confirmed")
-                                                                          : QStringLiteral("sent, no echo");
+        QString outcome = entry.value(QLatin1String("confirmed")).toBool()
+                              ? QStringLiteral("confirmed")
+                              : entry.contains(QLatin1String("echo")) ? QStringLiteral("NOT confirmed")
+                                                                    : QStringLiteral("sent, no echo");
+        const QString reason = entry.value(QLatin1String("reason")).toString();
+        if (!reason.isEmpty())
+            outcome += QStringLiteral(": ") + reason;
         return QStringLiteral("%1 (%2)").arg(changes.join(QStringLiteral("; ")), outcome);
     }
     if (kind == QLatin1String("arrival"))

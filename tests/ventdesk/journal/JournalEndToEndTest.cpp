@@ -173,6 +173,36 @@ private slots:
         QVERIFY(!rows.contains(QByteArray::number(stepped)));
     }
 
+    // The clock, a process-block setting, is journalled confirmed when and as the status
+    // line calls it confirmed: once the next process reply holds it. Its write stands
+    // ahead of it, and each write's outcome names its write.
+    void clockSetting_isJournalledConfirmedWhenTheStatusLineSaysSo()
+    {
+        QVERIFY(session.start());
+        Form1->Timer1->start();
+        getSettings();
+        step("Supply air 1", "+");
+        step("Real time", ParamValues[ParamId::RealTime] >= 720 ? "- -" : "++");
+        ScriptedDialogs script;
+        script.answers = {true};
+        Form1->BitBtnZend->click();
+        QTRY_COMPARE_WITH_TIMEOUT(Form1->LabelInfo->text(), QString::fromLatin1(SendConfirmedText), 10000);
+
+        QVERIFY(verifies());
+        const QList<QJsonObject> entries = journalEntries();
+        const QList<QJsonObject> writes = ofKind(entries, "write");
+        const QList<QJsonObject> sends = ofKind(entries, "send");
+        QCOMPARE(writes.size(), 2);
+        QCOMPARE(sends.size(), 2);
+        QCOMPARE(changedIds(writes[1]), QList<int>{ParamId::RealTime});
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(sends[i].value(QLatin1String("write")).toInt(), writes[i].value(QLatin1String("seq")).toInt());
+            QCOMPARE(sends[i].value(QLatin1String("confirmed")), QJsonValue(true));
+            QVERIFY(sends[i].value(QLatin1String("seq")).toInt() > writes[i].value(QLatin1String("seq")).toInt());
+        }
+        QVERIFY(!sends[1].contains(QLatin1String("echo")));
+    }
+
     // The unit departed with its settings; someone changed one on the controller; the next
     // arrival under the same name lists it, in the Visit window and the status panel.
     void aSettingChangedBetweenVisits_isShownOnArrival()

@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -313,6 +314,55 @@ private slots:
         QCOMPARE(texts, QStringList({QStringLiteral("left"), QStringLiteral("left's note"), QStringLiteral("left again")}));
         QCOMPARE(left.journal().lines().size(), 5);
         QVERIFY(CheckChain(readAll(path)).holds());
+    }
+
+    // A write journalled ahead by a ventdesk that ended before its echo is said, not
+    // confirmed, by the next ventdesk to open the journal alone; not while another has it
+    // open, whose write may still be answered.
+    void writeOfAnEndedRun_isSaidUnconfirmedAtTheNextStartAlone()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("journal.jsonl"));
+        const auto sends = [&path] {
+            QList<QJsonObject> found;
+            for (const QByteArray& line : readAll(path).split('\n'))
+                if (entryOf(line).value(QLatin1String("kind")).toString() == QLatin1String("send"))
+                    found << entryOf(line);
+            return found;
+        };
+        qsizetype writeSeq = 0;
+        {
+            VisitJournal beside(path);
+            beside.open(QStringLiteral("3.04"));
+            {
+                VisitJournal crashed(path);
+                crashed.open(QStringLiteral("3.04"));
+                ParamValues[1] = DeviceValues[1] + 10;
+                ControlBlockKnown = 1;
+                crashed.controlsWriteGoingOut();
+                writeSeq = crashed.journal().lines().size();
+                // gone without an echo, as a killed program goes
+            }
+            VisitJournal other(path);
+            other.open(QStringLiteral("3.04"));
+            QVERIFY(sends().isEmpty());
+        }
+        VisitJournal next(path);
+        next.open(QStringLiteral("3.04"));
+        const QList<QJsonObject> said = sends();
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said[0].value(QLatin1String("write")).toInteger(), writeSeq);
+        QCOMPARE(said[0].value(QLatin1String("confirmed")), QJsonValue(false));
+        QCOMPARE(said[0].value(QLatin1String("echo")), QJsonValue(QJsonValue::Null));
+        QCOMPARE(said[0].value(QLatin1String("reason")).toString(), QStringLiteral("ventdesk ended before the controller answered"));
+        QCOMPARE(said[0].value(QLatin1String("changes")).toArray().at(0).toObject().value(QLatin1String("id")).toInt(), 1);
+        QCOMPARE(next.visitEntries().last().value(QLatin1String("kind")).toString(), QStringLiteral("send"));
+        VisitJournal again(path);
+        again.open(QStringLiteral("3.04"));
+        QCOMPARE(sends().size(), 1); // said once
+        std::fill(ParamValues, ParamValues + ParamIdCount, 0);
+        std::fill(DeviceValues, DeviceValues + ParamIdCount, 0);
+        ControlBlockKnown = 0;
     }
 
     // Two processes appending at once, each its own ventdesk: the lock across processes

@@ -667,20 +667,30 @@ private slots:
                               "M02.02 Supply air 2: 6000 m3/h \u2192 -50 m3/h (outside the limits 0 m3/h to 20000 m3/h)"}));
     }
 
-    // A write whose echo differs keeps the values echoed; one that got no echo says so; the
-    // process-block settings, which have no echo, are never confirmed.
-    void sendOutcomes_areJournalledAsTheyHappened()
+    // Each write is journalled ahead, on the disk before the link sends it; its outcome
+    // follows as a "send" of its own: a differing echo keeps the values echoed, a missing
+    // one says so, and process-block settings are confirmed as the status line confirms
+    // them, by the next process reply that holds them, or not.
+    void writesAheadAndTheirOutcomes_areJournalledAsTheyHappen()
     {
         readSettings();
         Visit->controlBlockRead();
         ParamValues[ParamId::SupplyAirSetpoints[0]] = 5010;
         Visit->controlsWriteGoingOut();
+        QJsonObject write = lastEntry();
+        QCOMPARE(kindOf(write), QStringLiteral("write"));
+        QCOMPARE(write.value(QLatin1String("frame")).toString(), QStringLiteral("controls"));
+        QCOMPARE(write.value(QLatin1String("changes")).toArray().at(0).toObject().value(QLatin1String("after")).toInt(), 5010);
+        QVERIFY(readAll(JournalPath()).endsWith(Visit->journal().lines().last() + '\n')); // in the file, not only in memory
+        const int writeSeq = write.value(QLatin1String("seq")).toInt();
+
         std::array<int32_t, ValuesPerBlock> echo{};
         std::copy(ParamValues, ParamValues + ValuesPerBlock, echo.begin());
         echo[ParamId::SupplyAirSetpoints[0]] = 5000;
         Visit->writeEchoChecked(echo, false);
         QJsonObject send = lastEntry();
         QCOMPARE(kindOf(send), QStringLiteral("send"));
+        QCOMPARE(send.value(QLatin1String("write")).toInt(), writeSeq);
         QCOMPARE(send.value(QLatin1String("confirmed")), QJsonValue(false));
         QCOMPARE(send.value(QLatin1String("echo")).toArray().size(), ValuesPerBlock);
         QCOMPARE(send.value(QLatin1String("echo")).toArray().at(1).toInt(), 5000);
@@ -690,13 +700,24 @@ private slots:
         Visit->controlsWriteGoingOut();
         Visit->secondWriteDue(true); // the first write's echo never came
         const QList<QByteArray>& lines = Visit->journal().lines();
+        const QStringList kinds = {kindOf(JournalEntry(lines[lines.size() - 3])), kindOf(JournalEntry(lines[lines.size() - 2])),
+                                   kindOf(lastEntry())};
+        QCOMPARE(kinds, (QStringList{QStringLiteral("write"), QStringLiteral("send"), QStringLiteral("write")}));
         const QJsonObject unanswered = JournalEntry(lines[lines.size() - 2]);
         QCOMPARE(unanswered.value(QLatin1String("echo")), QJsonValue(QJsonValue::Null));
         QCOMPARE(unanswered.value(QLatin1String("changes")).toArray().at(0).toObject().value(QLatin1String("id")).toInt(), 1);
+        write = lastEntry();
+        QCOMPARE(write.value(QLatin1String("frame")).toString(), QStringLiteral("settings"));
+        QCOMPARE(write.value(QLatin1String("changes")).toArray().at(0).toObject().value(QLatin1String("id")).toInt(), ParamId::RealTime);
+
+        Visit->settingsReplyChecked(true);
         send = lastEntry();
-        QCOMPARE(send.value(QLatin1String("confirmed")), QJsonValue(false));
+        QCOMPARE(send.value(QLatin1String("write")).toInt(), write.value(QLatin1String("seq")).toInt());
+        QCOMPARE(send.value(QLatin1String("confirmed")), QJsonValue(true));
         QVERIFY(!send.contains(QLatin1String("echo")));
-        QCOMPARE(send.value(QLatin1String("changes")).toArray().at(0).toObject().value(QLatin1String("id")).toInt(), ParamId::RealTime);
+        const int rows = FormVisit->GridEntries->rowCount();
+        QVERIFY2(FormVisit->GridEntries->item(rows - 1, 2)->text().endsWith(QStringLiteral("(confirmed)")),
+                 qPrintable(FormVisit->GridEntries->item(rows - 1, 2)->text()));
         QVERIFY(CheckChain(Visit->journal().lines().join('\n') + '\n').holds());
     }
 
