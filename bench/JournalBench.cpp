@@ -1,7 +1,8 @@
 // The visit journal: what appending an entry costs the GUI thread (the line is built,
 // sealed and handed to the system; the sync runs on its own thread), and how long
-// checking a journal of 10,000 entries takes, and finding a unit's last state in it (what
-// an arrival and a confirmed name cost: the whole journal is read). Every tenth entry is an arrival with its
+// checking a journal of 10,000 entries takes, finding a unit's last state in it (what an
+// arrival and a confirmed name cost: the whole journal is read), and what a write
+// journalled ahead (on the disk before the link sends it) costs. Every tenth entry is an arrival with its
 // 200 values, the rest sends of two changes. Usage: bench_journal [entries]
 #include "Journal.h"
 #include "JournalLine.h"
@@ -81,6 +82,23 @@ int main(int argc, char** argv)
         }
     }
     report("200 entries 20 ms apart", appendMs);
+
+    // A write of a "Send" journalled ahead: the link sends nothing before it is on the disk.
+    appendMs.clear();
+    {
+        Journal journal(folder.filePath(QStringLiteral("ahead.jsonl")));
+        journal.open();
+        for (int i = 0; i < 200; ++i) {
+            const JsonMembers members = entryMembers(i, false);
+            QElapsedTimer timer;
+            timer.start();
+            if (!journal.appendOnDisk("write", members))
+                return 1;
+            appendMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+            QThread::msleep(20);
+        }
+    }
+    report("a write ahead, on the disk when it returns, 200 entries 20 ms apart", appendMs);
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
