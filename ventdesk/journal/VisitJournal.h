@@ -77,6 +77,9 @@ public:
     // Ends the visit once the controller's settings have been read (a "Get" under way),
     // with its departure; given up when the link is lost or the port changes first.
     void endVisitAfterRead() { m_endAfterRead = true; }
+    // That read is over without the settings (the controller did not send them): the visit
+    // stays open, and a later "Get" ends nothing.
+    void giveUpEndAfterRead() { m_endAfterRead = false; }
     bool visitOpen() const { return !m_visitEnded; }
 
     const QString& unit() const { return m_unit; }

@@ -5,6 +5,7 @@
 #include "CompareWindow.h"
 #include "Dialogs.h"
 #include "GraphWindow.h"
+#include "LinkState.h"
 #include "LogRecorder.h"
 #include "LogWindow.h"
 #include "MainWindow.h"
@@ -117,6 +118,11 @@ void connectNews()
     QObject::connect(news, &ValueNews::valuesTurnedStale, Visit, [](StaleReason why) {
         if (why == StaleReason::LinkLost)
             Visit->linkLost();
+    });
+    // Polling goes on only once a "Get" has its settings or has given up asking for them.
+    QObject::connect(news, &ValueNews::processBlockStored, Visit, [] {
+        if (LinkState != GetControls)
+            Visit->giveUpEndAfterRead();
     });
     QObject::connect(news, &ValueNews::deviceChanged, Visit, [] { Visit->deviceChanged(Form1->PortControl->number()); });
     // The pages: live values, the device's copy, and the stale colours.

@@ -250,6 +250,31 @@ private slots:
         }
     }
 
+    // "Get first" whose read brings no settings: the visit stays open, and a "Get" later on
+    // is a Get, not the end of the visit.
+    void endVisit_getFirstWithoutAnswer_leavesTheVisitOpen()
+    {
+        arriveThroughLink();
+        sendSupplyAir1(5010, 5011);
+        receiveProcessReply();
+        ScriptedDialogs script;
+        script.choices = {0};
+        FormVisit->ButtonEndVisit->click();
+        FakeSerialLine& line = windowsLine();
+        for (int tick = 0; tick < 10 * PollPeriodTicks && LinkState != Poll; ++tick)
+            Form1->Timer1Timer(); // the controls requests go out, unanswered
+        for (int tick = 0; tick < 10 * PollPeriodTicks && !Form1->BitBtnHaal->isEnabled(); ++tick) {
+            line.takeWritten();
+            receiveProcessReply(); // asked again, then polling again
+        }
+        QVERIFY(Form1->BitBtnHaal->isEnabled());
+        const qsizetype before = Visit->journal().lines().size();
+        Form1->BitBtnHaal->click();
+        receiveReply(ControlsReply);
+        QCOMPARE(kindsFrom(before), QStringList{});
+        QVERIFY(Visit->visitOpen());
+    }
+
     // With nothing read there is no departure; a visit that only started still ends in the
     // journal, and "Get first" with no controller answering says so and keeps the visit open.
     void endVisit_withNothingRead_endsWithTheReason()
