@@ -7,8 +7,9 @@
 //    Visit window reads again for it (the visit's entries, the unit names);
 //  - the history of one unit (its arrivals, departures, sends and notes) from the index at
 //    a million lines in the fleet, each line read back from its file;
-//  - a sync that brings a day's lines from 50 laptops, through a local Git server (lighttpd,
-//    git http-backend, TLS), and the first clone of the whole fleet before it.
+//  - through a local Git server (lighttpd, git http-backend, TLS): the first clone of the
+//    whole fleet, a sync that brings a day's lines from 50 laptops (put on the server as their
+//    pushes leave it), and this laptop's own day sent.
 // Usage: bench_fleet [lines]   (default 1,000,000; the fleet has as many)
 #include "FleetIndex.h"
 #include "FleetJournals.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
@@ -209,31 +211,53 @@ int daySync(const QString& folder, int lines)
         own << folder + QStringLiteral("/laptop-%1.jsonl").arg(j);
         writeFile(own.back(), bytes);
     }
-    // One fleet folder sends for all 50: the server sees the same journals as from 50 laptops.
-    FleetSyncRequest senders{server.url(), GitServer::user(), GitServer::token(), server.caFile(), folder + QStringLiteral("/senders"), own};
-    QElapsedTimer timer;
-    timer.start();
-    FleetSyncReport report = RunFleetSync(senders);
-    if (!report.problem.isEmpty()) {
-        std::fprintf(stderr, "bench_fleet: %s\n%s\n", qPrintable(report.problem), server.errorLog().constData());
+    // The history as the 50 laptops pushed it over the years, and then their day, put on the
+    // server directly: as 50 laptops' pushes leave it, without 50 clones here.
+    const auto putOnServer = [&server, &own]() {
+        QMap<QString, QByteArray> files;
+        for (const QString& path : own) {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            const QByteArray bytes = file.readAll();
+            files.insert(JournalFileName(JournalChainId(bytes)), bytes);
+        }
+        return server.commitFilesDirectly(files);
+    };
+    if (const QString failed = putOnServer(); !failed.isEmpty()) {
+        std::fprintf(stderr, "bench_fleet: %s\n", qPrintable(failed));
         return 1;
     }
-    std::printf("the fleet's %d lines sent to the server: %.0f ms\n", report.sent, msSince(timer));
-    FleetSyncRequest reader{server.url(), GitServer::user(), GitServer::token(), server.caFile(), folder + QStringLiteral("/reader"), {}};
-    timer.restart();
-    report = RunFleetSync(reader);
-    std::printf("first clone of the fleet by another laptop: %d lines in %.0f ms\n", report.received, msSince(timer));
+    const QString readerJournal = folder + QStringLiteral("/reader.jsonl");
+    FleetSyncRequest reader{server.url(), GitServer::user(), GitServer::token(), server.caFile(), folder + QStringLiteral("/reader"),
+                            {readerJournal}};
+    QElapsedTimer timer;
+    timer.start();
+    FleetSyncReport report = RunFleetSync(reader);
+    std::printf("first clone of the fleet by another laptop: %d lines in %.0f ms%s\n", report.received, msSince(timer),
+                report.problem.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + report.problem + QLatin1Char(')')));
 
     for (int j = 0; j < Laptops; ++j) {
         QByteArray day;
         writers[size_t(j)].visits(day, DayLines);
         appendFile(own[j], day);
     }
-    report = RunFleetSync(senders);
+    if (const QString failed = putOnServer(); !failed.isEmpty()) {
+        std::fprintf(stderr, "bench_fleet: %s\n", qPrintable(failed));
+        return 1;
+    }
     timer.restart();
     report = RunFleetSync(reader);
     std::printf("a day's lines from %d laptops (%d lines) brought by one sync: %.0f ms%s\n", Laptops, report.received,
                 msSince(timer), report.problem.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + report.problem + QLatin1Char(')')));
+
+    // This laptop's own day goes out.
+    QByteArray day;
+    ChainWriter(QStringLiteral("Reader"), 999).visits(day, DayLines);
+    writeFile(readerJournal, day);
+    timer.restart();
+    report = RunFleetSync(reader);
+    std::printf("this laptop's day (%d lines) sent: %.0f ms%s\n", report.sent, msSince(timer),
+                report.problem.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + report.problem + QLatin1Char(')')));
     return 0;
 }
 

@@ -205,30 +205,34 @@ void GitServer::stop()
     }
 }
 
-QString GitServer::commitFileDirectly(const QString& path, const QByteArray& bytes)
+QString GitServer::commitFilesDirectly(const QMap<QString, QByteArray>& files)
 {
     const QString git = QStringLiteral(GIT_PROGRAM);
     const QString bare = barePath();
     const QStringList index = {QStringLiteral("GIT_INDEX_FILE=") + m_folder.filePath(QStringLiteral("rewrite.index")),
                                QStringLiteral("GIT_AUTHOR_NAME=admin"), QStringLiteral("GIT_AUTHOR_EMAIL=admin@example.invalid"),
                                QStringLiteral("GIT_COMMITTER_NAME=admin"), QStringLiteral("GIT_COMMITTER_EMAIL=admin@example.invalid")};
-    QByteArray blob, tree, commit, tip;
-    QString failed = run(git, {"-C", bare, "rev-parse", "main"}, {}, &tip);
+    QByteArray tree, commit, tip;
+    // An empty repository has no main yet: the commit is its first.
+    const bool hasTip = run(git, {"-C", bare, "rev-parse", "--verify", "-q", "main"}, {}, &tip).isEmpty();
     tip = tip.trimmed();
-    if (failed.isEmpty())
-        failed = run(git, {"-C", bare, "hash-object", "-w", "--stdin"}, bytes, &blob);
-    if (failed.isEmpty())
-        failed = run(git, {"-C", bare, "read-tree", QString::fromLatin1(tip)}, {}, nullptr, index);
-    if (failed.isEmpty())
-        failed = run(git, {"-C", bare, "update-index", "--add", "--cacheinfo",
-                           QStringLiteral("100644,%1,%2").arg(QString::fromLatin1(blob.trimmed()), path)},
-                     {}, nullptr, index);
+    QFile::remove(m_folder.filePath(QStringLiteral("rewrite.index")));
+    QString failed = hasTip ? run(git, {"-C", bare, "read-tree", QString::fromLatin1(tip)}, {}, nullptr, index) : QString();
+    for (auto file = files.begin(); failed.isEmpty() && file != files.end(); ++file) {
+        QByteArray blob;
+        failed = run(git, {"-C", bare, "hash-object", "-w", "--stdin"}, file.value(), &blob);
+        if (failed.isEmpty())
+            failed = run(git, {"-C", bare, "update-index", "--add", "--cacheinfo",
+                               QStringLiteral("100644,%1,%2").arg(QString::fromLatin1(blob.trimmed()), file.key())},
+                         {}, nullptr, index);
+    }
     if (failed.isEmpty())
         failed = run(git, {"-C", bare, "write-tree"}, {}, &tree, index);
+    QStringList commitArguments{"-C", bare, "commit-tree", QString::fromLatin1(tree.trimmed()), "-m", "changed on the server"};
+    if (hasTip)
+        commitArguments << "-p" << QString::fromLatin1(tip);
     if (failed.isEmpty())
-        failed = run(git, {"-C", bare, "commit-tree", QString::fromLatin1(tree.trimmed()), "-p", QString::fromLatin1(tip),
-                           "-m", "changed on the server"},
-                     {}, &commit, index);
+        failed = run(git, commitArguments, {}, &commit, index);
     if (failed.isEmpty())
         failed = run(git, {"-C", bare, "update-ref", "refs/heads/main", QString::fromLatin1(commit.trimmed())});
     return failed;

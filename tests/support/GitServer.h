@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -35,9 +36,9 @@ public:
     QByteArray errorLog() const;
 
     // Changes the server's history behind every client's back, as an administrator with a
-    // shell on the server could: a new commit on main where `path` holds `bytes`. Empty
+    // shell on the server could: a new commit on main where each path holds its bytes. Empty
     // when done, else git's complaint.
-    QString commitFileDirectly(const QString& path, const QByteArray& bytes);
+    QString commitFilesDirectly(const QMap<QString, QByteArray>& files);
     // The bytes of `path` at the tip of main (empty when it has none).
     QByteArray fileAtTip(const QString& path) const;
 

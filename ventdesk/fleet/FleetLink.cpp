@@ -105,6 +105,10 @@ FleetStanding FleetLink::standing() const
 void FleetLink::finished(const FleetSyncReport& report)
 {
     m_received = m_total = 0;
+    if (report.skipped) { // the other ventdesk's sync says as much; the next one here follows
+        emit standingChanged();
+        return;
+    }
     m_last = report;
     m_synced = true;
     if (report.reached && report.problem.isEmpty())

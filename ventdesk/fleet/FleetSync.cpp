@@ -116,8 +116,10 @@ public:
         if (!QDir().mkpath(m_request.fleetFolder + QLatin1Char('/') + JournalsFolder))
             return finish(QStringLiteral("Cannot make the fleet's folder %1.").arg(QDir::toNativeSeparators(m_request.fleetFolder)));
         QLockFile lock(m_request.fleetFolder + QStringLiteral("/sync.lock"));
-        if (!lock.tryLock(0))
+        if (!lock.tryLock(0)) {
+            m_report.skipped = true;
             return finish(QStringLiteral("Another ventdesk is syncing the fleet just now."));
+        }
         if (QString problem = m_repo.open(); !problem.isEmpty())
             return finish(problem);
         for (int attempt = 1;; ++attempt) {

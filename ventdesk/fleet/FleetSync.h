@@ -27,6 +27,7 @@ struct FleetSyncRequest {
 // What one sync did, for the status panel and for --fleet-sync.
 struct FleetSyncReport {
     bool reached = false;     // the server answered, and what it had was taken
+    bool skipped = false;     // another ventdesk of this user was syncing: nothing was tried
     QString problem;          // why not, or why sending failed; empty when all went out
     QStringList changed;      // "The journal of ... was changed on the server at line K; ..."
     int journals = 0;         // journals of the fleet accepted so far, this laptop's among them

@@ -8,6 +8,7 @@
 #include "GitServer.h"
 
 #include <QDirIterator>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -141,7 +142,7 @@ private slots:
         else
             lines[line - 1].replace("\"seq\":", "\"seq\": ");
         const QByteArray rewritten = lines.join('\n') + '\n';
-        QCOMPARE(server->commitFileDirectly(JournalFileName(first.chain.id()), rewritten), QString());
+        QCOMPARE(server->commitFilesDirectly({{JournalFileName(first.chain.id()), rewritten}}), QString());
 
         const QString named = QStringLiteral("The journal of J. Smit was changed on the server at line %1; ventdesk keeps the copy it had")
                                   .arg(line == 0 ? 3 : line);
@@ -153,6 +154,24 @@ private slots:
         report = second.sync(*server);
         QCOMPARE(report.changed, QStringList{named});
         QCOMPARE(second.copyOf(first.chain), first.chain.bytes());
+    }
+
+    // Two ventdesk of one user: while one syncs, the other's sync tries nothing and says so.
+    void secondInstance_waitsForTheFirstsSync()
+    {
+        Laptop laptop(QStringLiteral("J. Smit"), 0);
+        laptop.chain.visit(QStringLiteral("Pool"));
+        QDir().mkpath(laptop.fleet());
+        QLockFile other(laptop.fleet() + QStringLiteral("/sync.lock"));
+        QVERIFY(other.tryLock(0));
+        FleetSyncReport report = laptop.sync(*server);
+        QVERIFY(report.skipped && !report.reached);
+        QCOMPARE(report.problem, QStringLiteral("Another ventdesk is syncing the fleet just now."));
+        QVERIFY(!server->accessLog().contains("/git/"));
+        other.unlock();
+        report = laptop.sync(*server);
+        QVERIFY(!report.skipped && report.problem.isEmpty());
+        QCOMPARE(report.sent, 2);
     }
 
     // A crash while new lines were added to a copy leaves a line cut short: the next sync
@@ -181,7 +200,7 @@ private slots:
         Laptop laptop(QStringLiteral("J. Smit"), 0);
         laptop.chain.visit(QStringLiteral("Pool"));
         QVERIFY(laptop.sync(*server).problem.isEmpty());
-        QCOMPARE(server->commitFileDirectly(JournalFileName(laptop.chain.id()), laptop.chain.bytes().first(10)), QString());
+        QCOMPARE(server->commitFilesDirectly({{JournalFileName(laptop.chain.id()), laptop.chain.bytes().first(10)}}), QString());
         const FleetSyncReport report = laptop.sync(*server);
         QVERIFY2(report.problem.isEmpty(), qPrintable(report.problem));
         QCOMPARE(report.changed.size(), 1);
