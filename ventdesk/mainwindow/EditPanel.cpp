@@ -4,9 +4,12 @@
 #include "FormatValue.h"
 #include "MainWindow.h"
 #include "ParamTable.h"
+#include "PageRows.h"
 #include "ParameterPages.h"
+#include "ParseValue.h"
 #include "ValueStore.h"
 
+#include <QAbstractItemView>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +17,7 @@
 #include <QScrollArea>
 
 #include <algorithm>
+#include <utility>
 
 int32_t EditSelection = -1;
 QLineEdit* HighlightedEdit = nullptr;
@@ -21,7 +25,6 @@ QLineEdit* HighlightedEdit = nullptr;
 namespace {
 
 constexpr int PanelAboveField = 7;
-constexpr int PanelLabelsTop = 37;  // below the two rows of step buttons
 constexpr int PanelLabelsLeft = 4;  // inside the bevel
 constexpr int PanelLabelsBottom = 3;
 
@@ -65,11 +68,13 @@ void fitPanel(QWidget* column)
 {
     QFrame* panel = Form1->PanelEdit;
     const int width = panel->width() - 2 * PanelLabelsLeft;
-    QLabel* limits = Form1->LabelEditLimits;
-    QLabel* reached = Form1->LabelEditAtLimit;
-    limits->setGeometry(PanelLabelsLeft, PanelLabelsTop, width, limits->heightForWidth(width));
-    reached->setGeometry(PanelLabelsLeft, limits->geometry().bottom() + 1, width, reached->sizeHint().height());
-    panel->resize(panel->width(), reached->geometry().bottom() + 1 + PanelLabelsBottom);
+    int top = Form1->ButtonEditDefault->geometry().bottom() + 2;
+    for (QLabel* label : {Form1->LabelEditLimits, Form1->LabelEditDefault, Form1->LabelEditAtLimit, Form1->LabelEditRefused}) {
+        const int height = label->text().isEmpty() ? 0 : label->heightForWidth(width);
+        label->setGeometry(PanelLabelsLeft, top, width, height);
+        top += height;
+    }
+    panel->resize(panel->width(), top + PanelLabelsBottom);
     if (panel->geometry().bottom() >= column->height())
         column->setFixedHeight(panel->geometry().bottom() + 1);
     if (QScrollArea* box = scrollBoxOf(column))
@@ -88,6 +93,74 @@ void focusFieldBeside(const QLineEdit* field, int direction)
     beside->setFocus(Qt::TabFocusReason);
     if (QScrollArea* box = scrollBoxOf(beside->parentWidget()))
         box->ensureWidgetVisible(beside, 0, 0);
+}
+
+QString typedText(int tableRow, int32_t value)
+{
+    const ParamRow& row = ParamTable[tableRow];
+    QString text = RowLineText(tableRow, value);
+    const QString unit = Cp1252::toUnicode(row.unitOrList).trimmed();
+    if (row.format != ChoiceList && !unit.isEmpty() && text.endsWith(unit))
+        text = text.chopped(unit.size()).trimmed();
+    return text;
+}
+
+// A choice row offers each value of its range, as the pages write it.
+void fillChoices(int tableRow)
+{
+    QComboBox* box = Form1->ComboEditValue;
+    if (box->property("tableRow").toInt() == tableRow && box->count() > 0)
+        return;
+    box->setProperty("tableRow", tableRow);
+    const StepRange range = StepRangeOf(ParamTable[tableRow]);
+    box->clear();
+    for (int32_t value = range.lowest; value <= range.highest; ++value)
+        box->addItem(RowLineText(tableRow, value), value);
+    box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) + 24);
+}
+
+void showRefusal(const QString& refusal)
+{
+    Form1->LabelEditRefused->setText(refusal);
+    Form1->PanelEdit->setAccessibleDescription(refusal);
+    fitPanel(Form1->PanelEdit->parentWidget());
+}
+
+// Sets the selected row to `value` as a step does: the flag of a process-block setting,
+// the row's text and colour, and whether a limit was reached.
+void setSelectedValue(int32_t value)
+{
+    const RowControl& control = RowControls[EditSelection];
+    const int32_t id = control.id;
+    const ParamRow& row = ParamTable[control.tableRow];
+    ParamValues[id] = value;
+    if (id >= ProcessBlockStart)
+        ChangedFlags[id] = ParamValues[id] != DeviceValues[id] ? 1 : 0;
+    RefreshRow(EditSelection);
+    Form1->LabelEditAtLimit->setText(LimitReachedText(row, value));
+    Form1->LabelEditRefused->clear();
+    fitPanel(control.valueEdit->parentWidget());
+}
+
+// The value typed, or chosen, checked as the panel's steps keep it; `typed` from `sender`.
+void applyChecked(const TypedValue& typed, QWidget* sender)
+{
+    if (EditSelection == -1)
+        return;
+    const RowControl& control = RowControls[EditSelection];
+    const QString refusal = TypedValueRefusal(ParamTable[control.tableRow], typed);
+    if (!refusal.isEmpty()) {
+        showRefusal(refusal);
+        if (auto* edit = qobject_cast<QLineEdit*>(sender))
+            edit->selectAll();
+        return;
+    }
+    QLineEdit* field = control.valueEdit;
+    // Back on the row's field the keys step on from the new value.
+    if (sender && sender->hasFocus())
+        field->setFocus(Qt::OtherFocusReason);
+    if (EditSelection != -1 && RowControls[EditSelection].valueEdit == field)
+        setSelectedValue(static_cast<int32_t>(typed.raw));
 }
 
 int adjustedStep(int32_t format, int baseStep)
@@ -110,15 +183,38 @@ void ValueEdit::focusInEvent(QFocusEvent* event)
     emit entered();
 }
 
+namespace {
+
+// Keys that begin a typed value; + and - step, so a negative value is typed in the field.
+bool beginsTypedValue(const QKeyEvent* event)
+{
+    const QString text = event->text();
+    return text.size() == 1 && (text[0].isDigit() || text[0] == QLatin1Char('.') || text[0] == QLatin1Char(','));
+}
+
+bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+} // namespace
+
 void ValueEdit::keyPressEvent(QKeyEvent* event)
 {
     const bool panelHere = EditSelection != -1 && RowControls[EditSelection].valueEdit == this;
     const int key = event->key();
+    const bool choices = panelHere && ParamTable[RowControls[EditSelection].tableRow].format == ChoiceList;
     if (panelHere && key == Qt::Key_Escape) {
         ButtonXEditClick(this);
+    } else if (panelHere && choices && isEnter(key)) {
+        Form1->ComboEditValue->setFocus(Qt::TabFocusReason);
+    } else if (panelHere && !choices && (isEnter(key) || beginsTypedValue(event))) {
+        TypedValueEdit* typed = Form1->EditEditValue;
+        typed->setFocus(Qt::TabFocusReason);
+        if (isEnter(key))
+            typed->selectAll();
+        else
+            typed->setText(event->text()); // what the engineer began to type
     } else if (const int baseStep = panelHere ? StepOfKey(key, event->modifiers()) : 0) {
         ButtonEditPPMMClick(baseStep);
-    } else if (!panelHere && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+    } else if (!panelHere && isEnter(key)) {
         Edit1Enter(this);
     } else if (key == Qt::Key_Up || key == Qt::Key_Down) {
         focusFieldBeside(this, key == Qt::Key_Up ? -1 : 1);
@@ -129,12 +225,55 @@ void ValueEdit::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-StepRange StepRangeOf(const ParamRow& row)
+void TypedValueEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (row.id >= ValuesPerBlock)
-        return {row.minValue, row.maxValue};
-    // The frame carries 16 bits; more would arrive wrapped.
-    return {std::max<int32_t>(row.minValue, INT16_MIN), std::min<int32_t>(row.maxValue, INT16_MAX)};
+    if (isEnter(event->key()))
+        emit applyAsked();
+    else if (event->key() == Qt::Key_Escape)
+        emit escapeAsked();
+    else
+        QLineEdit::keyPressEvent(event);
+}
+
+void TypedChoiceBox::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    int index = currentIndex();
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: emit applyAsked(); return;
+    case Qt::Key_Escape: emit escapeAsked(); return;
+    case Qt::Key_Up: --index; break;
+    case Qt::Key_Down:
+        if (event->modifiers() & Qt::AltModifier) {
+            showPopup();
+            return;
+        }
+        ++index;
+        break;
+    case Qt::Key_Home: index = 0; break;
+    case Qt::Key_End: index = count() - 1; break;
+    default: QComboBox::keyPressEvent(event); return;
+    }
+    setCurrentIndex(std::clamp(index, 0, count() - 1)); // shown, not applied
+}
+
+void TypedChoiceBox::wheelEvent(QWheelEvent* event) { event->ignore(); }
+
+void TypedChoiceBox::showPopup()
+{
+    m_popupOpen = true;
+    m_indexAtPopup = currentIndex();
+    QComboBox::showPopup();
+}
+
+// A pick from the open list applies it; the list closed without a pick changes nothing.
+// (The box also hides its list whenever it hides itself.)
+void TypedChoiceBox::hidePopup()
+{
+    QComboBox::hidePopup();
+    if (std::exchange(m_popupOpen, false) && currentIndex() != m_indexAtPopup)
+        emit applyAsked();
 }
 
 int32_t SteppedValue(const ParamRow& row, int32_t current, int baseStep)
@@ -218,8 +357,20 @@ void Edit1Enter(QObject* sender)
     panel->setParent(field->parentWidget()); // on the page's scroll box, so it scrolls with the row
     panel->move(field->x() + field->width(), field->y() - PanelAboveField);
     const int tableRow = RowControls[slot].tableRow;
+    const ParamRow& row = ParamTable[tableRow];
     Form1->LabelEditLimits->setText(LimitsText(tableRow));
+    Form1->LabelEditDefault->setText(QStringLiteral("Default %1").arg(RowLineText(tableRow, row.defaultValue)));
+    Form1->ButtonEditDefault->setAccessibleDescription(Form1->LabelEditDefault->text());
     Form1->LabelEditAtLimit->clear();
+    Form1->LabelEditRefused->clear();
+    Form1->PanelEdit->setAccessibleDescription({});
+    const bool choices = row.format == ChoiceList;
+    Form1->EditEditValue->setVisible(!choices);
+    Form1->ComboEditValue->setVisible(choices);
+    if (choices)
+        fillChoices(tableRow);
+    Form1->EditEditValue->setAccessibleDescription(Form1->LabelEditLimits->text());
+    Form1->ComboEditValue->setAccessibleDescription(Form1->LabelEditLimits->text());
     field->setAccessibleDescription(Form1->LabelEditLimits->text()); // read out with the field
     // A click on the panel gives the focus back to the field, or leaves it there: the step
     // keys go on working, and Down moves to the next field instead of scrolling the page.
@@ -229,6 +380,7 @@ void Edit1Enter(QObject* sender)
     fitPanel(field->parentWidget());
     HighlightedEdit = field;
     setBackground(field, Aqua);
+    RefreshTypedValue();
 }
 
 void ButtonEditPPMMClick(int baseStep)
@@ -236,13 +388,57 @@ void ButtonEditPPMMClick(int baseStep)
     if (EditSelection == -1)
         return;
     const RowControl& control = RowControls[EditSelection];
-    const int32_t id = control.id;
-    const ParamRow& row = ParamTable[control.tableRow];
-    ParamValues[id] = SteppedValue(row, ParamValues[id], baseStep);
-    if (id >= ProcessBlockStart)
-        ChangedFlags[id] = ParamValues[id] != DeviceValues[id] ? 1 : 0;
-    RefreshRow(EditSelection);
-    Form1->LabelEditAtLimit->setText(LimitReachedText(row, ParamValues[id]));
+    setSelectedValue(SteppedValue(ParamTable[control.tableRow], ParamValues[control.id], baseStep));
+}
+
+void TypedValueApply()
+{
+    if (EditSelection == -1)
+        return;
+    const ParamRow& row = ParamTable[RowControls[EditSelection].tableRow];
+    if (row.format != ChoiceList) {
+        applyChecked(ParseValueText(row.format, row.unitOrList, Form1->EditEditValue->text()), Form1->EditEditValue);
+        return;
+    }
+    QComboBox* box = Form1->ComboEditValue;
+    if (box->currentIndex() < 0)
+        return;
+    TypedValue chosen{TypedValue::Raw, box->currentData().toLongLong(), box->currentText()};
+    applyChecked(chosen, box);
+}
+
+void TypedValueEscape()
+{
+    if (EditSelection == -1)
+        return;
+    Form1->LabelEditRefused->clear();
+    Form1->EditEditValue->setModified(false);
+    RowControls[EditSelection].valueEdit->setFocus(Qt::OtherFocusReason);
+    RefreshTypedValue();
+    fitPanel(Form1->PanelEdit->parentWidget());
+}
+
+void ButtonEditDefaultClick()
+{
+    if (EditSelection == -1)
+        return;
+    const ParamRow& row = ParamTable[RowControls[EditSelection].tableRow];
+    TypedValue factory{TypedValue::Raw, row.defaultValue, {}};
+    applyChecked(factory, Form1->ButtonEditDefault);
+}
+
+void RefreshTypedValue()
+{
+    if (EditSelection == -1)
+        return;
+    const RowControl& control = RowControls[EditSelection];
+    const int32_t value = ParamValues[control.id];
+    TypedValueEdit* edit = Form1->EditEditValue;
+    if (!edit->isModified() || !edit->hasFocus())
+        edit->setText(typedText(control.tableRow, value)); // also clears the modified flag
+    QComboBox* box = Form1->ComboEditValue;
+    if (!box->hasFocus())
+        box->setCurrentIndex(box->findData(value));
 }
 
 void ButtonXEditClick(QObject*)

@@ -1,4 +1,7 @@
 #pragma once
+#include "ParseValue.h"
+
+#include <QComboBox>
 #include <QLineEdit>
 #include <QString>
 #include <cstdint>
@@ -8,8 +11,9 @@ struct ParamRow;
 // The value field of a page row: read-only, its text never selected on entry,
 // and `entered` raised whenever it receives the keyboard focus (mouse or Tab).
 // While the editing panel is open on it, the step keys (StepOfKey) step as the
-// panel's buttons do and Escape closes the panel as "X" does; Enter opens the
-// panel again. Up and Down move to the field above or below on the same page.
+// panel's buttons do and Escape closes the panel as "X" does; Enter, or a digit,
+// goes to the panel's typed value; Enter opens a closed panel again. Up and Down move
+// to the field above or below on the same page.
 class ValueEdit final : public QLineEdit {
     Q_OBJECT
 public:
@@ -21,6 +25,38 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
+// The panel's field for a value typed as the row shows it: Enter applies it, Escape
+// puts the value back and returns to the row's field.
+class TypedValueEdit final : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+signals:
+    void applyAsked();
+    void escapeAsked();
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The same for a choice list: the keys and the wheel only show a choice; Enter, or a
+// pick from the open list, applies it; Escape puts it back.
+class TypedChoiceBox final : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override;
+    void hidePopup() override;
+signals:
+    void applyAsked();
+    void escapeAsked();
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+private:
+    bool m_popupOpen = false;
+    int m_indexAtPopup = -1;
+};
+
 // The RowControls slot the editing panel works on; -1 while the panel is closed.
 extern int32_t EditSelection;
 // The value field whose background the panel marked aqua, or none.
@@ -28,14 +64,6 @@ extern QLineEdit* HighlightedEdit;
 
 // The panel stands right of the value fields: 300 + 200 + its width of 105.
 constexpr int EditPanelRight = 605;
-
-// The range a step keeps a row's value in: the row's limits, and for a control that
-// travels in a frame (id below 200) also -32768..32767, the range a frame carries.
-struct StepRange {
-    int32_t lowest;
-    int32_t highest;
-};
-StepRange StepRangeOf(const ParamRow& row);
 
 // The limits and step of table row `tableRow` as the pages write values, shown on the
 // panel: "0 … 20000 m3/h, step 10", "0:00 … 23:59, step 1 min"; a choice list names
@@ -58,6 +86,15 @@ void Edit1Enter(QObject* sender);
 void ButtonEditPPMMClick(int baseStep);
 // Closes the panel; the value and its colours stay as they are.
 void ButtonXEditClick(QObject* sender);
+// The typed value (or the chosen entry of a choice row) applied as a step would be, when
+// TypedValueRefusal allows it; otherwise the panel says why and nothing changes.
+void TypedValueApply();
+// The typed text given up: the field shows the row's value again, the row's field the focus.
+void TypedValueEscape();
+// "Default": the row's factory value, checked as a typed value is.
+void ButtonEditDefaultClick();
+// The typed field follows the row's value while the engineer has not typed into it.
+void RefreshTypedValue();
 
 // The value after one click of a button of base step `baseStep` (+-1, +-10, +-100)
 // on `row` at `current`: the base step adjusted for times (an hour) and dates (a

@@ -67,6 +67,11 @@ void TForm1::connectCommands()
     for (const auto& [button, baseStep] : steps)
         connect(button, &QPushButton::clicked, this, [baseStep] { ButtonEditPPMMClick(baseStep); });
     connect(ButtonXEdit, &QPushButton::clicked, this, [this] { ButtonXEditClick(ButtonXEdit); });
+    connect(ButtonEditDefault, &QPushButton::clicked, this, [] { ButtonEditDefaultClick(); });
+    connect(EditEditValue, &TypedValueEdit::applyAsked, this, [] { TypedValueApply(); });
+    connect(EditEditValue, &TypedValueEdit::escapeAsked, this, [] { TypedValueEscape(); });
+    connect(ComboEditValue, &TypedChoiceBox::applyAsked, this, [] { TypedValueApply(); });
+    connect(ComboEditValue, &TypedChoiceBox::escapeAsked, this, [] { TypedValueEscape(); });
 }
 
 void TForm1::BitBtnHaalClick()

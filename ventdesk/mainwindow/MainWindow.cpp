@@ -409,12 +409,41 @@ void TForm1::createEditPanel()
     QFont bold = ButtonXEdit->font();
     bold.setBold(true);
     ButtonXEdit->setFont(bold);
+    EditEditValue = new TypedValueEdit(PanelEdit);
+    EditEditValue->setObjectName(QStringLiteral("EditEditValue"));
+    EditEditValue->setAccessibleName(QStringLiteral("Type a value"));
+    EditEditValue->setToolTip(QStringLiteral("Type the value as the row shows it; Enter applies it, Escape leaves it"));
+    EditEditValue->setGeometry(4, 37, 97, 20);
+    ComboEditValue = new TypedChoiceBox(PanelEdit);
+    ComboEditValue->setObjectName(QStringLiteral("ComboEditValue"));
+    ComboEditValue->setAccessibleName(QStringLiteral("Choose a value"));
+    ComboEditValue->setToolTip(QStringLiteral("Choose the value; Enter applies it, Escape leaves it"));
+    ComboEditValue->setGeometry(4, 37, 97, 20);
+    ComboEditValue->setFocusPolicy(Qt::StrongFocus);
+    ComboEditValue->hide();
+    ButtonEditDefault = new QPushButton(QStringLiteral("&Default"), PanelEdit);
+    ButtonEditDefault->setObjectName(QStringLiteral("ButtonEditDefault"));
+    ButtonEditDefault->setAccessibleName(QStringLiteral("Default"));
+    ButtonEditDefault->setToolTip(QStringLiteral("Set the row's factory value (Alt+D)"));
+    ButtonEditDefault->setGeometry(4, 58, 97, 20);
+    ButtonEditDefault->setAutoDefault(false);
+    setTabOrder(EditEditValue, ComboEditValue);
+    setTabOrder(ComboEditValue, ButtonEditDefault);
     LabelEditLimits = new QLabel(PanelEdit);
     LabelEditLimits->setObjectName(QStringLiteral("LabelEditLimits"));
     LabelEditLimits->setWordWrap(true);
+    LabelEditDefault = new QLabel(PanelEdit);
+    LabelEditDefault->setObjectName(QStringLiteral("LabelEditDefault"));
+    LabelEditDefault->setWordWrap(true);
     LabelEditAtLimit = new QLabel(PanelEdit);
     LabelEditAtLimit->setObjectName(QStringLiteral("LabelEditAtLimit"));
     LabelEditAtLimit->setFont(bold);
+    LabelEditAtLimit->setWordWrap(true);
+    LabelEditRefused = new QLabel(PanelEdit);
+    LabelEditRefused->setObjectName(QStringLiteral("LabelEditRefused"));
+    LabelEditRefused->setFont(bold);
+    LabelEditRefused->setWordWrap(true);
+    setTextColour(LabelEditRefused, QColor(0xC0, 0x00, 0x00)); // dark red: readable on aqua
     PanelEdit->hide();
 }
 

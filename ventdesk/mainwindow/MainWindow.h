@@ -23,6 +23,8 @@ class QScrollArea;
 class QTimer;
 class QToolButton;
 class TextColourButton;
+class TypedChoiceBox;
+class TypedValueEdit;
 class LinkView;
 class PortController;
 class SerialLine;
@@ -134,8 +136,13 @@ public:
     QPushButton* ButtonEditMM;
     QPushButton* ButtonEditM;
     QPushButton* ButtonXEdit;   // "X"
+    TypedValueEdit* EditEditValue;  // the value typed as the row shows it
+    TypedChoiceBox* ComboEditValue; // in its place for a choice row
+    QPushButton* ButtonEditDefault; // "Default": the row's factory value
     QLabel* LabelEditLimits;    // the row's limits and step, under the buttons
+    QLabel* LabelEditDefault;   // the row's factory value
     QLabel* LabelEditAtLimit;   // after a step that ends at a limit, until the next step
+    QLabel* LabelEditRefused;   // why a typed value was not taken, until the next change
     QTimer* Timer1;
     // The port behind the number: its line, the "…" list, "Open"/"Closed", the 2 s retry.
     PortController* PortControl;

@@ -97,6 +97,8 @@ void RefreshRow(int slot)
         palette.setColor(QPalette::Text, colour);
         control.valueEdit->setPalette(palette);
     }
+    if (slot == EditSelection)
+        RefreshTypedValue();
 }
 
 void RefreshAllRows()

@@ -5,6 +5,8 @@
 #include "PageRows.h"
 #include "ParamIds.h"
 
+#include <QAccessible>
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -15,6 +17,37 @@
 namespace {
 
 const QColor Aqua(0, 0xFF, 0xFF);
+
+// The row `name` at `value` (also the controller's), the link live and the panel open on it.
+QLineEdit* openLiveRow(const char* name, int32_t value)
+{
+    ValuesStale = ProcessValuesStale = 0;
+    const int slot = slotNamed(name);
+    ParamValues[RowControls[slot].id] = DeviceValues[RowControls[slot].id] = value;
+    RefreshRow(slot);
+    enterField(RowControls[slot].valueEdit);
+    return RowControls[slot].valueEdit;
+}
+
+// Types `text` into the panel's value field from the row's field, as the engineer does: a
+// digit begins it there, Enter goes there first otherwise.
+void typeValue(QLineEdit* field, const QString& text)
+{
+    if (text.isEmpty() || !text[0].isDigit()) {
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        return;
+    }
+    QTest::keyClicks(field, text.left(1));
+    QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+}
+
+QString accessible(QWidget* widget, QAccessible::Text kind)
+{
+    return QAccessible::queryAccessibleInterface(widget)->text(kind);
+}
 
 } // namespace
 
@@ -335,6 +368,162 @@ private slots:
         QCOMPARE(EditSelection, slotNamed("TH(low) supplytemp."));
         QCOMPARE(box->verticalScrollBar()->value(), 0); // the page stays where it was
         QCOMPARE(ParamValues[67], 72);
+    }
+
+    void typedValue_enterAppliesItAsAStep_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QColor>("colour");
+        const QColor red(0xFF, 0, 0);
+        QTest::newRow("airflow") << QByteArray("Supply air 1") << 5000 << "6200" << 6200 << "6200 m3/h" << red;
+        QTest::newRow("with its unit") << QByteArray("Supply air 1") << 5000 << "6200 m3/h" << 6200 << "6200 m3/h" << red;
+        QTest::newRow("tenths") << QByteArray("TH(low) outdoortemp") << 50 << "-12.5" << -125 << QStringLiteral("-12.5 \u00B0C") << red;
+        QTest::newRow("time of day") << QByteArray("Selectclock 1-Time") << 0 << "7:30" << 450 << "7:30" << red;
+        QTest::newRow("date, a process setting") << QByteArray("Real date") << 0 << "1-3-2012" << 60 << " 1-3-2012" << QColor(0xFF, 0, 0xFF);
+        QTest::newRow("the device's value again is black") << QByteArray("Supply air 1") << 5000 << "5000" << 5000 << "5000 m3/h" << QColor(0, 0, 0);
+    }
+
+    void typedValue_enterAppliesItAsAStep()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(int, start);
+        QFETCH(QString, typed);
+        QFETCH(int, expected);
+        QFETCH(QString, shown);
+        QFETCH(QColor, colour);
+        QLineEdit* field = openLiveRow(row.constData(), start);
+        typeValue(field, typed);
+        QCOMPARE(QApplication::focusWidget(), Form1->EditEditValue);
+        QCOMPARE(ParamValues[RowControls[EditSelection].id], start); // nothing before Enter
+        QTest::keyClick(Form1->EditEditValue, Qt::Key_Return);
+        const int id = RowControls[slotNamed(row.constData())].id;
+        QCOMPARE(ParamValues[id], expected);
+        QCOMPARE(field->text(), shown);
+        QCOMPARE(textColour(field), colour);
+        QCOMPARE(ChangedFlags[id], id >= ProcessBlockStart && expected != start ? 1 : 0);
+        QCOMPARE(EditSelection, slotNamed(row.constData())); // the panel stays, the keys step on
+        QCOMPARE(QApplication::focusWidget(), field);
+        QVERIFY(Form1->LabelEditRefused->text().isEmpty());
+        QTest::keyClick(field, Qt::Key_Plus);
+        QCOMPARE(ParamValues[id], SteppedValue(ParamTable[RowControls[EditSelection].tableRow], expected, 1));
+    }
+
+    void typedValue_refused_changesNothing_andThePanelSaysWhy_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("above the limit") << QByteArray("Supply air 1") << "25000" << "25000 m3/h is above the limit of 20000 m3/h";
+        QTest::newRow("between two steps") << QByteArray("Supply air 1") << "6205" << "the step is 10 m3/h: 6205 is between 6200 and 6210";
+        QTest::newRow("not a number") << QByteArray("Supply air 1") << "lots" << QStringLiteral("\u201Clots\u201D is not a number");
+        QTest::newRow("past the day") << QByteArray("Selectclock 1-Time") << "24:00" << "24:00 is above the limit of 23:59";
+    }
+
+    void typedValue_refused_changesNothing_andThePanelSaysWhy()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        QLineEdit* field = openLiveRow(row.constData(), 100);
+        const QString before = field->text();
+        typeValue(field, typed);
+        QTest::keyClick(Form1->EditEditValue, Qt::Key_Return);
+        QCOMPARE(ParamValues[RowControls[EditSelection].id], 100);
+        QCOMPARE(field->text(), before);
+        QCOMPARE(textColour(field), QColor(0, 0, 0));
+        QCOMPARE(Form1->LabelEditRefused->text(), refusal);
+        QVERIFY(Form1->LabelEditRefused->isVisible());
+        QVERIFY(Form1->PanelEdit->rect().contains(Form1->LabelEditRefused->geometry()));
+        QCOMPARE(accessible(Form1->PanelEdit, QAccessible::Description), refusal);
+        QCOMPARE(QApplication::focusWidget(), Form1->EditEditValue); // to be mended
+        QCOMPARE(Form1->EditEditValue->selectedText(), typed);
+        stepButton("+")->click(); // a change of the value takes the refusal away
+        QVERIFY(Form1->LabelEditRefused->text().isEmpty());
+    }
+
+    void escapeInTheTypedValue_leavesTheValueAsItWas()
+    {
+        QLineEdit* field = openLiveRow("Supply air 1", 5000);
+        typeValue(field, QStringLiteral("7000"));
+        QTest::keyClick(Form1->EditEditValue, Qt::Key_Escape);
+        QCOMPARE(ParamValues[1], 5000);
+        QCOMPARE(Form1->EditEditValue->text(), QStringLiteral("5000"));
+        QCOMPARE(QApplication::focusWidget(), field);
+        QCOMPARE(EditSelection, slotNamed("Supply air 1"));
+        stepButton("++")->click(); // the field follows the value while nothing is typed
+        QCOMPARE(Form1->EditEditValue->text(), QStringLiteral("5100"));
+    }
+
+    void choiceRow_offersItsChoices_enterApplies_escapeLeaves()
+    {
+        QLineEdit* field = openLiveRow("Flow control mode", 1);
+        QComboBox* box = Form1->ComboEditValue;
+        QVERIFY(box->isVisible());
+        QVERIFY(!Form1->EditEditValue->isVisible());
+        QCOMPARE(box->count(), 5);
+        QCOMPARE(box->currentText(), QStringLiteral("1.Constant Pressure (positive)"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(ParamValues[92], 1); // shown, not applied
+        QTest::keyClick(box, Qt::Key_Escape);
+        QCOMPARE(ParamValues[92], 1);
+        QCOMPARE(box->currentIndex(), 1);
+        QCOMPARE(QApplication::focusWidget(), field);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(ParamValues[92], 4);
+        QCOMPARE(field->text(), QStringLiteral("4.0..10V (negative)"));
+        QCOMPARE(textColour(field), QColor(0xFF, 0, 0));
+        QCOMPARE(QApplication::focusWidget(), field);
+        enterField(fieldNamed("Supply air 1")); // a number row again: the typed field
+        QVERIFY(Form1->EditEditValue->isVisible());
+        QVERIFY(!box->isVisible());
+    }
+
+    void default_setsTheFactoryValue_withinTheLimits_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("airflow") << QByteArray("Supply air 1") << "Default 5000 m3/h" << 5000 << QString();
+        QTest::newRow("choice") << QByteArray("Flow control mode") << "Default 0.Constant Flow (internal)" << 0 << QString();
+        // The table's factory value of this row lies outside its own limits.
+        QTest::newRow("outside its limits") << QByteArray("DeltaT heat/cool failure") << QStringLiteral("Default 2.5 \u00B0C") << 3
+                                            << QStringLiteral("2.5 \u00B0C is above the limit of 1.0 \u00B0C");
+    }
+
+    void default_setsTheFactoryValue_withinTheLimits()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(QString, shown);
+        QFETCH(int, expected);
+        QFETCH(QString, refusal);
+        QLineEdit* field = openLiveRow(row.constData(), 3);
+        QCOMPARE(Form1->LabelEditDefault->text(), shown);
+        QVERIFY(Form1->LabelEditDefault->isVisible());
+        QCOMPARE(accessible(Form1->ButtonEditDefault, QAccessible::Description), shown);
+        QTest::keyClick(field, Qt::Key_D, Qt::AltModifier);
+        const int id = RowControls[slotNamed(row.constData())].id;
+        QTRY_COMPARE(ParamValues[id], expected); // a mnemonic clicks as an animated click
+        QTRY_COMPARE(Form1->LabelEditRefused->text(), refusal);
+    }
+
+    void typedValueControls_areNamedForTheAccessibilityBus()
+    {
+        enterField(fieldNamed("Supply air 1"));
+        QCOMPARE(accessible(Form1->EditEditValue, QAccessible::Name), QStringLiteral("Type a value"));
+        QCOMPARE(accessible(Form1->EditEditValue, QAccessible::Description), Form1->LabelEditLimits->text());
+        QCOMPARE(accessible(Form1->ButtonEditDefault, QAccessible::Name), QStringLiteral("Default"));
+        enterField(fieldNamed("Flow control mode"));
+        QCOMPARE(accessible(Form1->ComboEditValue, QAccessible::Value), QStringLiteral("0.Constant Flow (internal)"));
+        QCOMPARE(accessible(Form1->ComboEditValue, QAccessible::Description), Form1->LabelEditLimits->text());
     }
 
     void stepWithThePanelClosed_changesNothing()

@@ -51,3 +51,15 @@ private slots:
     void sendQuestion_saysWhatChangedSinceTheReadFirst_andMarksValuesOutsideTheirLimits_data();
     void sendQuestion_saysWhatChangedSinceTheReadFirst_andMarksValuesOutsideTheirLimits();
 };
+
+class ParseValueTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everyTableRow_readsBackWhatItShows();
+    void everyFormatCode_readsBackWhatItShows_data();
+    void everyFormatCode_readsBackWhatItShows();
+    void typedTexts_data();
+    void typedTexts();
+    void refusals_sayWhyInThePanelsWords_data();
+    void refusals_sayWhyInThePanelsWords();
+};
