@@ -21,6 +21,9 @@ public:
     // Takes effect at the next open().
     virtual void setPortNumber(int number) = 0;
     virtual int portNumber() const = 0;
+    // Opens `path` in place of the device that the number names (empty: the number's
+    // device again), from the next open(): for trying a port that no number names yet.
+    virtual void setDevicePath(const QString& path) = 0;
     // False when an open line refuses the setting; a closed line stores it for open().
     virtual bool setBaudRate(int baud) = 0;
     virtual bool setParity(Parity parity) = 0;
@@ -31,6 +34,8 @@ public:
     // Why the line is closed, in plain words with the remedy where there is one; empty
     // while it is open or when nothing failed.
     virtual QString closedReason() const { return {}; }
+    // True when the last open failed because another program holds the device.
+    virtual bool heldElsewhere() const { return false; }
     // True while the line is open on another device than the one its number names now.
     virtual bool namesAnotherDevice() const { return false; }
 

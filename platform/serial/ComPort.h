@@ -28,9 +28,7 @@ public:
     ~ComPort() override;
 
     void setPortNumber(int number) override;
-    // Opens `path` in place of the device that the number names (empty: the number's
-    // device again): for trying a port that no number names yet.
-    void setDevicePath(const QString& path) { m_devicePath = path; }
+    void setDevicePath(const QString& path) override { m_devicePath = path; }
     int portNumber() const override { return m_number; }
     bool setBaudRate(int baud) override;
     bool setParity(Parity parity) override;
@@ -42,8 +40,7 @@ public:
     // its COMn link was made, removed or pointed elsewhere since it opened.
     bool namesAnotherDevice() const override;
     QString closedReason() const override { return isOpen() ? QString() : m_closedReason; }
-    // True when the last open failed because another program holds the device.
-    bool heldElsewhere() const;
+    bool heldElsewhere() const override;
 
     void putChar(quint8 byte) override;
     void deliverHeld() override;

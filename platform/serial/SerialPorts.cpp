@@ -95,6 +95,15 @@ int EntryNamedBy(int number, const QList<SerialPortEntry>& ports)
     return indexOfDevice(ports, named);
 }
 
+int NumberNaming(const QString& device, int highestNumber)
+{
+    const QString key = sameDeviceKey(device);
+    for (int number = 1; number <= highestNumber; ++number)
+        if (sameDeviceKey(ComPort::devicePath(number)) == key)
+            return number;
+    return 0;
+}
+
 int PortNumberOfName(const QString& systemName)
 {
     static const QRegularExpression comName(QStringLiteral("^COM([1-9][0-9]{0,2})$"),

@@ -30,6 +30,10 @@ QString PortLinkPath(int number);
 // The index in `ports` of the port that port `number` names now, or -1.
 int EntryNamedBy(int number, const QList<SerialPortEntry>& ports);
 
+// The lowest port number from 1 to `highestNumber` that names `device` now, by whatever
+// name (a COMn link, the node itself, /dev/ttyS<n-1> without a link), or 0.
+int NumberNaming(const QString& device, int highestNumber);
+
 // The port number that a Windows port name carries ("COM3": 3), or 0.
 int PortNumberOfName(const QString& systemName);
 

@@ -21,8 +21,17 @@ bool FakeSerialLine::setParity(Parity parity)
 bool FakeSerialLine::open()
 {
     ++openCount;
-    opened = !failOpen && portNumberSet > 0;
+    held.clear();
+    refusedAsBusy = busyDevices.contains(devicePathSet);
+    opened = !failOpen && !refusedAsBusy && (portNumberSet > 0 || !devicePathSet.isEmpty());
     return opened;
+}
+
+// What arrived and was not delivered goes with the device, as on a real port.
+void FakeSerialLine::close()
+{
+    opened = false;
+    held.clear();
 }
 
 void FakeSerialLine::putChar(quint8 byte)

@@ -2,6 +2,7 @@
 #include "SerialLine.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 // A scripted serial line for protocol tests. Use it like this:
 //   FakeSerialLine line;  line.open();           // or failOpen = true to refuse
@@ -12,6 +13,7 @@
 //   line.injectInPieces(reply, 1);                // or in pieces of a given size;
 //                                                 // a holding line keeps them for deliverHeld()
 //   line.disappear();                             // the device is pulled out
+//   line.busyDevices << "/dev/ttyUSB0";           // another program holds that device
 class FakeSerialLine final : public SerialLine {
     Q_OBJECT
 public:
@@ -19,11 +21,13 @@ public:
 
     void setPortNumber(int number) override { portNumberSet = number; }
     int portNumber() const override { return portNumberSet; }
+    void setDevicePath(const QString& path) override { devicePathSet = path; }
     bool setBaudRate(int baud) override;
     bool setParity(Parity parity) override;
     bool open() override;
-    void close() override { opened = false; }
+    void close() override;
     bool isOpen() const override { return opened; }
+    bool heldElsewhere() const override { return refusedAsBusy; }
     bool namesAnotherDevice() const override { return opened && namesAnother; }
     void putChar(quint8 byte) override;
 
@@ -42,6 +46,8 @@ public:
     bool failOpen = false;        // open() refuses
     bool failSettings = false;    // setBaudRate()/setParity() refuse
     int portNumberSet = 0;
+    QString devicePathSet;        // opened in place of the number's device while not empty
+    QStringList busyDevices;      // device paths that another program holds: open() refuses them
     int baudSet = 0;
     Parity paritySet = Parity::None;
     int openCount = 0;
@@ -49,6 +55,7 @@ public:
 
 private:
     bool opened = false;
+    bool refusedAsBusy = false;
     QByteArray written;
     QByteArray held;
 };

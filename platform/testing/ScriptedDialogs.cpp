@@ -4,9 +4,16 @@ ScriptedDialogs::ScriptedDialogs() { setDialogs(this); }
 
 ScriptedDialogs::~ScriptedDialogs() { setDialogs(nullptr); }
 
+void ScriptedDialogs::stand(const QString& box)
+{
+    if (whileShown)
+        whileShown(box);
+}
+
 bool ScriptedDialogs::askOkCancel(QWidget*, const QString& title, const QString& text)
 {
     questions << title + QStringLiteral(": ") + text;
+    stand(questions.last());
     if (answers.empty())
         return false;
     const bool answer = answers.front();
@@ -18,6 +25,7 @@ int ScriptedDialogs::askChoice(QWidget*, const QString& title, const QString& te
 {
     questions << title + QStringLiteral(": ") + text;
     choiceButtons << buttons;
+    stand(questions.last());
     if (choices.empty())
         return -1;
     const int choice = choices.front();
@@ -29,6 +37,7 @@ void ScriptedDialogs::showError(QWidget*, const QString& title, const QString& t
 {
     errors << title + QStringLiteral(": ") + text;
     errorDetails << detail;
+    stand(errors.last());
 }
 
 QString ScriptedDialogs::runOpenFileDialog(QWidget*, const FileDialogOptions& options, const QString& folder)

@@ -3,6 +3,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 // Answers the dialog seam from a script and records every box shown, so that a
 // test never waits on a modal dialog. Install it for the lifetime of a test:
@@ -40,11 +41,15 @@ public:
     // Every port list shown, and which entry it marked.
     QList<QList<SerialPortEntry>> portLists;
     QList<int> markedPorts;
+    // Runs while each question or error box stands, with its "title: text", as if the
+    // engineer left it open: a test may wait there for what goes on meanwhile.
+    std::function<void(const QString& box)> whileShown;
 
 protected:
     QString runOpenFileDialog(QWidget* parent, const FileDialogOptions& options, const QString& folder) override;
     QString runSaveFileDialog(QWidget* parent, const FileDialogOptions& options, const QString& folder) override;
 
 private:
+    void stand(const QString& box);
     QString nextFile(const FileDialogOptions& options, const QString& folder);
 };

@@ -14,6 +14,15 @@ QString UsbIdText(const SerialPortEntry& port)
     return QStringLiteral("%1:%2").arg(*port.vendorId, 4, 16, QLatin1Char('0')).arg(*port.productId, 4, 16, QLatin1Char('0'));
 }
 
+QString PortListName(const SerialPortEntry& port)
+{
+    if (port.description.isEmpty())
+        return port.systemName;
+    if (port.description.contains(port.systemName))
+        return port.description;
+    return QStringLiteral("%1 (%2)").arg(port.systemName, port.description);
+}
+
 PortListDialog::PortListDialog(const QString& portName, const QList<SerialPortEntry>& ports, int marked, QWidget* parent)
     : QDialog(parent), m_list(new QTreeWidget(this))
 {

@@ -23,5 +23,9 @@ private:
     QTreeWidget* m_list;
 };
 
+// A port as its row in the list names it: its system name, and its description where that
+// says more ("ttyUSB0 (FT232R USB UART)", "pts/3 (linked as COM2)", "USB Serial Port (COM4)").
+QString PortListName(const SerialPortEntry& port);
+
 // "0403:6001", or empty for a port without USB ids.
 QString UsbIdText(const SerialPortEntry& port);

@@ -1,12 +1,7 @@
 #include "ControllerFinder.h"
 
-#include "ComPort.h"
 #include "Frames.h"
-
-#include <QByteArray>
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QTimer>
+#include "SerialLine.h"
 
 #include <algorithm>
 
@@ -18,60 +13,78 @@ bool isProcessReply(const QByteArray& bytes)
     return bytes.size() == FrameLength && data[0] == ProcessReply && ChecksumHolds(data, FrameLength);
 }
 
-// What the port sends until a process reply or the deadline: the reply, or the last
-// FrameLength bytes received and how many came in all. A device that was answering
-// another request when its last user closed the port (a simulator, whose terminal keeps
-// what nobody read) hands over the rest of that answer first, so the reply is looked
-// for at the end of what came.
-QByteArray awaitProcessReply(ComPort& port, int waitMs, int* received)
-{
-    QByteArray last;
-    *received = 0;
-    QEventLoop loop;
-    QObject::connect(&port, &SerialLine::dataReceived, &loop, [&](const QByteArray& bytes) {
-        *received += bytes.size();
-        last.append(bytes);
-        if (last.size() > FrameLength)
-            last.remove(0, last.size() - FrameLength);
-        if (isProcessReply(last))
-            loop.quit();
-    });
-    QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return last;
-}
-
-PortTried tryPort(const SerialPortEntry& entry, int waitMs)
-{
-    ComPort port;
-    port.setDevicePath(entry.device);
-    port.setBaudRate(9600);
-    // A device that another program holds is left alone: it may be in the middle of an
-    // upload, and a request would land in its boot loader.
-    if (!port.open())
-        return {entry, false, port.heldElsewhere() ? QStringLiteral("busy, held by another program") : port.closedReason()};
-    for (uint8_t byte : BuildRequest(ProcessRequestCode))
-        port.putChar(byte);
-    int received = 0;
-    const QByteArray reply = awaitProcessReply(port, waitMs, &received);
-    if (isProcessReply(reply))
-        return {entry, true, QStringLiteral("answered with a process reply")};
-    if (received == 0)
-        return {entry, false, QStringLiteral("no answer within %1 s").arg(waitMs / 1000.0)};
-    return {entry, false, QStringLiteral("%1 bytes, no process reply").arg(received)};
-}
-
 } // namespace
 
-QList<PortTried> FindController(const QList<SerialPortEntry>& ports, int waitMs)
+ControllerFinder::ControllerFinder(const QList<SerialPortEntry>& ports, int waitTicks)
+    : m_order(ports), m_waitTicks(waitTicks)
 {
-    QList<SerialPortEntry> order = ports;
-    std::stable_partition(order.begin(), order.end(), [](const SerialPortEntry& port) { return !port.bluetooth; });
-    QList<PortTried> tried;
-    for (const SerialPortEntry& port : order) {
-        tried.append(tryPort(port, waitMs));
-        if (tried.last().answered)
-            break;
+    std::stable_partition(m_order.begin(), m_order.end(), [](const SerialPortEntry& port) { return !port.bluetooth; });
+}
+
+// A device that was answering another request when its last user closed the port (a
+// simulator, whose terminal keeps what nobody read) hands over the rest of that answer
+// first, so the reply is looked for at the end of what came.
+void ControllerFinder::received(const QByteArray& bytes)
+{
+    if (!m_searching || m_ticksLeft == 0)
+        return;
+    m_receivedCount += bytes.size();
+    m_last.append(bytes);
+    if (m_last.size() > FrameLength)
+        m_last.remove(0, m_last.size() - FrameLength);
+    m_answered = m_answered || isProcessReply(m_last);
+}
+
+bool ControllerFinder::tick(SerialLine& line)
+{
+    if (!m_searching)
+        return false;
+    if (m_ticksLeft > 0) {
+        if (m_answered) {
+            m_tried.append({m_order[m_next - 1], true, QStringLiteral("answered with a process reply")});
+            finish(line);
+            return false;
+        }
+        if (--m_ticksLeft > 0)
+            return true;
+        const QString outcome = m_receivedCount == 0
+                                    ? QStringLiteral("no answer within %1 s").arg(m_waitTicks / 10.0)
+                                    : QStringLiteral("%1 bytes, no process reply").arg(m_receivedCount);
+        m_tried.append({m_order[m_next - 1], false, outcome});
     }
-    return tried;
+    if (tryNext(line))
+        return true;
+    finish(line);
+    return false;
+}
+
+bool ControllerFinder::tryNext(SerialLine& line)
+{
+    while (m_next < m_order.size()) {
+        const SerialPortEntry& entry = m_order[m_next++];
+        line.close();
+        line.setDevicePath(entry.device);
+        // A device that another program holds is left alone: it may be in the middle of an
+        // upload, and a request would land in its boot loader.
+        if (!line.open()) {
+            m_tried.append({entry, false, line.heldElsewhere() ? QStringLiteral("busy, held by another program") : line.closedReason()});
+            continue;
+        }
+        m_last.clear();
+        m_receivedCount = 0;
+        m_answered = false;
+        m_ticksLeft = m_waitTicks;
+        for (uint8_t byte : BuildRequest(ProcessRequestCode))
+            line.putChar(byte);
+        return true;
+    }
+    return false;
+}
+
+void ControllerFinder::finish(SerialLine& line)
+{
+    line.close();
+    line.setDevicePath({});
+    m_ticksLeft = 0;
+    m_searching = false;
 }

@@ -395,6 +395,7 @@ void ResetDeviceLink()
 
 void RestDeviceLink()
 {
+    PollCountdown = 1; // the first tick after the rest asks at once
     readForSendCurrent = false;
     ValuesStale = 1;
     ProcessValuesStale = 1;

@@ -106,7 +106,8 @@ void ResetDeviceLink();
 
 // The link rests (Find uses the ports): nothing it received counts as live any more,
 // ValuesStale and ProcessValuesStale are 1 and News() hears so, until the next process
-// reply after it resumes. Nothing is lost or forgotten by that alone.
+// reply after it resumes, and its first tick then sends a request. Nothing is lost or
+// forgotten by that alone.
 void RestDeviceLink();
 
 // Gives up a "Get" that has not been answered yet: its request is not sent (nor sent

@@ -2,6 +2,7 @@
 
 #include "ClassicFont.h"
 #include "ComPort.h"
+#include "ControllerFinder.h"
 #include "PortController.h"
 #include "DeviceLink.h"
 #include "Dialogs.h"

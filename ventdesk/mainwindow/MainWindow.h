@@ -4,6 +4,7 @@
 #include "ValueNews.h"
 #include "Version.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,8 @@ class QScrollArea;
 class QTimer;
 class QToolButton;
 class TextColourButton;
+class ControllerFinder;
+struct PortTried;
 class TypedChoiceBox;
 class TypedValueEdit;
 class LinkView;
@@ -66,8 +69,9 @@ public:
 
     // The serial port and the device link.
     void EditComNrChange();
-    // "Find": tries each serial port for the controller and ties the number to the first
-    // that answers; says what it tried.
+    // "Find": tries each serial port for the controller, on the link's ticks while the link
+    // rests, and ties the number to the first that answers; says what it tried once the
+    // link polls again.
     void ButtonFindClick();
     void ApdComPort1TriggerAvail(const QByteArray& bytes);
     void Timer1Timer();
@@ -160,6 +164,15 @@ private:
     bool controlBlockKnownOrSay(const char* refusal);
     // The question of a "Send" over what the controller holds now, and the writes on OK.
     void askSendAfterRead();
+    // Find's side of the tick, true when the search ended in it: the link goes on in the
+    // same tick, and the number is tied and the box shown after it, so that no question or
+    // box holds the link.
+    bool findTick();
+    void endFind();
+    void reportFind(const QList<PortTried>& tried, qint64 tookMs);
+    // What the engineer must not touch while Find uses the line: the number, the list,
+    // Find itself, "Get" and "Send".
+    void holdPortForFind(bool held);
 
     // LabelReadAgain, else LabelVisitNotice when it has a text, under LabelInfo.
     void placeSecondLine();
@@ -177,6 +190,9 @@ private:
     std::unique_ptr<LinkView> m_linkView;
     bool m_sendQuestionDue = false;
     std::vector<int32_t> m_madeAgainst; // of the Send whose question is due
+    std::unique_ptr<ControllerFinder> m_finder; // while Find searches
+    bool m_openBeforeFind = false;
+    QElapsedTimer m_findClock; // how long the search took
     std::function<bool(QWidget*)> m_closeCheck;
 };
 
@@ -188,6 +204,8 @@ extern TForm1* Form1;
 inline constexpr const char* MainWindowCaption = VentdeskTitle;
 inline constexpr const char* ApplicationTitle = VentdeskTitle;
 // "Send", "Save" and "EXCEL" refuse a control block that was neither read nor loaded.
+// The status line while Find searches.
+inline constexpr char SearchingText[] = "Searching for the controller…";
 inline constexpr char SendBeforeGetText[] = "Read the settings with Get before sending.";
 inline constexpr char SaveBeforeGetText[] = "Read the settings with Get before saving.";
 inline constexpr char ExportBeforeGetText[] = "Read the settings with Get before exporting.";

@@ -1,5 +1,5 @@
-// The main window's serial port and its device link: port selector, Find, receive
-// indicator, status line, and the 100 ms tick.
+// The main window's serial port and its device link: port selector, receive indicator,
+// status line, and the 100 ms tick (which also steps Find, in FindCommand.cpp).
 #include "MainWindow.h"
 
 #include "ControllerFinder.h"
@@ -92,17 +92,26 @@ void TForm1::createDeviceLink(SerialLine* port)
 void TForm1::EditComNrChange() { PortControl->choose(UpDown1->position()); }
 
 // The receive bar follows in the tick: a progress bar repaints itself at once on every
-// new position.
-void TForm1::ApdComPort1TriggerAvail(const QByteArray& bytes) { ReceiveBytes(bytes); }
+// new position. While Find uses the line, what comes is Find's.
+void TForm1::ApdComPort1TriggerAvail(const QByteArray& bytes)
+{
+    if (m_finder)
+        m_finder->received(bytes);
+    else
+        ReceiveBytes(bytes);
+}
 
 // What came since the last tick arrives first, in one piece: to the link it is as if it
 // had come between the ticks, and a paced line's bursts of a few bytes each (about a
 // hundred a frame) wake nothing.
+// The tick that ends a search is the link's first again.
 // A Send's question runs its own event loop, in which further ticks run: it is put after
 // the tick that read the settings, never inside it.
 void TForm1::Timer1Timer()
 {
     ApdComPort1->deliverHeld();
+    if (m_finder && !findTick())
+        return;
     DeviceLink(*ApdComPort1, *m_linkView);
     if (std::exchange(m_sendQuestionDue, false))
         askSendAfterRead();
@@ -112,43 +121,4 @@ void TForm1::ControlsReadForSend(std::span<const int32_t> madeAgainst)
 {
     m_madeAgainst.assign(madeAgainst.begin(), madeAgainst.end());
     m_sendQuestionDue = true;
-}
-
-void TForm1::ButtonFindClick()
-{
-    // The port under test may be this window's own: the link rests while Find runs, and
-    // what it last received is not live meanwhile (the Log records none of it).
-    const bool polling = Timer1->isActive();
-    const bool wasOpen = ApdComPort1->isOpen();
-    Timer1->stop();
-    PortControl->setHeld(true);
-    ApdComPort1->close();
-    RestDeviceLink();
-    setEnabled(false); // the search runs the event loop: no second Find, no Get meanwhile
-    const QList<PortTried> tried = FindController(findPorts());
-    setEnabled(true);
-    QStringList report;
-    for (const PortTried& port : tried)
-        report << QStringLiteral("%1 (%2): %3").arg(port.port.systemName, port.port.device, port.outcome);
-    const bool found = !tried.isEmpty() && tried.last().answered;
-    const int number = found ? PortControl->tieTo(tried.last().port) : 0;
-    if (tried.isEmpty())
-        report << QStringLiteral("No serial port found.");
-    else if (!found)
-        report << QStringLiteral("No port answered.");
-    else if (number == 0)
-        report << QStringLiteral("Port %1 was left as it was.").arg(UpDown1->position());
-    else
-        report << QStringLiteral("Port %1 now names %2.").arg(number).arg(tried.last().port.systemName);
-    dialogs().showError(this, QStringLiteral("Find"), report.join(QLatin1Char('\n')));
-    PortControl->setHeld(false);
-    // A port left as it was leads to the device it led to: the link goes on where it rested.
-    if (number == 0)
-        PortControl->reopenAfterSearch(wasOpen);
-    else if (number != UpDown1->position())
-        UpDown1->setPosition(number); // chooses it through EditComNrChange
-    else
-        EditComNrChange();
-    if (polling)
-        Timer1->start();
 }

@@ -517,7 +517,9 @@ private slots:
         Form1->ButtonFind->click();
         QVERIFY(searched);
         QVERIFY(!QTest::currentTestFailed());
-        QCOMPARE(script.errors, QStringList{"Find: No serial port found."});
+        Form1->Timer1Timer(); // a search of no port ends at its first tick
+        QTRY_COMPARE(script.errors.size(), 1);
+        QVERIFY2(script.errors[0].startsWith(QStringLiteral("Find: No serial port found.\n")), qPrintable(script.errors[0]));
         QCOMPARE(kindsFrom(lines), QStringList{});
         QCOMPARE(Visit->unit(), QStringLiteral("AHU-3"));
         QVERIFY(!Visit->unitAsked());

@@ -296,6 +296,28 @@ private:
     PseudoTerminal pty;
 };
 
+namespace {
+
+// Find on a port of its own, stepped by a 100 ms timer as the main window's ticks step it.
+QList<PortTried> searchThroughComPort(const QList<SerialPortEntry>& ports)
+{
+    ComPort line;
+    line.setHolding(true);
+    ControllerFinder finder(ports);
+    QObject::connect(&line, &SerialLine::dataReceived, [&](const QByteArray& bytes) { finder.received(bytes); });
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        line.deliverHeld();
+        finder.tick(line);
+    });
+    ticks.start(LinkTickMs);
+    if (!QTest::qWaitFor([&] { return !finder.searching(); }, 30000))
+        qWarning("the search did not end");
+    return finder.tried();
+}
+
+} // namespace
+
 // Find against pseudo-terminals: a silent Bluetooth one listed first, a silent one, then
 // ventsim: Bluetooth comes last, so it is never reached.
 class FindControllerTest : public QObject {
@@ -315,7 +337,7 @@ private slots:
         const QString simDevice = QFileInfo(ComPort::portsFolder() + "/COM4").canonicalFilePath();
         const SerialPortEntry unused{"/dev/never-reached", "never", {}, {}, {}, {}, {}};
 
-        const QList<PortTried> tried = FindController(
+        const QList<PortTried> tried = searchThroughComPort(
             {bluetoothEntry, {silent.hostPath(), "silent", {}, {}, {}, {}, {}}, {simDevice, "sim", {}, {}, {}, {}, {}}, unused});
 
         QCOMPARE(tried.size(), 2);
@@ -334,23 +356,6 @@ private slots:
         QCOMPARE(bluetooth.read(sent, sizeof sent), 0);
     }
 
-    // The tail of a reply to the link's own last request waits unread in a simulator's
-    // terminal when Find opens it; the answer to Find's request comes after it.
-    void find_takesTheReplyAfterWhatAnEarlierRequestLeftUnread()
-    {
-        PseudoTerminal device;
-        QString error;
-        QVERIFY2(device.open(&error), qPrintable(error));
-        const Frame reply = BuildFrame(ProcessReply, FrameValues{});
-        QCOMPARE(device.write(reply.data() + 150, FrameLength - 150), FrameLength - 150);
-        QTimer::singleShot(100, [&] { device.write(reply.data(), FrameLength); });
-
-        const QList<PortTried> tried = FindController({{device.hostPath(), "device", {}, {}, {}, {}, {}}});
-
-        QCOMPARE(tried.size(), 1);
-        QVERIFY2(tried[0].answered, qPrintable(tried[0].outcome));
-    }
-
     // ventflash uploading through a port holds its device: Find must not send a request
     // into the boot loader, by whatever name the list reaches the device.
     void find_skipsADeviceThatAnotherProgramHolds()
@@ -363,7 +368,7 @@ private slots:
         uploader.setBaudRate(115200);
         QVERIFY(uploader.open());
 
-        const QList<PortTried> tried = FindController({{busy.hostPath(), "busy", {}, {}, {}, {}, {}}});
+        const QList<PortTried> tried = searchThroughComPort({{busy.hostPath(), "busy", {}, {}, {}, {}, {}}});
 
         QCOMPARE(tried.size(), 1);
         QVERIFY(!tried[0].answered);

@@ -99,7 +99,8 @@ private:
 };
 
 // Find while a run records: the link rests for the seconds the search takes, and the Log,
-// on its own timer, takes no sample of the values it last received.
+// on its own timer, takes no sample of the values it last received. The box that reports
+// the search, left open, holds nothing: polling and the Log's samples go on under it.
 class FindDuringARunTest : public QObject {
     Q_OBJECT
 private slots:
@@ -118,17 +119,16 @@ private slots:
             port.close();
     }
 
-    void find_takesNoSampleWhileTheLinkRests_andTheLineBreaksAcrossIt()
+    void find_takesNoSampleWhileItSearches_andItsBoxLeftOpenHoldsNoPoll()
     {
-        VentsimProcess other({"--port", "2", "--byte-time", "100"});
-        QVERIFY(other.waitReady());
-        const QString otherDevice = QFileInfo(ComPort::portsFolder() + "/COM2").canonicalFilePath();
-        // Three silent ports before the other controller: the search takes over 3 s.
+        // Three silent ports before the controller that the link polls: the search takes
+        // three waits, and finds the device that port 1 names already.
+        const QString device = QFileInfo(ComPort::portsFolder() + "/COM1").canonicalFilePath();
         Form1->findPorts = [&] {
             QList<SerialPortEntry> ports;
             for (PseudoTerminal& port : silent)
                 ports.push_back({port.hostPath(), "silent", {}, {}, {}, {}, {}});
-            ports.push_back({otherDevice, "other", {}, {}, {}, {}, {}});
+            ports.push_back({device, "sim", {}, {}, {}, {}, {}});
             return ports;
         };
         QTRY_COMPARE_WITH_TIMEOUT(Form1->LabelInfo->text(), QString(ProcessReceivedText), 5000);
@@ -137,24 +137,41 @@ private slots:
         Form3->findChild<QPushButton*>(QStringLiteral("ButtonStart"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(LogSeries[0].count(), 1, 3000);
 
+        double restedAt = 0;
+        double liveAgainAt = 0;
+        QObject context;
+        connect(&News(), &ValueNews::valuesTurnedStale, &context, [&](StaleReason reason) {
+            if (reason == StaleReason::LinkRests)
+                restedAt = CurrentDateTimeSerial();
+        });
+        connect(&News(), &ValueNews::processBlockStored, &context, [&] {
+            if (restedAt > 0 && liveAgainAt == 0)
+                liveAgainAt = CurrentDateTimeSerial();
+        });
         ScriptedDialogs script;
-        script.answers = {false}; // port 1 keeps naming this controller
-        const double searchStart = CurrentDateTimeSerial();
-        Form1->ButtonFind->click(); // the Log's timer runs on while Find waits
-        const double searchEnd = CurrentDateTimeSerial();
-        QVERIFY((searchEnd - searchStart) * 86400 > 3);
-        QVERIFY(script.errors.join(QString()).contains(QStringLiteral("Port 1 was left as it was.")));
-        saveShot(Form1, QStringLiteral("find-main-after-search"));
-        for (double x : LogSeries[0].x)
-            QVERIFY2(x < searchStart || x > searchEnd, "a sample was taken while the link rested");
+        int samplesUnderTheBox = 0;
+        script.whileShown = [&](const QString&) {
+            const int before = LogSeries[0].count();
+            static_cast<void>(QTest::qWaitFor([&] { return LogSeries[0].count() >= before + 2; }, 8000)); // counted below
+            samplesUnderTheBox = LogSeries[0].count() - before;
+            saveShot(Form3, QStringLiteral("find-log-under-the-box"));
+        };
+        Form1->ButtonFind->click(); // returns at once: the search runs on the link's ticks
+        QCOMPARE(Form1->LabelInfo->text(), QString::fromUtf8(SearchingText));
+        QVERIFY(!Form1->ButtonFind->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(script.errors.size(), 1, 20000);
 
-        const int before = LogSeries[0].count();
-        QTRY_COMPARE_WITH_TIMEOUT(LogSeries[0].count(), before + 1, 6000); // polling again
+        QCOMPARE(samplesUnderTheBox, 2);
+        const QString box = script.errors[0];
+        QVERIFY2(box.contains(QStringLiteral("sim: answered with a process reply\nPort 1 names ")) &&
+                     box.contains(QStringLiteral(" already.\nThe search took ")),
+                 qPrintable(box));
+        QVERIFY(restedAt > 0 && liveAgainAt > restedAt);
+        for (double x : LogSeries[0].x)
+            QVERIFY2(x < restedAt || x >= liveAgainAt, "a sample was taken while the link rested");
         QCOMPARE(LogSeries[0].breaks.size(), std::size_t{1});
-        QVERIFY(LogSeries[0].breaks[0] > searchEnd);
-        QVERIFY(LogSeries[0].x[before - 1] < searchStart);
-        QTRY_COMPARE_WITH_TIMEOUT(LogSeries[0].count(), before + 2, 6000);
-        saveShot(Form3, QStringLiteral("find-log-gap"));
+        QVERIFY(LogSeries[0].breaks[0] >= liveAgainAt);
+        QVERIFY(LogSeries[0].x.front() < restedAt);
         saveShot(Form1, QStringLiteral("find-main-polling-again"));
         Form3->findChild<QPushButton*>(QStringLiteral("ButtonStop"))->click();
     }

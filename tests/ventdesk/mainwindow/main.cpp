@@ -6,9 +6,10 @@ QObject* newEditPanelTest();
 QObject* newCommandsTest();
 QObject* newFileCommandsTest();
 QObject* newDeskSettingsTest();
+QObject* newFindTest();
 
 int main(int argc, char** argv)
 {
     return runTestObjects(argc, argv, {newMainWindowTest, newPagesTest, newEditPanelTest, newCommandsTest,
-                                          newFileCommandsTest, newDeskSettingsTest});
+                                          newFileCommandsTest, newDeskSettingsTest, newFindTest});
 }

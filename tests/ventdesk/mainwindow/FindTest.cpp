@@ -1,0 +1,122 @@
+#include "ComPort.h"
+#include "DeviceLink.h"
+#include "FrameBytes.h"
+#include "MainWindowFixture.h"
+#include "ScriptedDialogs.h"
+#include "SerialPorts.h"
+#include "TestMain.h"
+#include "UpDown.h"
+#include "ValueNews.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+// "Find" on the main window's own line, ticked by hand: a silent port, then one that
+// answers, whose device a port number may name already.
+class FindTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        startWindows();
+        QVERIFY(folder.isValid());
+        device = folder.filePath(QStringLiteral("pts-7")); // stands in for the controller's device node
+        QFile node(device);
+        QVERIFY(node.open(QIODevice::WriteOnly));
+    }
+    void cleanup()
+    {
+        stopWindows();
+        for (int number : {1, 3})
+            QFile::remove(PortLinkPath(number));
+        pointFreePortsAtNothing();
+    }
+
+    void find_runsOnTheLinksTicks_andKeepsOneNumberPerDevice_data()
+    {
+        QTest::addColumn<int>("linkedBefore"); // the number whose COMn names the device before; 0: none
+        QTest::addColumn<bool>("answer");      // to the question of replacing port 1's link
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<int>("numberAfter");
+        QTest::addColumn<bool>("deviceChanged");
+        QTest::newRow("another number names it") << 3 << false
+                                                 << "Port 3 names pts/7 already: the number moved from 1 to 3." << 3 << true;
+        QTest::newRow("this number names it") << 1 << false << "Port 1 names pts/7 already." << 1 << false;
+        QTest::newRow("none names it, tied") << 0 << true << "Port 1 now names pts/7." << 1 << true;
+        QTest::newRow("none names it, kept") << 0 << false << "Port 1 was left as it was." << 1 << false;
+    }
+    void find_runsOnTheLinksTicks_andKeepsOneNumberPerDevice()
+    {
+        QFETCH(int, linkedBefore);
+        QFETCH(bool, answer);
+        QFETCH(QString, outcome);
+        QFETCH(int, numberAfter);
+        QFETCH(bool, deviceChanged);
+        if (linkedBefore != 0) {
+            QFile::remove(PortLinkPath(linkedBefore));
+            QVERIFY(QFile::link(device, PortLinkPath(linkedBefore)));
+        }
+        Form1->findPorts = [&] {
+            return QList<SerialPortEntry>{{"/dev/silent", "ttyS0", {}, {}, {}, {}, {}},
+                                          {device, "pts/7", "linked as COM3", {}, {}, {}, {}}};
+        };
+        FakeSerialLine& line = windowsLine();
+        QVERIFY(line.isOpen());
+        const QByteArray request = toBytes(BuildRequest(ProcessRequestCode));
+        ScriptedDialogs script;
+        script.answers = {answer};
+        QSignalSpy changes(&News(), &ValueNews::deviceChanged);
+
+        Form1->ButtonFind->click();
+        QCOMPARE(Form1->LabelInfo->text(), QString::fromUtf8(SearchingText));
+        // The window stays live; only what would disturb the search is held.
+        QVERIFY(Form1->isEnabled());
+        for (QWidget* held : std::initializer_list<QWidget*>{Form1->ButtonFind, Form1->ButtonPorts, Form1->UpDown1,
+                                                             Form1->BitBtnHaal, Form1->BitBtnZend})
+            QVERIFY2(!held->isEnabled(), qPrintable(held->objectName()));
+        Form1->Timer1Timer();
+        QCOMPARE(line.devicePathSet, QStringLiteral("/dev/silent"));
+        QCOMPARE(line.takeWritten(), request);
+        for (int tick = 0; tick < 10; ++tick)
+            Form1->Timer1Timer();
+        QCOMPARE(line.devicePathSet, device);
+        QCOMPARE(line.takeWritten(), request);
+        line.inject(frameBytes(ProcessReply, FrameValues{}));
+        Form1->Timer1Timer(); // takes the reply; the link polls port 1 again in the same tick
+        QVERIFY(line.devicePathSet.isEmpty());
+        QCOMPARE(line.portNumberSet, 1);
+        QCOMPARE(line.takeWritten(), request);
+        QCOMPARE(Form1->LabelInfo->text(), QString(ReadingProcessText));
+        QCOMPARE(changes.count(), 0);
+
+        QTRY_COMPARE(script.errors.size(), 1);
+        const QStringList box = script.errors[0].split(QLatin1Char('\n'));
+        QCOMPARE(box.size(), 4);
+        QCOMPARE(box[0], QStringLiteral("Find: ttyS0: no answer within 1 s"));
+        QCOMPARE(box[1], QStringLiteral("pts/7 (linked as COM3): answered with a process reply"));
+        QCOMPARE(box[2], outcome);
+        QVERIFY2(QRegularExpression(QStringLiteral("^The search took \\d+\\.\\d s\\.$")).match(box[3]).hasMatch(),
+                 qPrintable(box[3]));
+        QCOMPARE(Form1->UpDown1->position(), numberAfter);
+        QCOMPARE(line.portNumberSet, numberAfter);
+        QCOMPARE(changes.count(), deviceChanged ? 1 : 0);
+        QCOMPARE(NumberNaming(device, 16), linkedBefore != 0 ? linkedBefore : answer ? 1 : 0);
+        for (QWidget* free : std::initializer_list<QWidget*>{Form1->ButtonFind, Form1->ButtonPorts, Form1->UpDown1})
+            QVERIFY2(free->isEnabled(), qPrintable(free->objectName()));
+    }
+
+private:
+    QTemporaryDir folder;
+    QString device;
+};
+
+QObject* newFindTest() { return new FindTest; }
+
+#include "FindTest.moc"
