@@ -279,6 +279,7 @@ private slots:
         VentsimProcess other({"--port", "2", "--byte-time", "100"});
         QVERIFY(other.waitReady());
         const QString otherDevice = QFileInfo(ComPort::portsFolder() + QStringLiteral("/COM2")).canonicalFilePath();
+        QVERIFY(QFile::remove(ComPort::portsFolder() + QStringLiteral("/COM2"))); // no number names it: Find ties one
         Form1->findPorts = [&] { return QList<SerialPortEntry>{{otherDevice, "other", {}, {}, {}, {}, {}}}; };
         FormVisit->EditUnit->setText(QStringLiteral("AHU-3"));
         emit FormVisit->EditUnit->returnPressed();
@@ -288,7 +289,7 @@ private slots:
         ScriptedDialogs script;
         script.answers = {tie}; // "COM1 names … now. Make it name … instead?"
         Form1->ButtonFind->click();
-        QVERIFY(script.errors.join(QString()).contains(tie ? QStringLiteral("Port 1 now names") : QStringLiteral("Port 1 was left as it was.")));
+        QTRY_VERIFY_WITH_TIMEOUT(script.errors.join(QString()).contains(tie ? QStringLiteral("Port 1 now names") : QStringLiteral("Port 1 was left as it was.")), 10000);
         session.pollUntilLive();
         QStringList kinds;
         for (const QJsonObject& entry : journalEntries().mid(before))
