@@ -11,21 +11,30 @@
 #include "LogWindow.h"
 #include "MainWindow.h"
 #include "ProgramEnd.h"
+#include "ScriptCommand.h"
 #include "SerialPorts.h"
 #include "VerifyJournal.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 
 namespace {
 
-// ventdesk's options, one line each. --verify-journal and --fleet-sync are answered before
-// the rest is read: the first takes a file after it, and neither opens a window.
+// ventdesk's options, one line each. --verify-journal, --fleet-sync and the script
+// commands are answered before the rest is read: they take values after them, and none
+// opens a window.
 constexpr ProgramOption Options[] = {
     HelpOption,
+    {"--port", "N: the controller's serial port, for --get, --send and --report"},
+    {"--get", "FILE.ctl: read the controller's settings and save them as a controls file"},
+    {"--send", "FILE.ctl: read the settings, list what the file changes, and write it once y is typed at the "
+               "terminal, or with --yes; a changed value outside its limits refuses the whole file"},
+    {"--yes", "with --send: write without asking; without it, a --send whose input is no terminal writes nothing"},
+    {"--report", "NAME: read the settings and write the visit report NAME.html, NAME.pdf and NAME.CSV"},
     {"--verify-journal", "[FILE] check the visit journal's hash chain (FILE, else ventdesk's own journal) and end"},
 #ifdef VENTROVA_FLEET
     {"--fleet-sync", "share the visit journal with the company's fleet server once ([Fleet] in the settings; the "
@@ -48,7 +57,12 @@ QString helpText()
                     QLatin1String(MainWindowCaption)
                         + QStringLiteral(": the service program for the controller of a Ventrova XL air-handling unit.\n"
                                          "It reads the controller's values and settings over a serial port, changes and "
-                                         "sends settings, saves and loads them, and records values in a log."),
+                                         "sends settings, saves and loads them, and records values in a log.\n\n"
+                                         "From a script, without a window, each ending with exit code 0 when done and 1 "
+                                         "with the reason when not:\n"
+                                         "  ventdesk --port N --get FILE.ctl\n"
+                                         "  ventdesk --port N --send FILE.ctl [--yes]\n"
+                                         "  ventdesk --port N --report NAME"),
                     Options, files);
 }
 
@@ -61,6 +75,24 @@ int verifyJournal(int argc, char** argv)
     std::fputs(verdict.text.toLocal8Bit().constData(), stdout);
     std::fputc('\n', stdout);
     return verdict.exitCode;
+}
+
+// `ventdesk --port N --get|--send|--report ...`: the work of a visit without a window. The
+// report draws its graphs and pages on Qt's offscreen platform, which needs no display.
+int scriptCommand(int argc, char** argv)
+{
+    const ScriptCommand command = ReadScriptCommand(ArgumentsOf(argc, argv));
+    if (!command.wrong.isEmpty()) {
+        std::fprintf(stderr, "ventdesk: %s. 'ventdesk --help' lists the options.\n", qPrintable(command.wrong));
+        return 2;
+    }
+    if (command.action != ScriptCommand::Report) {
+        const QCoreApplication app(argc, argv);
+        return RunScriptCommand(command);
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QGuiApplication app(argc, argv);
+    return RunScriptCommand(command);
 }
 
 #ifdef VENTROVA_FLEET
@@ -85,6 +117,8 @@ int main(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], "--fleet-sync") == 0)
         return fleetSync(argc, argv);
 #endif
+    if (AsksForScriptCommand(ArgumentsOf(argc, argv)))
+        return scriptCommand(argc, argv);
     // Before the application object: --help and a wrong option need no display.
     const CommandLine line = ReadCommandLine(ArgumentsOf(argc, argv), Options);
     if (line.outcome != CommandLine::Run) {

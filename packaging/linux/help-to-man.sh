@@ -61,6 +61,11 @@ awk -v name="$name" -v summary="$summary" -v version="$version" -v date="$date" 
     add(".TP"); add(".I " roff(substr($0, RSTART + 2))); add(roff(what))
     next
   }
+  # An indented line of the description is a command line of its own, as typed.
+  section == "DESCRIPTION" && /^  [^ ]/ && part[section] != "" {
+    sub(/^ +/, ""); add(".br"); add(dashes(roff($0))); gap[section] = 0
+    next
+  }
   {
     flush_option()
     sub(/^ +/, "")

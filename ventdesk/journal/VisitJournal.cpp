@@ -109,6 +109,22 @@ void VisitJournal::open(const QString& version)
         closeWritesOfEndedRuns(found);
 }
 
+void VisitJournal::listenTo(const ValueNews& news, std::function<int()> portNumber)
+{
+    connect(&news, &ValueNews::controlBlockStored, this, [this](ControlsSource source) {
+        if (source == ControlsSource::ReadFromController)
+            controlBlockRead();
+        else if (source == ControlsSource::ConfirmedByController)
+            beforeRedraw();
+    });
+    // A rest while Find searches is no loss; a change of device is journalled as one.
+    connect(&news, &ValueNews::valuesTurnedStale, this, [this](StaleReason why) {
+        if (why == StaleReason::LinkLost)
+            linkLost();
+    });
+    connect(&news, &ValueNews::deviceChanged, this, [this, portNumber = std::move(portNumber)] { deviceChanged(portNumber()); });
+}
+
 void VisitJournal::append(const char* kind, const JsonMembers& members)
 {
     if (m_visitEnded) {

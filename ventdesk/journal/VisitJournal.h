@@ -1,12 +1,14 @@
 #pragma once
 #include "ChangeList.h"
 #include "Journal.h"
+#include "ValueNews.h"
 #include "ValueStore.h"
 
 #include <QDateTime>
 #include <QJsonObject>
 #include <QObject>
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -39,6 +41,10 @@ public:
     // ventdesk journalled ahead and ended before their outcome get a "send" entry now,
     // not confirmed, when no other ventdesk has the journal open.
     void open(const QString& version);
+    // Hears the link's events from `news`: arrivals, confirmed writes on the disk, losses,
+    // and changes of device (then `portNumber` tells which port). Connect it before any
+    // window, so that an event is journalled before it is shown.
+    void listenTo(const ValueNews& news, std::function<int()> portNumber);
     Journal& journal() { return m_journal; }
     const Journal& journal() const { return m_journal; }
 

@@ -22,9 +22,6 @@
 #include "FleetStart.h"
 #endif
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace {
 
 // The status panel's line for the journal: which unit this is while that is asked, else
@@ -44,22 +41,6 @@ void showVisitNotice()
         Form1->ShowVisitNotice(since->text(), since->changes.empty() ? QColor(0x00, 0x80, 0x00) : QColor(0xC0, 0x50, 0x00));
 }
 
-// The dialog asked about the file chosen; the report's other files are asked about here,
-// so that nothing is replaced that the engineer was not told of.
-bool mayReplaceOtherReportFiles(const QString& chosen)
-{
-    QStringList existing;
-    for (const QString& file : ReportPaths(chosen))
-        if (file != chosen && QFileInfo::exists(file))
-            existing << QDir::toNativeSeparators(file);
-    if (existing.isEmpty())
-        return true;
-    const QString text = existing.size() == 1
-                             ? QStringLiteral("%1 already exists. Replace it?").arg(existing[0])
-                             : QStringLiteral("%1 already exist. Replace them?").arg(existing.join(QStringLiteral(" and ")));
-    return dialogs().askOkCancel(FormVisit, QStringLiteral("Warning"), text);
-}
-
 // "Report…" of visit `index` of `visits`: one name asked, three files written beside each
 // other, pinned to `lastHash`. The open visit also lists the working values not sent, and
 // the Log's chart.
@@ -72,7 +53,7 @@ void writeReportOf(const QList<VisitRecord>& visits, qsizetype index, const QByt
     const QString path = dialogs().chooseSaveFile(
         FormVisit, {QStringLiteral("Save report:"), QStringLiteral("Report|*.html *.pdf *.csv"), {}, true,
                     QStringLiteral("reports")});
-    if (path.isEmpty() || !mayReplaceOtherReportFiles(path))
+    if (path.isEmpty() || !MayReplaceReportFiles(FormVisit, path, path)) // the dialog asked about the file chosen
         return;
     ReportContent content = GatherReport(visits, index, lastHash);
     if (ours && visits[index].end == VisitEnd::Open) {
@@ -108,23 +89,12 @@ void connectNews()
     const ValueNews* news = &News();
     // The visit journal first: an arrival is journalled, and a confirmed write's line is
     // on the disk, before any window shows the news.
-    QObject::connect(news, &ValueNews::controlBlockStored, Visit, [](ControlsSource source) {
-        if (source == ControlsSource::ReadFromController)
-            Visit->controlBlockRead();
-        else if (source == ControlsSource::ConfirmedByController)
-            Visit->beforeRedraw();
-    });
-    // A rest while Find searches is no loss; a change of device is journalled as one.
-    QObject::connect(news, &ValueNews::valuesTurnedStale, Visit, [](StaleReason why) {
-        if (why == StaleReason::LinkLost)
-            Visit->linkLost();
-    });
+    Visit->listenTo(*news, [] { return Form1->PortControl->number(); });
     // Polling goes on only once a "Get" has its settings or has given up asking for them.
     QObject::connect(news, &ValueNews::processBlockStored, Visit, [] {
         if (LinkState != GetControls)
             Visit->giveUpEndAfterRead();
     });
-    QObject::connect(news, &ValueNews::deviceChanged, Visit, [] { Visit->deviceChanged(Form1->PortControl->number()); });
     // The pages: live values, the device's copy, and the stale colours.
     QObject::connect(news, &ValueNews::processBlockStored, Form1, [] { RefreshAllRows(); });
     QObject::connect(news, &ValueNews::controlBlockStored, Form1, [] { RefreshAllRows(); });

@@ -1,18 +1,13 @@
 // The main window's file commands: Save and Load of the controls, EXCEL export.
 #include "MainWindow.h"
 
+#include "ControlsCommands.h"
 #include "ControlsFile.h"
 #include "ControlsLimits.h"
-#include "DeviceLink.h"
 #include "Dialogs.h"
 #include "EditPanel.h"
 #include "SpreadsheetExport.h"
-#include "ValueNews.h"
 #include "ValueStore.h"
-#include "VisitJournal.h"
-
-#include <algorithm>
-#include <iterator>
 
 namespace {
 
@@ -33,10 +28,8 @@ void TForm1::BitBtnSaveClick()
     const QString path = dialogs().chooseSaveFile(this, controlsFileDialog(QStringLiteral("Save controls:"), true));
     if (path.isEmpty())
         return;
-    if (!SaveControlsFile(path, ControlValues))
+    if (!SaveControlBlock(path))
         ShowCannotWrite(this);
-    else if (Visit)
-        Visit->controlsSaved(path);
 }
 
 void TForm1::BitBtnLoadClick()
@@ -51,14 +44,7 @@ void TForm1::BitBtnLoadClick()
     // "Send" would write them as they stand: a file of zeros, a damaged or a foreign one.
     if (!TakeOutsideLimits(this, ValuesOutsideLimits(loaded), LoadAllTheSame))
         return;
-    IdValues before{};
-    std::copy(ControlValues, ControlValues + ValuesPerBlock, before.begin());
-    const bool beforeKnown = ControlBlockKnown != 0;
-    std::copy(std::begin(loaded), std::end(loaded), ControlValues);
-    if (Visit)
-        Visit->controlsLoaded(path, before, beforeKnown);
-    CancelPendingGet(); // the file is the engineer's latest word on the settings
-    StoreControlBlock(ControlsSource::LoadedFromFile);
+    TakeLoadedControls(path, loaded);
 }
 
 void TForm1::BitBtnExcelClick()

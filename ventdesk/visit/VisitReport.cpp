@@ -2,6 +2,7 @@
 
 #include "ChangeList.h"
 #include "Cp1252.h"
+#include "Dialogs.h"
 #include "FileAccess.h"
 #include "FormatValue.h"
 #include "Graphs.h"
@@ -480,6 +481,20 @@ QStringList ReportPaths(const QString& chosen)
     const bool typedOwn = own.contains(info.suffix(), Qt::CaseInsensitive);
     const QString stem = info.dir().filePath(typedOwn ? info.completeBaseName() : info.fileName());
     return {stem + QStringLiteral(".html"), stem + QStringLiteral(".pdf"), stem + QStringLiteral(".CSV")};
+}
+
+bool MayReplaceReportFiles(QWidget* parent, const QString& chosen, const QString& asked)
+{
+    QStringList existing;
+    for (const QString& file : ReportPaths(chosen))
+        if (file != asked && QFileInfo::exists(file))
+            existing << QDir::toNativeSeparators(file);
+    if (existing.isEmpty())
+        return true;
+    const QString text = existing.size() == 1
+                             ? QStringLiteral("%1 already exists. Replace it?").arg(existing[0])
+                             : QStringLiteral("%1 already exist. Replace them?").arg(existing.join(QStringLiteral(" and ")));
+    return dialogs().askOkCancel(parent, QStringLiteral("Warning"), text);
 }
 
 bool WriteVisitReport(const QString& chosen, const ReportContent& content)

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <optional>
 
+class QWidget;
+
 // A picture of the report that is not drawn from the journal's blocks: the Log chart
 // of the visit in progress.
 struct ReportPicture {
@@ -77,6 +79,10 @@ QByteArray ReportSheet(const ReportContent& content);
 bool WriteVisitReport(const QString& chosen, const ReportContent& content);
 // The three paths for `chosen`.
 QStringList ReportPaths(const QString& chosen);
+// Whether the report's files that exist already may be replaced: true when none does but
+// `asked` (the one a dialog has already asked about; empty for none), else the "Warning"
+// question naming them answered OK.
+bool MayReplaceReportFiles(QWidget* parent, const QString& chosen, const QString& asked);
 
 // The titles of the four graphs, in the Graph window's order.
 QStringList ReportGraphTitles();

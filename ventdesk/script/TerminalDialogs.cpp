@@ -1,0 +1,72 @@
+#include "TerminalDialogs.h"
+
+#include <cstdio>
+#ifdef Q_OS_WIN
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+void print(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+TerminalDialogs::TerminalDialogs(bool yes, std::function<std::optional<QString>()> readAnswer)
+    : m_yes(yes), m_readAnswer(std::move(readAnswer))
+{
+}
+
+bool TerminalDialogs::askOkCancel(QWidget*, const QString& title, const QString& text)
+{
+    print(stdout, title + QStringLiteral(": ") + text);
+    if (m_yes) {
+        print(stdout, QStringLiteral("Answered yes by --yes."));
+        return true;
+    }
+    std::fputs("Type y and Enter to go on, anything else to stop: ", stdout);
+    std::fflush(stdout);
+    const std::optional<QString> answer = m_readAnswer();
+    if (!answer) {
+        print(stdout, QString());
+        print(stderr, QStringLiteral("No answer: standard input is no terminal. Give --yes to answer yes."));
+        return false;
+    }
+    const QString word = answer->trimmed().toLower();
+    return word == QLatin1String("y") || word == QLatin1String("yes");
+}
+
+int TerminalDialogs::askChoice(QWidget*, const QString& title, const QString& text, const QStringList&)
+{
+    print(stderr, title + QStringLiteral(": ") + text);
+    return -1;
+}
+
+void TerminalDialogs::showError(QWidget*, const QString& title, const QString& text, const QString& detail)
+{
+    print(stderr, title + QStringLiteral(": ") + text + (detail.isEmpty() ? QString() : QLatin1Char('\n') + detail));
+}
+
+int TerminalDialogs::choosePort(QWidget*, const QString&, const QList<SerialPortEntry>&, int) { return -1; }
+
+QString TerminalDialogs::runOpenFileDialog(QWidget*, const FileDialogOptions&, const QString&) { return {}; }
+
+QString TerminalDialogs::runSaveFileDialog(QWidget*, const FileDialogOptions&, const QString&) { return {}; }
+
+std::optional<QString> ReadTerminalLine()
+{
+    if (!isatty(fileno(stdin)))
+        return std::nullopt;
+    char line[256];
+    if (!std::fgets(line, sizeof line, stdin))
+        return std::nullopt;
+    return QString::fromLocal8Bit(line);
+}
