@@ -9,7 +9,7 @@
 #include "RxBuffer.h"
 #include "SerialPorts.h"
 #include "UpDown.h"
-#include "VisitJournal.h"
+#include "JournalledLinkView.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -23,7 +23,7 @@
 namespace {
 
 // What DeviceLink shows, on the main window's widgets.
-class MainWindowLinkView final : public LinkView {
+class MainWindowLinkView final : public JournalledLinkView {
 public:
     explicit MainWindowLinkView(TForm1& form) : m_form(form) {}
 
@@ -43,28 +43,7 @@ public:
         m_form.BitBtnHaal->setEnabled(enabled);
         m_form.BitBtnZend->setEnabled(enabled);
     }
-    // What a "Send" writes goes into the visit journal.
-    void controlsWriteGoingOut() override
-    {
-        if (Visit)
-            Visit->controlsWriteGoingOut();
-    }
-    void writeEchoChecked(std::span<const int32_t> echo, bool confirmed) override
-    {
-        if (Visit)
-            Visit->writeEchoChecked(echo, confirmed);
-    }
-    void secondWriteDue(bool settingsGoOut) override
-    {
-        if (Visit)
-            Visit->secondWriteDue(settingsGoOut);
-    }
     void controlsReadForSend(std::span<const int32_t> madeAgainst) override { m_form.ControlsReadForSend(madeAgainst); }
-    void settingsReplyChecked(bool held) override
-    {
-        if (Visit)
-            Visit->settingsReplyChecked(held);
-    }
 
 private:
     TForm1& m_form;

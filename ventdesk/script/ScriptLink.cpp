@@ -4,7 +4,6 @@
 #include "RxBuffer.h"
 #include "ValueNews.h"
 #include "ValueStore.h"
-#include "VisitJournal.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -160,21 +159,18 @@ void ScriptLink::showStatus(const char* text, StatusColour)
 void ScriptLink::controlsWriteGoingOut()
 {
     m_echoDue = true;
-    if (Visit)
-        Visit->controlsWriteGoingOut();
+    JournalledLinkView::controlsWriteGoingOut();
 }
 
 void ScriptLink::writeEchoChecked(std::span<const int32_t> echo, bool confirmed)
 {
     m_echoDue = false;
-    if (Visit)
-        Visit->writeEchoChecked(echo, confirmed);
+    JournalledLinkView::writeEchoChecked(echo, confirmed);
 }
 
 void ScriptLink::secondWriteDue(bool settingsGoOut)
 {
-    if (Visit)
-        Visit->secondWriteDue(settingsGoOut);
+    JournalledLinkView::secondWriteDue(settingsGoOut);
     if (m_echoDue)
         fail(QLatin1String(NoEchoText));
 }

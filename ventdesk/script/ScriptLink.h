@@ -1,6 +1,6 @@
 #pragma once
 #include "ComPort.h"
-#include "DeviceLink.h"
+#include "JournalledLinkView.h"
 
 #include <QString>
 #include <QTimer>
@@ -12,7 +12,7 @@
 // line would show, except the routine texts of polling, and tells the visit journal what
 // a Send writes, as the window does. Each step waits, running the event loop, until its
 // outcome; a step that fails leaves failure() saying why in the window's words.
-class ScriptLink final : public LinkView {
+class ScriptLink final : public JournalledLinkView {
 public:
     explicit ScriptLink(int port);
     ~ScriptLink() override;

@@ -198,9 +198,10 @@ private slots:
         QVERIFY2(run.out.contains("M02.01 Supply air 1: 5000 m3/h → 6200 m3/h\nAnswered yes by --yes."), qPrintable(run.out));
         QVERIFY2(run.out.endsWith("Settings written and confirmed by Ventrova XL\n"), qPrintable(run.out));
         QVERIFY(m_sim->waitForOutput("<- ControlsWrite: 1: 5000 -> 6200"));
-        QCOMPARE(kinds(), QStringList({"start", "arrival", "load", "send", "departure", "end"}));
-        QCOMPARE(journal()[3].value("confirmed").toBool(), true);
-        QCOMPARE(journal()[4].value("block").toArray().at(SupplyAir1).toInt(), 6200);
+        // The write ahead of its first byte, then its outcome.
+        QCOMPARE(kinds(), QStringList({"start", "arrival", "load", "write", "send", "departure", "end"}));
+        QCOMPARE(journal()[4].value("confirmed").toBool(), true);
+        QCOMPARE(journal()[5].value("block").toArray().at(SupplyAir1).toInt(), 6200);
     }
 
     void send_yTypedAtTheTerminal_writes()
@@ -245,7 +246,7 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(reason), qPrintable(run.err));
         QVERIFY(!simLog().contains("ControlsWrite"));
-        QVERIFY(!kinds().contains("send"));
+        QVERIFY(!kinds().contains("write"));
     }
 
     void send_fileNotUsable_touchesNoPort()
@@ -270,8 +271,8 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains("!Wrong data in Ventrova XL!"), qPrintable(run.err));
         QVERIFY(!run.out.contains("confirmed by Ventrova XL"));
-        QCOMPARE(kinds(), QStringList({"start", "arrival", "load", "send", "end"}));
-        QCOMPARE(journal()[3].value("confirmed").toBool(true), false);
+        QCOMPARE(kinds(), QStringList({"start", "arrival", "load", "write", "send", "end"}));
+        QCOMPARE(journal()[4].value("confirmed").toBool(true), false);
     }
 
     void noController_exitOneAndSaveNothing_data()
