@@ -470,7 +470,8 @@ public:
     {
         if (!m_block)
             return;
-        if (entry.value(QLatin1String("kind")).toString() == QLatin1String("send")) {
+        const QString kind = entry.value(QLatin1String("kind")).toString();
+        if (kind == QLatin1String("write") || kind == QLatin1String("send")) {
             leaveUnanswered();
             for (const QJsonValue& change : entry.value(QLatin1String("changes")).toArray()) {
                 const int id = change.toObject().value(QLatin1String("id")).toInt(-1);
@@ -575,9 +576,8 @@ std::optional<KnownState> LastKnownState(const QList<QJsonObject>& entries, cons
         } else if (kind == QLatin1String("departure")) {
             stretch.depart(entry);
             closeStretch();
-        } else if (kind == QLatin1String("send") || entry.contains(QLatin1String("echo")) ||
-                   entry.contains(QLatin1String("confirmed"))) {
-            // A write's entry, and its answer in the same entry or one of its own.
+        } else if (kind == QLatin1String("write") || kind == QLatin1String("send")) {
+            // A write journalled ahead, and its outcome: confirmed, echoed, or not answered.
             stretch.write(entry);
         } else if (kind == QLatin1String("lost") || kind == QLatin1String("device") || kind == QLatin1String("end") ||
                    kind == QLatin1String("start")) {

@@ -117,6 +117,73 @@ class JournalFileTest : public QObject {
     }
 
 private slots:
+    // A unit's last state, from the entries as ventdesk writes them: what each kind of
+    // entry makes of it, and what another unit's stretch leaves alone.
+    void lastKnownState_followsWritesAndTheirOutcomes_data()
+    {
+        // Entries in a short form: "arrival A 5000" (unit A, Supply air 1 at 5000; "-" for no
+        // unit), "write 5010", "send confirmed", "send echo 5011", "send unanswered",
+        // "departure A 5100", "device", "start".
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<int>("value");      // Supply air 1 in the state found; 0: none found
+        QTest::addColumn<int>("unanswered"); // a write of it that no answer confirmed; 0: none
+        QTest::newRow("an arrival") << QStringList{"arrival A 5000"} << 5000 << 0;
+        QTest::newRow("its departure") << QStringList{"arrival A 5000", "departure A 5100"} << 5100 << 0;
+        QTest::newRow("a write confirmed") << QStringList{"arrival A 5000", "write 5010", "send confirmed"} << 5010 << 0;
+        QTest::newRow("a write echoed otherwise") << QStringList{"arrival A 5000", "write 5010", "send echo 5011"} << 5011 << 0;
+        QTest::newRow("a write without an echo") << QStringList{"arrival A 5000", "write 5010", "send unanswered"} << 5000 << 5010;
+        QTest::newRow("a write whose ventdesk ended first")
+            << QStringList{"arrival A 5000", "write 5010", "start", "send unanswered"} << 5000 << 5010;
+        QTest::newRow("another unit read after a change of device")
+            << QStringList{"arrival A 5000", "device", "arrival - 5555", "write 5600", "send confirmed", "departure - 5600"} << 5000 << 0;
+        QTest::newRow("the unit named after its arrival") << QStringList{"arrival - 5000", "unit A", "departure A 5100"} << 5100 << 0;
+        QTest::newRow("no entry of the unit") << QStringList{"arrival B 5000", "departure B 5000"} << 0 << 0;
+    }
+    void lastKnownState_followsWritesAndTheirOutcomes()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(int, value);
+        QFETCH(int, unanswered);
+        auto block = [](int supplyAir1) {
+            QJsonArray values;
+            for (int id = 0; id < ValuesPerBlock; ++id)
+                values << (id == 1 ? supplyAir1 : 0);
+            return values;
+        };
+        QList<QJsonObject> parsed;
+        for (const QString& text : entries) {
+            const QStringList word = text.split(QLatin1Char(' '));
+            const QString unit = word.value(1) == QLatin1String("-") ? QString() : word.value(1);
+            QJsonObject entry{{"kind", word[0]}, {"time", "2026-12-15T12:00:00.000Z"}};
+            if (word[0] == QLatin1String("arrival") || word[0] == QLatin1String("departure")) {
+                entry.insert(QStringLiteral("block"), block(word[2].toInt()));
+                entry.insert(QStringLiteral("powerOnHours"), 12345);
+                if (!unit.isEmpty())
+                    entry.insert(QStringLiteral("unit"), unit);
+            } else if (word[0] == QLatin1String("unit")) {
+                entry.insert(QStringLiteral("unit"), unit);
+            } else if (word[0] == QLatin1String("write")) {
+                entry.insert(QStringLiteral("changes"), QJsonArray{QJsonObject{{"id", 1}, {"after", word[1].toInt()}}});
+            } else if (word[0] == QLatin1String("send")) {
+                entry.insert(QStringLiteral("changes"), parsed.last().value(QLatin1String("changes")));
+                entry.insert(QStringLiteral("confirmed"), word[1] == QLatin1String("confirmed"));
+                if (word[1] == QLatin1String("echo"))
+                    entry.insert(QStringLiteral("echo"), block(word[2].toInt()));
+                else if (word[1] == QLatin1String("unanswered"))
+                    entry.insert(QStringLiteral("echo"), QJsonValue::Null);
+            }
+            if (word[0] == QLatin1String("send") && parsed.last().value(QLatin1String("kind")) == QLatin1String("start"))
+                entry.insert(QStringLiteral("changes"), parsed[parsed.size() - 2].value(QLatin1String("changes")));
+            parsed << entry;
+        }
+        const std::optional<KnownState> last = LastKnownState(parsed, QStringLiteral("A"));
+        QCOMPARE(last.has_value(), value != 0);
+        if (!last)
+            return;
+        QCOMPARE(last->block[1], value);
+        QCOMPARE(last->unanswered.contains(1) ? last->unanswered.at(1) : 0, unanswered);
+    }
+
 
     // The same entries sealed here come out byte for byte as the script wrote them.
     void sealedLines_matchTheOutsideScript()
