@@ -4,6 +4,7 @@
 // naming who made it. The token is typed into "Fleet…"; no keychain answers here.
 #include "DeviceLink.h"
 #include "FleetDialog.h"
+#include "FleetJournals.h"
 #include "FleetSync.h"
 #include "GitServer.h"
 #include "MainWindowFixture.h"
@@ -95,6 +96,9 @@ private slots:
 
         Form1->Timer1->start();
         getSettings();
+        // The arrival goes out at once, unasked.
+        const QString ownFile = JournalFileName(JournalChainId(Visit->journal().lines().first() + '\n'));
+        QTRY_VERIFY_WITH_TIMEOUT(server.fileAtTip(ownFile).contains("\"kind\":\"arrival\""), 20000);
         nameVisit(QStringLiteral("P. de Vries"), QStringLiteral("Block A roof"));
         QTRY_VERIFY(FormVisit->LabelSince->text().startsWith(QLatin1String("1 setting changed outside ventdesk since ")));
         QVERIFY2(FormVisit->LabelSince->text().endsWith(QLatin1String(" (visit by J. Smit)")), qPrintable(FormVisit->LabelSince->text()));
@@ -118,6 +122,9 @@ private slots:
         QVERIFY(report.readAll().contains("J. Smit"));
         saveShot(Form1, QStringLiteral("fleet-second-laptop-main"));
         saveShot(FormVisit, QStringLiteral("fleet-second-laptop-visit"));
+        // So does the end of the visit.
+        FormVisit->ButtonEndVisit->click();
+        QTRY_VERIFY_WITH_TIMEOUT(server.fileAtTip(ownFile).contains("\"kind\":\"end\""), 20000);
         changed.stop();
     }
 
