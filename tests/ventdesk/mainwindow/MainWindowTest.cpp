@@ -229,6 +229,41 @@ private slots:
         saveShot(Form1->Panel1, QStringLiteral("status-panel-%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))));
     }
 
+    // The fleet's line takes the second line when nothing else stands there; a journal
+    // changed on the server goes before the visit's notice, never before the read-again warning.
+    void statusPanel_fleetLineTakesItsTurn_data()
+    {
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("warning");
+        QTest::addColumn<bool>("readAgain");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("fleet alone") << QString() << false << false << "LabelFleet";
+        QTest::newRow("the visit's notice first") << "No setting changed outside ventdesk since 12-11-2026" << false << false << "LabelVisitNotice";
+        QTest::newRow("a changed journal before the notice") << "No setting changed outside ventdesk since 12-11-2026" << true << false << "LabelFleet";
+        QTest::newRow("read again before all") << QString() << true << true << "LabelReadAgain";
+    }
+    void statusPanel_fleetLineTakesItsTurn()
+    {
+        QFETCH(QString, notice);
+        QFETCH(bool, warning);
+        QFETCH(bool, readAgain);
+        QFETCH(QString, shown);
+        Form1->ShowVisitNotice(notice, Qt::red);
+        const QString fleet = warning ? QStringLiteral("Fleet: The journal of J. Smit was changed on the server at line 7; "
+                                                       "ventdesk keeps the copy it had")
+                                      : QStringLiteral("Fleet: up to date 11:40 (14 laptops, 312 visits)");
+        Form1->ShowFleetStanding(fleet, warning);
+        if (readAgain)
+            Form1->ControlBlockForgotten(ForgetReason::LinkLost);
+        QStringList visible;
+        for (QLabel* label : {Form1->LabelReadAgain, Form1->LabelVisitNotice, Form1->LabelFleet})
+            if (label->isVisibleTo(Form1->Panel1))
+                visible << label->objectName();
+        QCOMPARE(visible, QStringList{shown});
+        const QStringList cut = cutTexts(Form1->Panel1);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    }
+
     void close_whileLogging_asksOnce_cancelKeepsRunning()
     {
         ScriptedDialogs script;
