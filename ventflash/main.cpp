@@ -2,10 +2,12 @@
 #include "Dialogs.h"
 #include "SerialPorts.h"
 #include "SettingsLocation.h"
+#include "UploadCommand.h"
 #include "UploaderWindow.h"
 #include "Version.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <exception>
 
 namespace {
@@ -13,8 +15,14 @@ namespace {
 const QString WindowTitle = QLatin1String(VentflashTitle);
 
 // ventflash's options, one line each.
+// ventflash's options, one line each. The upload from a script is answered before the
+// rest is read: its options take values after them.
 constexpr ProgramOption Options[] = {
     HelpOption,
+    {"--port", "N: the boot loader's serial port, for --write"},
+    {"--write", "FILE.hex: upload the file and read it back, with a progress line on standard error"},
+    {"--baud", "RATE: with --write, the line rate: 19200 (the default), 38400, 57600 or 115200"},
+    {"--no-verify", "with --write: do not read the flash back; the exit code then says only that every block was written"},
 };
 
 QString helpText()
@@ -25,7 +33,10 @@ QString helpText()
     return HelpText(QStringLiteral("ventflash"),
                     WindowTitle
                         + QStringLiteral(": uploads an Intel HEX firmware file into the controller of a Ventrova XL "
-                                         "air-handling unit\nthrough its microcontroller's serial boot loader."),
+                                         "air-handling unit\nthrough its microcontroller's serial boot loader.\n\n"
+                                         "From a script, without a window, ending with exit code 0 when every byte was "
+                                         "written and verified and 1 with the reason when not:\n"
+                                         "  ventflash --port N --write FILE.hex [--baud 115200] [--no-verify]"),
                     Options, files);
 }
 
@@ -33,6 +44,15 @@ QString helpText()
 
 int main(int argc, char** argv)
 {
+    if (AsksForUploadCommand(ArgumentsOf(argc, argv))) {
+        const UploadCommand command = ReadUploadCommand(ArgumentsOf(argc, argv));
+        if (!command.wrong.isEmpty()) {
+            std::fprintf(stderr, "ventflash: %s. 'ventflash --help' lists the options.\n", qPrintable(command.wrong));
+            return 2;
+        }
+        const QCoreApplication app(argc, argv);
+        return RunUploadCommand(command);
+    }
     // Before the application object: --help and a wrong option need no display.
     const CommandLine line = ReadCommandLine(ArgumentsOf(argc, argv), Options);
     if (line.outcome != CommandLine::Run) {

@@ -3,6 +3,11 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -104,4 +109,13 @@ int AnswerCommandLine(const CommandLine& line, const QString& program, const QSt
         return 2;
     }
     return 2;
+}
+
+bool StreamIsTerminal(std::FILE* stream)
+{
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stream)) != 0;
+#else
+    return isatty(fileno(stream)) != 0;
+#endif
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <cstdio>
 #include <span>
 
 // The command line of both programs: a few options of their own, the options of Qt's
@@ -35,3 +36,7 @@ QString HelpText(const QString& program, const QString& about, std::span<const P
 // For ShowHelp prints `helpText` on standard output and gives 0; for Wrong names the
 // argument on standard error and gives 2; for Run gives -1 (the program runs).
 int AnswerCommandLine(const CommandLine& line, const QString& program, const QString& helpText);
+
+// Whether `stream` (stdin, stderr) is a terminal, not a pipe, a file or nothing: a program run
+// from a script asks questions and rewrites its progress line only at a terminal.
+bool StreamIsTerminal(std::FILE* stream);

@@ -1,13 +1,8 @@
 #include "TerminalDialogs.h"
 
+#include "CommandLine.h"
+
 #include <cstdio>
-#ifdef Q_OS_WIN
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -63,7 +58,7 @@ QString TerminalDialogs::runSaveFileDialog(QWidget*, const FileDialogOptions&, c
 
 std::optional<QString> ReadTerminalLine()
 {
-    if (!isatty(fileno(stdin)))
+    if (!StreamIsTerminal(stdin))
         return std::nullopt;
     char line[256];
     if (!std::fgets(line, sizeof line, stdin))
