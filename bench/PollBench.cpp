@@ -1,13 +1,16 @@
 // Poll rate of ventdesk against ventsim at 9600-baud pacing, and what a poll costs
 // ventdesk: CPU time (ticks, receiving, decoding, redrawing the pages) and wake-ups (the
-// process's voluntary context switches), first as the machine is, then with a busy loop
-// on another core. Both from getrusage, over every thread of ventdesk's process.
+// voluntary context switches), first as the machine is, then with a busy loop on another
+// core. Both from getrusage: over every thread of the process, and of the main thread
+// alone. A poll is counted when ventdesk stores its reply, so the benchmark reads nothing
+// of ventsim's output while it measures: all the main thread's wake-ups are ventdesk's.
 // Runs the real main window: on the display when there is one (run it under xvfb-run for
 // a real X server), else on the offscreen platform.
 // Usage: bench_poll [seconds of each half]   (default 20)
 #include "AppStart.h"
 #include "MainWindow.h"
 #include "RunFor.h"
+#include "ValueNews.h"
 #include "VentsimProcess.h"
 
 #include <QApplication>
@@ -28,10 +31,11 @@ struct Usage {
     long preempted = 0;          // involuntary ones
 };
 
-Usage usage()
+// `who` is RUSAGE_SELF (every thread) or RUSAGE_THREAD (the calling one).
+Usage usage(int who)
 {
     rusage r{};
-    getrusage(RUSAGE_SELF, &r);
+    getrusage(who, &r);
     return {r.ru_utime.tv_sec + r.ru_utime.tv_usec / 1e6, r.ru_stime.tv_sec + r.ru_stime.tv_usec / 1e6, r.ru_nvcsw,
             r.ru_nivcsw};
 }
@@ -40,11 +44,13 @@ Usage usage()
 bool measure(const char* what, double seconds, const int& answered)
 {
     const int pollsBefore = answered;
-    const Usage before = usage();
+    const Usage before = usage(RUSAGE_SELF);
+    const Usage mainBefore = usage(RUSAGE_THREAD);
     QElapsedTimer wall;
     wall.start();
     runFor(seconds);
-    const Usage after = usage();
+    const Usage mainAfter = usage(RUSAGE_THREAD);
+    const Usage after = usage(RUSAGE_SELF);
     const double elapsed = wall.elapsed() / 1000.0;
     const int polls = answered - pollsBefore;
     if (polls == 0) {
@@ -54,10 +60,12 @@ bool measure(const char* what, double seconds, const int& answered)
     const double user = after.user - before.user;
     const double system = after.system - before.system;
     const double period = elapsed / polls;
-    std::printf("  %-20s %5d %7.3f s %6.2f   %6.2f ms (%5.2f + %5.2f)  %7.1f  %6.1f\n", what, polls, period,
-                period / ExchangeWireSeconds, 1000 * (user + system) / polls, 1000 * user / polls,
+    const double mainCpu = mainAfter.user - mainBefore.user + mainAfter.system - mainBefore.system;
+    std::printf("  %-20s %5d %7.3f s %6.2f   %6.2f ms (%5.2f + %5.2f)  %7.1f  %6.1f   %6.2f ms  %7.1f\n", what, polls,
+                period, period / ExchangeWireSeconds, 1000 * (user + system) / polls, 1000 * user / polls,
                 1000 * system / polls, double(after.wakeUps - before.wakeUps) / polls,
-                double(after.preempted - before.preempted) / polls);
+                double(after.preempted - before.preempted) / polls, 1000 * mainCpu / polls,
+                double(mainAfter.wakeUps - mainBefore.wakeUps) / polls);
     return true;
 }
 
@@ -66,28 +74,31 @@ bool measure(const char* what, double seconds, const int& answered)
 int main(int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::max(5.0, std::atof(argv[1])) : 20;
-    QTemporaryDir config; // the simulator's link goes here, not into the engineer's ports folder
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    // The simulator's link goes here, not into the engineer's ports folder, and the journal
+    // and settings beside it.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", config.filePath(QStringLiteral("data")).toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    int answered = 0; // requests that ventsim has answered so far
-    VentsimProcess sim({"--verbose", "--port", "1"},
-                       [&answered](const QByteArray& line) { answered += line.startsWith("<- ProcessRequest"); });
+    VentsimProcess sim({"--port", "1"});
     if (!sim.waitReady()) {
         std::fprintf(stderr, "ventsim did not start\n");
         return 1;
     }
 
+    int answered = 0; // process replies that ventdesk has stored so far
+    QObject::connect(&News(), &ValueNews::processBlockStored, [&answered] { ++answered; });
     CreateForms();
     Form1->show();
     runFor(3); // the link settles into its rhythm
 
     std::printf("ventdesk polling ventsim at 9600-baud pacing, %.0f s each (the wire takes %.3f s an exchange):\n",
                 seconds, ExchangeWireSeconds);
-    std::printf("  %-20s %5s %9s %6s   %-26s %7s  %6s\n", "", "polls", "period", "/wire", "CPU a poll (user + sys)",
-                "wake-ups", "preempted");
+    std::printf("  %-20s %5s %9s %6s   %-26s %7s  %6s   %-18s\n", "", "polls", "period", "/wire",
+                "CPU a poll (user + sys)", "wake-ups", "preempted", "main thread: CPU, wake-ups");
     bool ok = measure("cores as they are", seconds, answered);
 
     QProcess busy; // a busy loop for the scheduler to place beside ventdesk
@@ -98,6 +109,6 @@ int main(int argc, char** argv)
 
     DestroyForms();
     sim.stop();
-    std::printf("  goals with another core busy: at most 2 ms of CPU and 10 wake-ups a poll\n");
+    std::printf("  goals with another core busy: at most 1 ms of CPU and 8 wake-ups a poll\n");
     return ok ? 0 : 1;
 }
