@@ -9,8 +9,12 @@ PortStateLabel::PortStateLabel(QWidget* parent) : QLabel(QStringLiteral("Closed"
 
 void PortStateLabel::showOpen(bool open, const QString& reason)
 {
-    setText(open ? QStringLiteral("Open") : QStringLiteral("Closed"));
+    const QString text = open ? QStringLiteral("Open") : QStringLiteral("Closed");
     const QString why = open ? QString() : reason;
+    // Told at every tick: a tip set again is news to every listener, even unchanged.
+    if (text == this->text() && why == toolTip())
+        return;
+    setText(text);
     setToolTip(why);
     setStatusTip(why);
     setAccessibleDescription(why);

@@ -291,6 +291,9 @@ void TForm1::fitStatusTexts(QLabel* second, bool questionWithButton)
 
 void TForm1::ShowStatus(const QString& text, const QColor& colour)
 {
+    // Every reply says its text again: fitting it once is enough.
+    if (LabelInfo->text() == text && LabelInfo->palette().color(QPalette::WindowText) == colour)
+        return;
     LabelInfo->setText(text);
     QPalette palette = LabelInfo->palette();
     palette.setColor(QPalette::WindowText, colour);

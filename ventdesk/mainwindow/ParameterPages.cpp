@@ -11,6 +11,7 @@
 #include <QScrollArea>
 
 #include <algorithm>
+#include <iterator>
 
 RowControl RowControls[RowControlSlots];
 
@@ -22,6 +23,16 @@ constexpr int RowWidth = 200;
 constexpr int CaptionLeft = 5;
 constexpr int ValueLeft = 300;
 constexpr int MenuNumbers = 100;
+
+// What a slot's field was last drawn from.
+struct ShownRow {
+    const QLineEdit* field = nullptr;
+    int32_t value = 0;
+    int32_t deviceValue = 0;
+    int32_t stale = 0;
+    bool operator==(const ShownRow&) const = default;
+};
+ShownRow shownRows[RowControlSlots];
 
 QLineEdit* createValueField(QWidget* column, int top)
 {
@@ -66,6 +77,7 @@ void BuildParameterPages()
         top = FirstRowTop;
     for (RowControl& slot : RowControls)
         slot = RowControl{};
+    std::fill(std::begin(shownRows), std::end(shownRows), ShownRow{});
 
     int slot = 0;
     for (const PageRow& row : PageRows()) {
@@ -85,9 +97,15 @@ void RefreshRow(int slot)
     const RowControl& control = RowControls[slot];
     if (control.id < 0 || control.id >= ParamIdCount || !control.valueEdit)
         return;
-    // Every reply rewrites every row: touch only what changed, since each text or
-    // palette set costs a layout and a repaint of the field.
+    // Every reply rewrites every row: a field's text and colour follow from its value,
+    // the device's copy and the staleness alone, so a row whose three are as it last
+    // showed them is left alone (formatting every row costs more than the rest of a reply).
     const int32_t value = ParamValues[control.id];
+    const ShownRow now{control.valueEdit, value, DeviceValues[control.id], StalenessOf(control.id)};
+    if (shownRows[slot] == now)
+        return;
+    shownRows[slot] = now;
+    // Touch only what changed: each text or palette set costs a layout and a repaint.
     const QString text = RowText(control.tableRow, value);
     if (control.valueEdit->text() != text)
         control.valueEdit->setText(text);

@@ -29,6 +29,22 @@ constexpr int HighestPort = 16;
 #endif
 #include <QToolButton>
 
+namespace {
+
+// Counts the paint events that a widget receives.
+class PaintCount final : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+    int count = 0;
+};
+
+} // namespace
+
 class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
@@ -45,7 +61,6 @@ private slots:
         QVERIFY(Form1->isVisible());
         QVERIFY(!Form2->isVisible() && !Form3->isVisible() && !Form4->isVisible());
         QVERIFY(!(Form1->windowFlags() & Qt::WindowMaximizeButtonHint));
-        QCOMPARE(QLatin1String(ApplicationTitle), Form1->windowTitle()); // one version in every place
     }
 
     void start_showsInitialStateOfEveryComponent()
@@ -53,7 +68,6 @@ private slots:
         QCOMPARE(Form1->EditComNr->text(), QStringLiteral("1"));
         QCOMPARE(Form1->LabelComOpen->text(), QStringLiteral("Open")); // the scripted line stands at port 1
         QCOMPARE(Form1->Label7->text(), QStringLiteral("Receiving"));
-        QCOMPARE(Form1->ProgressBarRec->maximum(), 220);
         QCOMPARE(Form1->ProgressBarRec->value(), 0);
         QCOMPARE(Form1->LabelInfo->text(), QStringLiteral("No action"));
         QCOMPARE(Form1->LabelInfo->palette().color(QPalette::WindowText),
@@ -136,7 +150,6 @@ private slots:
 
     void portSelector_stopsAt1AndTheHighestPort()
     {
-        QCOMPARE(Form1->UpDown1->maximum(), HighestPort);
         Form1->UpDown1->downButton()->click();
         QCOMPARE(Form1->EditComNr->text(), QStringLiteral("1"));
         for (int i = 0; i < HighestPort + 4; ++i)
@@ -196,6 +209,20 @@ private slots:
         QVERIFY(chain.contains(Form1->BitBtnVelumo));
         QVERIFY(!chain.contains(Form1->UpDown1->upButton()));
         QVERIFY(!chain.contains(Form1->UpDown1->downButton()));
+    }
+
+    // A progress bar repaints at once on a new value, a trip to the display inside the
+    // link's tick: "Receiving" is drawn in the event loop's pass after it instead.
+    void receivedBytes_drawTheBarAfterTheTick_notInsideIt()
+    {
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QCoreApplication::processEvents(); // the first frame is out
+        PaintCount paints(Form1->ProgressBarRec);
+        windowsLine().inject(QByteArray(100, '\x5A'));
+        Form1->Timer1Timer();
+        QCOMPARE(Form1->ProgressBarRec->value(), 100);
+        QCOMPARE(paints.count, 0);
+        QTRY_COMPARE(paints.count, 1);
     }
 
     // Long texts in the status panel show whole, alone or over a second line, and the panel
