@@ -43,6 +43,8 @@ QString GitServer::url() const
         .arg(QLatin1String(Repository));
 }
 
+QString GitServer::movedUrl() const { return QString(url()).replace(QStringLiteral("/git/"), QStringLiteral("/moved/")); }
+
 QString GitServer::caFile() const { return m_folder.filePath(QStringLiteral("ca.pem")); }
 QString GitServer::barePath() const { return m_folder.filePath(QStringLiteral("repos/") + QLatin1String(Repository)); }
 
@@ -101,7 +103,7 @@ bool GitServer::makeCertificates()
 bool GitServer::writeConfig()
 {
     const QByteArray folder = m_folder.path().toUtf8();
-    QByteArray config = "server.modules = (\"mod_auth\", \"mod_authn_file\", \"mod_alias\", \"mod_setenv\", "
+    QByteArray config = "server.modules = (\"mod_auth\", \"mod_authn_file\", \"mod_alias\", \"mod_redirect\", \"mod_setenv\", "
                         "\"mod_cgi\", \"mod_accesslog\"";
     if (m_transport == Transport::Https)
         config += ", \"mod_openssl\"";
@@ -118,6 +120,9 @@ bool GitServer::writeConfig()
         config += "ssl.engine = \"enable\"\n"
                   "ssl.pemfile = \"" + folder + "/server.crt\"\n"
                   "ssl.privkey = \"" + folder + "/server.key\"\n";
+    // /moved/... sends a client on to the same repository under another host name.
+    config += "url.redirect = (\"^/moved/(.*)$\" => \"" + QByteArray(m_transport == Transport::Https ? "https" : "http")
+              + "://localhost:" + QByteArray::number(m_port) + "/git/$1\")\n";
     config += "alias.url = (\"/git/\" => \"" GIT_HTTP_BACKEND_PROGRAM "/\")\n"
               "$HTTP[\"url\"] =~ \"^/git/\" {\n"
               "  cgi.assign = (\"\" => \"\")\n"

@@ -27,6 +27,8 @@ public:
     const QString& problem() const { return m_problem; }
 
     QString url() const;        // https://127.0.0.1:<port>/git/fleet.git
+    // The same repository moved: the server answers with a redirect to localhost, another host name.
+    QString movedUrl() const;
     QString caFile() const;     // PEM of the CA that signed the server's certificate
     QString barePath() const;   // the bare repository on the disk
     static QString user() { return QStringLiteral("engineer"); }

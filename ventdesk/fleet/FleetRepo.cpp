@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSslCertificate>
 #include <QSysInfo>
+#include <QUrl>
 #include <csignal>
 #include <git2.h>
 #include <memory>
@@ -66,9 +67,12 @@ struct Exchange {
     QString refusedUpdate; // the server's answer to the update of main
 };
 
-int giveCredentials(git_credential** out, const char*, const char*, unsigned int allowed, void* payload)
+int giveCredentials(git_credential** out, const char* url, const char*, unsigned int allowed, void* payload)
 {
     auto* exchange = static_cast<Exchange*>(payload);
+    // The token goes to the server the engineer named, never to one it was sent on to.
+    if (QUrl(QString::fromUtf8(url)).host().compare(exchange->remote->url.host, Qt::CaseInsensitive) != 0)
+        return GIT_EAUTH;
     // Asked again: the server refused what was given. libgit2 would ask for ever.
     if (++exchange->credentialsAsked > 1 || !(allowed & GIT_CREDENTIAL_USERPASS_PLAINTEXT))
         return GIT_EAUTH;
@@ -263,6 +267,7 @@ QString FleetRepo::fetch(const FleetRemote& remote, const Progress& progress)
     options.callbacks = callbacksFor(exchange);
     options.download_tags = GIT_REMOTE_DOWNLOAD_TAGS_NONE;
     options.prune = GIT_FETCH_PRUNE; // a server without main has no journals
+    options.follow_redirects = GIT_REMOTE_REDIRECT_NONE; // the token stays with the server named
     const RefSpec spec(FetchSpec);
     if (git_remote_fetch(origin.get(), spec.array(), &options, nullptr) < 0)
         return exchangeProblem(exchange, remote, "fetch from");
@@ -376,6 +381,7 @@ QString FleetRepo::push(const FleetRemote& remote, bool* rejected)
     exchange.remote = &remote;
     git_push_options options = GIT_PUSH_OPTIONS_INIT;
     options.callbacks = callbacksFor(exchange);
+    options.follow_redirects = GIT_REMOTE_REDIRECT_NONE;
     const RefSpec spec(PushSpec);
     const int result = git_remote_push(origin.get(), spec.array(), &options);
     // libgit2 refuses a push that is not a fast-forward of what the server showed; the

@@ -223,6 +223,8 @@ private slots:
             << false;
         QTest::newRow("http to another host") << "http://192.0.2.7/git/fleet.git" << GitServer::token() << true
                                               << QStringList{"plain http:// to 192.0.2.7"} << false;
+        QTest::newRow("sent on to another host") << "moved" << GitServer::token() << true
+                                                 << QStringList{"Cannot fetch from the fleet server 127.0.0.1"} << false;
     }
     void refused()
     {
@@ -235,7 +237,9 @@ private slots:
         laptop.chain.visit(QStringLiteral("Pool"));
         laptop.chain.writeTo(laptop.journal());
         FleetSyncRequest request = laptop.request(*server);
-        if (!url.isEmpty())
+        if (url == QLatin1String("moved"))
+            request.url = server->movedUrl();
+        else if (!url.isEmpty())
             request.url = url;
         request.token = token;
         if (!withCaFile)
@@ -246,7 +250,7 @@ private slots:
             QVERIFY2(report.problem.contains(part), qPrintable(report.problem));
         QVERIFY2(!described(report).contains(token), qPrintable(described(report)));
         QCOMPARE(report.toSend, 2);
-        QCOMPARE(server->accessLog().contains("/git/"), anyRequest);
+        QCOMPARE(server->accessLog().contains("/git/"), anyRequest); // the moved one asked at /moved/ alone
         QVERIFY(server->fileAtTip(JournalFileName(laptop.chain.id())).isEmpty());
     }
 
