@@ -186,7 +186,7 @@ ScriptCommand ReadScriptCommand(const QStringList& arguments)
 
 int RunScriptCommand(const ScriptCommand& command)
 {
-    TerminalDialogs terminal(command.yes, ReadTerminalLine);
+    TerminalDialogs terminal(command.yes);
     setDialogs(&terminal);
     int32_t loaded[ValuesPerBlock] = {};
     bool done = command.action != ScriptCommand::Send || readFileToSend(command.file, loaded);
@@ -199,10 +199,13 @@ int RunScriptCommand(const ScriptCommand& command)
         journal.open(QLatin1String(VentdeskTitle));
         {
             ScriptLink link(command.port);
+            // A link lost while the question waits stops it: the answer would be to old values.
+            terminal.setGiveUp([&link] { return !link.failure().isEmpty(); });
             done = link.connect() && link.readSettings() && carryOut(command, loaded, link);
             if (!link.failure().isEmpty())
                 say(stderr, link.failure());
             journal.endVisit(); // as closing the window ends it
+            terminal.setGiveUp([] { return false; });
         }
         journal.journal().waitSynced();
         Visit = nullptr;

@@ -2,6 +2,9 @@
 
 #include "CommandLine.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSocketNotifier>
 #include <cstdio>
 
 namespace {
@@ -15,11 +18,6 @@ void print(std::FILE* stream, const QString& text)
 
 } // namespace
 
-TerminalDialogs::TerminalDialogs(bool yes, std::function<std::optional<QString>()> readAnswer)
-    : m_yes(yes), m_readAnswer(std::move(readAnswer))
-{
-}
-
 bool TerminalDialogs::askOkCancel(QWidget*, const QString& title, const QString& text)
 {
     print(stdout, title + QStringLiteral(": ") + text);
@@ -29,10 +27,12 @@ bool TerminalDialogs::askOkCancel(QWidget*, const QString& title, const QString&
     }
     std::fputs("Type y and Enter to go on, anything else to stop: ", stdout);
     std::fflush(stdout);
-    const std::optional<QString> answer = m_readAnswer();
+    const bool terminal = StreamIsTerminal(stdin);
+    const std::optional<QString> answer = ReadTerminalLine(m_giveUp);
     if (!answer) {
         print(stdout, QString());
-        print(stderr, QStringLiteral("No answer: standard input is no terminal. Give --yes to answer yes."));
+        if (!terminal)
+            print(stderr, QStringLiteral("No answer: standard input is no terminal. Give --yes to answer yes."));
         return false;
     }
     const QString word = answer->trimmed().toLower();
@@ -56,10 +56,23 @@ QString TerminalDialogs::runOpenFileDialog(QWidget*, const FileDialogOptions&, c
 
 QString TerminalDialogs::runSaveFileDialog(QWidget*, const FileDialogOptions&, const QString&) { return {}; }
 
-std::optional<QString> ReadTerminalLine()
+std::optional<QString> ReadTerminalLine(const std::function<bool()>& giveUp)
 {
     if (!StreamIsTerminal(stdin))
         return std::nullopt;
+#ifndef Q_OS_WIN
+    // A terminal reads a line at a time: readable means a whole line (or its end) waits.
+    QSocketNotifier typed(fileno(stdin), QSocketNotifier::Read);
+    bool ready = false;
+    QObject::connect(&typed, &QSocketNotifier::activated, &typed, [&] {
+        ready = true;
+        typed.setEnabled(false);
+    });
+    while (!ready && !giveUp())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (!ready)
+        return std::nullopt;
+#endif
     char line[256];
     if (!std::fgets(line, sizeof line, stdin))
         return std::nullopt;

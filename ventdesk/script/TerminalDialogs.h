@@ -11,9 +11,11 @@
 // nobody agreed to.
 class TerminalDialogs final : public Dialogs {
 public:
-    // `yes`: --yes was given. `readAnswer` gives a line typed at the terminal; empty when
-    // standard input is no terminal (or ended).
-    TerminalDialogs(bool yes, std::function<std::optional<QString>()> readAnswer);
+    // `yes`: --yes was given.
+    explicit TerminalDialogs(bool yes) : m_yes(yes) {}
+    // While a question waits for its answer, the program goes on (the device link ticks);
+    // once `giveUp` says so, the question counts as answered no.
+    void setGiveUp(std::function<bool()> giveUp) { m_giveUp = std::move(giveUp); }
 
     bool askOkCancel(QWidget* parent, const QString& title, const QString& text) override;
     // A question with choices of its own (take values outside their limits, replace other
@@ -28,9 +30,9 @@ protected:
 
 private:
     bool m_yes;
-    std::function<std::optional<QString>()> m_readAnswer;
+    std::function<bool()> m_giveUp = [] { return false; };
 };
 
-// A line typed at the terminal of standard input; nothing when standard input is no
-// terminal, or it ended.
-std::optional<QString> ReadTerminalLine();
+// A line typed at the terminal of standard input, the event loop running while it is
+// typed; nothing when standard input is no terminal, it ended, or `giveUp` came first.
+std::optional<QString> ReadTerminalLine(const std::function<bool()>& giveUp);

@@ -55,11 +55,9 @@ private:
         return m_sim->output();
     }
 
-    // ventdesk with `arguments`; its standard input from `input` (a path), else none.
-    Run ventdesk(const QStringList& arguments, const QString& input = QStringLiteral("/dev/null"),
-                 const QByteArray& typed = {})
+    // ventdesk with `arguments` started in `process`, its standard input from `input` (a path).
+    void start(QProcess& process, const QStringList& arguments, const QString& input)
     {
-        QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
         environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // the program needs no display of its own
@@ -67,13 +65,30 @@ private:
         process.setProcessEnvironment(environment);
         process.setStandardInputFile(input);
         process.start(QStringLiteral(VENTDESK_PROGRAM), arguments);
+    }
+
+    // ventdesk with `arguments` to its end; `typed` at the terminal given as `input`.
+    Run ventdesk(const QStringList& arguments, const QString& input = QStringLiteral("/dev/null"),
+                 const QByteArray& typed = {})
+    {
+        QProcess process;
+        start(process, arguments, input);
         if (!process.waitForStarted())
             return {};
-        if (!typed.isEmpty() && m_terminal >= 0 && ::write(m_terminal, typed.constData(), typed.size()) != typed.size())
+        if (!typed.isEmpty() && ::write(m_terminal, typed.constData(), typed.size()) != typed.size())
             return {};
         process.waitForFinished(60000);
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 QString::fromLocal8Bit(process.readAllStandardOutput()), QString::fromLocal8Bit(process.readAllStandardError())};
+    }
+
+    // A terminal for ventdesk's standard input: the path of its far end.
+    QString openTerminal()
+    {
+        m_terminal = posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_terminal < 0 || grantpt(m_terminal) != 0 || unlockpt(m_terminal) != 0)
+            return {};
+        return QString::fromLocal8Bit(ptsname(m_terminal));
     }
 
     QList<QJsonObject> journal() const
@@ -208,9 +223,9 @@ private slots:
     {
         QVERIFY(startSim());
         const QString file = controlsFileWith(SupplyAir1, 6200);
-        m_terminal = posix_openpt(O_RDWR | O_NOCTTY);
-        QVERIFY(m_terminal >= 0 && grantpt(m_terminal) == 0 && unlockpt(m_terminal) == 0);
-        const Run run = ventdesk({"--port", QString::number(Port), "--send", file}, QString::fromLocal8Bit(ptsname(m_terminal)), "y\n");
+        const QString terminal = openTerminal();
+        QVERIFY(!terminal.isEmpty());
+        const Run run = ventdesk({"--port", QString::number(Port), "--send", file}, terminal, "y\n");
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.contains("Type y and Enter"), qPrintable(run.out));
         QVERIFY(m_sim->waitForOutput("<- ControlsWrite: 1: 5000 -> 6200"));
@@ -238,14 +253,36 @@ private slots:
         const QString file = controlsFileWith(id, value);
         QString input = QStringLiteral("/dev/null");
         if (!typed.isEmpty()) {
-            m_terminal = posix_openpt(O_RDWR | O_NOCTTY);
-            QVERIFY(m_terminal >= 0 && grantpt(m_terminal) == 0 && unlockpt(m_terminal) == 0);
-            input = QString::fromLocal8Bit(ptsname(m_terminal));
+            input = openTerminal();
+            QVERIFY(!input.isEmpty());
         }
         const Run run = ventdesk({"--port", QString::number(Port), "--send", file}, input, typed);
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(reason), qPrintable(run.err));
         QVERIFY(!simLog().contains("ControlsWrite"));
+        QVERIFY(!kinds().contains("write"));
+    }
+
+    // The link goes on while the question waits: a controller gone meanwhile ends the
+    // question, and an answer typed afterwards writes nothing.
+    void send_controllerGoneWhileTheQuestionWaits_writesNothing()
+    {
+        QVERIFY(startSim());
+        const QString file = controlsFileWith(SupplyAir1, 6200);
+        const QString terminal = openTerminal();
+        QVERIFY(!terminal.isEmpty());
+        QProcess process;
+        start(process, {"--port", QString::number(Port), "--send", file}, terminal);
+        QString out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += QString::fromLocal8Bit(process.readAllStandardOutput())).contains("Type y and Enter"), 20000);
+        const QString before = simLog();
+        m_sim->stop();
+        QVERIFY(process.waitForFinished(20000));
+        QVERIFY(::write(m_terminal, "y\n", 2) == 2);
+        QCOMPARE(process.exitCode(), 1);
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        QVERIFY2(err.contains("Nothing was sent.\nNo/broken connection"), qPrintable(err));
+        QVERIFY(!before.contains("ControlsWrite") && !m_sim->output().contains("ControlsWrite"));
         QVERIFY(!kinds().contains("write"));
     }
 
