@@ -30,7 +30,12 @@ void TForm1::ButtonFindClick()
     ShowStatus(QString::fromUtf8(SearchingText), QColor::fromRgb(StatusBlue));
     ProgressBarRec->setValue(0);
     m_findClock.start();
-    m_finder = std::make_unique<ControllerFinder>(findPorts()); // the next tick tries the first port
+    QList<SerialPortEntry> ports = findPorts();
+    // The port that the number names now goes first: a controller polled there is found
+    // at once, and the link rests the shortest time.
+    if (const int named = EntryNamedBy(UpDown1->position(), ports); named > 0)
+        ports.move(named, 0);
+    m_finder = std::make_unique<ControllerFinder>(ports); // the next tick tries the first port
 }
 
 void TForm1::holdPortForFind(bool held)

@@ -121,14 +121,17 @@ private slots:
 
     void find_takesNoSampleWhileItSearches_andItsBoxLeftOpenHoldsNoPoll()
     {
-        // Three silent ports before the controller that the link polls: the search takes
-        // three waits, and finds the device that port 1 names already.
-        const QString device = QFileInfo(ComPort::portsFolder() + "/COM1").canonicalFilePath();
+        // Three silent ports before another controller that no number names: the search
+        // takes three waits, and port 1 stays with the controller that the link polls.
+        VentsimProcess other({"--port", "2", "--byte-time", "100"});
+        QVERIFY(other.waitReady());
+        const QString otherDevice = QFileInfo(ComPort::portsFolder() + "/COM2").canonicalFilePath();
+        QVERIFY(QFile::remove(ComPort::portsFolder() + "/COM2"));
         Form1->findPorts = [&] {
             QList<SerialPortEntry> ports;
             for (PseudoTerminal& port : silent)
                 ports.push_back({port.hostPath(), "silent", {}, {}, {}, {}, {}});
-            ports.push_back({device, "sim", {}, {}, {}, {}, {}});
+            ports.push_back({otherDevice, "other", {}, {}, {}, {}, {}});
             return ports;
         };
         QTRY_COMPARE_WITH_TIMEOUT(Form1->LabelInfo->text(), QString(ProcessReceivedText), 5000);
@@ -149,8 +152,11 @@ private slots:
                 liveAgainAt = CurrentDateTimeSerial();
         });
         ScriptedDialogs script;
+        script.answers = {false}; // "COM1 names … now. Make it name … instead?"
         int samplesUnderTheBox = 0;
-        script.whileShown = [&](const QString&) {
+        script.whileShown = [&](const QString& shown) {
+            if (!shown.startsWith(QStringLiteral("Find: ")))
+                return;
             const int before = LogSeries[0].count();
             static_cast<void>(QTest::qWaitFor([&] { return LogSeries[0].count() >= before + 2; }, 8000)); // counted below
             samplesUnderTheBox = LogSeries[0].count() - before;
@@ -163,8 +169,7 @@ private slots:
 
         QCOMPARE(samplesUnderTheBox, 2);
         const QString box = script.errors[0];
-        QVERIFY2(box.contains(QStringLiteral("sim: answered with a process reply\nPort 1 names ")) &&
-                     box.contains(QStringLiteral(" already.\nThe search took ")),
+        QVERIFY2(box.contains(QStringLiteral("other: answered with a process reply\nPort 1 was left as it was.\nThe search took ")),
                  qPrintable(box));
         QVERIFY(restedAt > 0 && liveAgainAt > restedAt);
         for (double x : LogSeries[0].x)

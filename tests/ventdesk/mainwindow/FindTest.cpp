@@ -39,24 +39,31 @@ private slots:
         pointFreePortsAtNothing();
     }
 
+    // The port that the number names now is tried first.
     void find_runsOnTheLinksTicks_andKeepsOneNumberPerDevice_data()
     {
         QTest::addColumn<int>("linkedBefore"); // the number whose COMn names the device before; 0: none
         QTest::addColumn<bool>("answer");      // to the question of replacing port 1's link
-        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QStringList>("box");
         QTest::addColumn<int>("numberAfter");
         QTest::addColumn<bool>("deviceChanged");
-        QTest::newRow("another number names it") << 3 << false
-                                                 << "Port 3 names pts/7 already: the number moved from 1 to 3." << 3 << true;
-        QTest::newRow("this number names it") << 1 << false << "Port 1 names pts/7 already." << 1 << false;
-        QTest::newRow("none names it, tied") << 0 << true << "Port 1 now names pts/7." << 1 << true;
-        QTest::newRow("none names it, kept") << 0 << false << "Port 1 was left as it was." << 1 << false;
+        const QString silent = QStringLiteral("Find: ttyS0: no answer within 1 s");
+        const QString answered = QStringLiteral("pts/7 (linked as COM3): answered with a process reply");
+        QTest::newRow("another number names it")
+            << 3 << false << QStringList{silent, answered, "Port 3 names pts/7 already: the number moved from 1 to 3."} << 3
+            << true;
+        QTest::newRow("this number names it")
+            << 1 << false << QStringList{"Find: " + answered, "Port 1 names pts/7 already."} << 1 << false;
+        QTest::newRow("none names it, tied") << 0 << true << QStringList{silent, answered, "Port 1 now names pts/7."} << 1
+                                             << true;
+        QTest::newRow("none names it, kept")
+            << 0 << false << QStringList{silent, answered, "Port 1 was left as it was."} << 1 << false;
     }
     void find_runsOnTheLinksTicks_andKeepsOneNumberPerDevice()
     {
         QFETCH(int, linkedBefore);
         QFETCH(bool, answer);
-        QFETCH(QString, outcome);
+        QFETCH(QStringList, box);
         QFETCH(int, numberAfter);
         QFETCH(bool, deviceChanged);
         if (linkedBefore != 0) {
@@ -81,15 +88,24 @@ private slots:
         for (QWidget* held : std::initializer_list<QWidget*>{Form1->ButtonFind, Form1->ButtonPorts, Form1->UpDown1,
                                                              Form1->BitBtnHaal, Form1->BitBtnZend})
             QVERIFY2(!held->isEnabled(), qPrintable(held->objectName()));
-        Form1->Timer1Timer();
-        QCOMPARE(line.devicePathSet, QStringLiteral("/dev/silent"));
-        QCOMPARE(line.takeWritten(), request);
-        for (int tick = 0; tick < 10; ++tick)
+        // Each port opened in its turn on the window's own line gets one request; the
+        // device answers its own.
+        QStringList asked;
+        for (int tick = 0; tick < 30; ++tick) {
             Form1->Timer1Timer();
-        QCOMPARE(line.devicePathSet, device);
-        QCOMPARE(line.takeWritten(), request);
-        line.inject(frameBytes(ProcessReply, FrameValues{}));
-        Form1->Timer1Timer(); // takes the reply; the link polls port 1 again in the same tick
+            if (line.devicePathSet.isEmpty())
+                break;
+            const QByteArray written = line.takeWritten();
+            if (written.isEmpty())
+                continue;
+            QCOMPARE(written, request);
+            asked << line.devicePathSet;
+            if (line.devicePathSet == device)
+                line.inject(frameBytes(ProcessReply, FrameValues{}));
+        }
+        QCOMPARE(asked.size(), box.size() - 1);
+        QCOMPARE(asked.last(), device);
+        // The tick that took the reply polls port 1 again.
         QVERIFY(line.devicePathSet.isEmpty());
         QCOMPARE(line.portNumberSet, 1);
         QCOMPARE(line.takeWritten(), request);
@@ -97,13 +113,10 @@ private slots:
         QCOMPARE(changes.count(), 0);
 
         QTRY_COMPARE(script.errors.size(), 1);
-        const QStringList box = script.errors[0].split(QLatin1Char('\n'));
-        QCOMPARE(box.size(), 4);
-        QCOMPARE(box[0], QStringLiteral("Find: ttyS0: no answer within 1 s"));
-        QCOMPARE(box[1], QStringLiteral("pts/7 (linked as COM3): answered with a process reply"));
-        QCOMPARE(box[2], outcome);
-        QVERIFY2(QRegularExpression(QStringLiteral("^The search took \\d+\\.\\d s\\.$")).match(box[3]).hasMatch(),
-                 qPrintable(box[3]));
+        QStringList shown = script.errors[0].split(QLatin1Char('\n'));
+        const QString took = shown.takeLast();
+        QVERIFY2(QRegularExpression(QStringLiteral("^The search took \\d+\\.\\d s\\.$")).match(took).hasMatch(), qPrintable(took));
+        QCOMPARE(shown, box);
         QCOMPARE(Form1->UpDown1->position(), numberAfter);
         QCOMPARE(line.portNumberSet, numberAfter);
         QCOMPARE(changes.count(), deviceChanged ? 1 : 0);
