@@ -26,6 +26,7 @@ void TForm1::ButtonFindClick()
     m_openBeforeFind = ApdComPort1->isOpen();
     holdPortForFind(true);
     ApdComPort1->close();
+    LabelComOpen->showOpen(false, QStringLiteral("Find is trying the serial ports on this line."));
     RestDeviceLink();
     ShowStatus(QString::fromUtf8(SearchingText), QColor::fromRgb(StatusBlue));
     ProgressBarRec->setValue(0);

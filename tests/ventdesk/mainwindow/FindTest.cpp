@@ -83,6 +83,7 @@ private slots:
 
         Form1->ButtonFind->click();
         QCOMPARE(Form1->LabelInfo->text(), QString::fromUtf8(SearchingText));
+        QCOMPARE(Form1->LabelComOpen->text(), QStringLiteral("Closed")); // port 1 is given over to the search
         // The window stays live; only what would disturb the search is held.
         QVERIFY(Form1->isEnabled());
         for (QWidget* held : std::initializer_list<QWidget*>{Form1->ButtonFind, Form1->ButtonPorts, Form1->UpDown1,
@@ -110,6 +111,7 @@ private slots:
         QCOMPARE(line.portNumberSet, 1);
         QCOMPARE(line.takeWritten(), request);
         QCOMPARE(Form1->LabelInfo->text(), QString(ReadingProcessText));
+        QCOMPARE(Form1->LabelComOpen->text(), QStringLiteral("Open"));
         QCOMPARE(changes.count(), 0);
 
         QTRY_COMPARE(script.errors.size(), 1);
