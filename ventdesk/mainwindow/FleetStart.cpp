@@ -1,6 +1,8 @@
 #include "FleetStart.h"
 
+#include "CompareWindow.h"
 #include "FleetDialog.h"
+#include "FleetJournals.h"
 #include "FleetLink.h"
 #include "MainWindow.h"
 #include "VisitRecord.h"
@@ -23,6 +25,23 @@ QList<VisitRecord> fleetVisitsOf(const QString& unit)
                 visits << visit;
     std::stable_sort(visits.begin(), visits.end(), [](const VisitRecord& a, const VisitRecord& b) { return a.start < b.start; });
     return visits;
+}
+
+// The arrivals and departures of the unit named now in the other laptops' journals, the
+// newest first, each with who made it.
+QList<CompareSide> fleetSidesOfUnit()
+{
+    QList<CompareSide> sides;
+    const QList<QList<QByteArray>> visits = Fleet->visitLinesOfUnit(Visit->unit());
+    for (auto lines = visits.crbegin(); lines != visits.crend(); ++lines) {
+        const QString engineer = JournalEngineer(lines->join('\n') + '\n');
+        for (CompareSide side : JournalSides(*lines)) {
+            if (!engineer.isEmpty())
+                side.name += QStringLiteral(", ") + engineer;
+            sides << side;
+        }
+    }
+    return sides;
 }
 
 void showStanding()
@@ -68,6 +87,7 @@ void StartFleet()
     });
     QObject::connect(Visit, &VisitJournal::visitEnded, Fleet, &FleetLink::syncNow);
     FormVisit->setFleet({fleetVisitsOf, [] { return Fleet->unitNames(); }});
+    FormCompare->fleetSides = fleetSidesOfUnit;
     Fleet->start();
 }
 

@@ -100,6 +100,8 @@ void CompareWindow::reloadSides()
     if (const std::optional<CompareSide> controller = ControllerSide())
         m_sides << *controller;
     m_sides << m_files << FactorySide() << JournalSides(m_journal.journal().lines());
+    if (fleetSides)
+        m_sides << fleetSides();
     const QSignalBlocker blockLeft(ComboLeft);
     const QSignalBlocker blockRight(ComboRight);
     ComboLeft->clear();

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include "Compare.h"
 
 #include <QWidget>
@@ -21,6 +22,9 @@ public:
     // Offers the sides there are now: the controller, the factory values, the journal's
     // entries and any file added before.
     void reloadSides();
+    // The arrivals and departures of other laptops' journals to offer too, where the program
+    // shares visits with a fleet; read at each reloadSides().
+    std::function<QList<CompareSide>()> fleetSides;
     // Adds the controls file at `path` as a side and compares it (left) with the controller
     // when known, else with the factory values; false when it is not a controls file.
     bool addFile(const QString& path);

@@ -2,6 +2,7 @@
 // with its own ventsim, sharing their visits through a real Git server on the loopback: the
 // second lists the first's visit, and "Since the last visit" measures from that departure,
 // naming who made it. The token is typed into "Fleet…"; no keychain answers here.
+#include "CompareWindow.h"
 #include "DeviceLink.h"
 #include "FleetDialog.h"
 #include "FleetJournals.h"
@@ -17,6 +18,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -110,6 +112,16 @@ private slots:
         for (int row = 0; row < FormVisit->GridVisits->rowCount(); ++row)
             starts << FormVisit->GridVisits->item(row, 0)->text();
         QVERIFY2(starts.filter(QLatin1String(", J. Smit")).size() == 1, qPrintable(starts.join(" | ")));
+        // Its departure compares with the controller now.
+        FormVisit->ButtonCompare->click();
+        const int departure = FormCompare->ComboRight->findText(QStringLiteral(" Block A roof, J. Smit"), Qt::MatchEndsWith);
+        QVERIFY2(departure >= 0 && FormCompare->ComboRight->itemText(departure).startsWith(QLatin1String("Departure ")),
+                 qPrintable(FormCompare->ComboRight->itemText(departure)));
+        FormCompare->ComboLeft->setCurrentIndex(0); // the controller now
+        FormCompare->ComboRight->setCurrentIndex(departure);
+        QCOMPARE(FormCompare->GridRows->rowCount(), 1);
+        QCOMPARE(FormCompare->GridRows->item(0, 0)->text(), QStringLiteral("M02.01"));
+        FormCompare->close();
         // It reports as a visit of this laptop does.
         ScriptedDialogs script;
         QTemporaryDir reports;
