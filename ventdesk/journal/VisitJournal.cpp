@@ -115,7 +115,7 @@ void VisitJournal::listenTo(const ValueNews& news, std::function<int()> portNumb
         if (source == ControlsSource::ReadFromController)
             controlBlockRead();
         else if (source == ControlsSource::ConfirmedByController)
-            beforeRedraw();
+            waitUntilSendOnDisk();
     });
     // A rest while Find searches is no loss; a change of device is journalled as one.
     connect(&news, &ValueNews::valuesTurnedStale, this, [this](StaleReason why) {
@@ -291,7 +291,7 @@ void VisitJournal::settingsReplyChecked(bool held)
     if (!m_pendingSettings)
         return;
     sendOutcome(*std::exchange(m_pendingSettings, std::nullopt), held, std::nullopt);
-    beforeRedraw(); // the status line calls them confirmed next
+    waitUntilSendOnDisk(); // the status line calls them confirmed next
 }
 
 // Writes journalled ahead by a ventdesk that ended before their outcome: said now, once,
@@ -317,7 +317,7 @@ void VisitJournal::closeWritesOfEndedRuns(qsizetype found)
     }
 }
 
-void VisitJournal::beforeRedraw()
+void VisitJournal::waitUntilSendOnDisk()
 {
     if (!m_sendUnsynced)
         return;

@@ -62,8 +62,8 @@ public:
     void writeEchoChecked(std::span<const int32_t> echo, bool confirmed);
     void secondWriteDue(bool settingsGoOut);
     void settingsReplyChecked(bool held);
-    // Before the pages show a write as done: a "send" line is on the disk first.
-    void beforeRedraw();
+    // Waits until the last "send" line is on the disk: before the pages show a write as done.
+    void waitUntilSendOnDisk();
 
     // The engineer's.
     void controlsLoaded(const QString& path, const IdValues& before, bool beforeKnown);

@@ -42,7 +42,7 @@ private:
     QStringList m_pending; // lines to append after them
 };
 
-// The uploader's only window: port, rate and file choice, upload (with or without the
+// ventflash's only window, the uploader's: port, rate and file choice, upload (with or without the
 // read-back that verifies it) and STOP, the progress of an upload (a bar, its text and
 // the percentage in the title), the action log (Memo1) and the receive log (Memo2).
 // Port number, rate, verify and file name are kept in "default.ini" beside the program (on

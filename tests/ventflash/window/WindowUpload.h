@@ -73,7 +73,9 @@ inline WindowUpload uploadThroughWindow(int port, const QString& hexPath, const 
         }
     }
     [&] { QVERIFY2(ended(), qPrintable(QStringLiteral("the upload made no progress for %1 s").arg(stallMs / 1000))); }();
-    QTest::qWait(100); // the display follows the exchange within 50 ms
+    // The display follows the exchange at its own pace: the choices that an upload locks
+    // come free in the same refresh that shows how it ended.
+    [&] { QTRY_VERIFY2(baud->isEnabled(), "the display did not show the upload's end"); }();
     result.log = memo->toPlainText().split(QLatin1Char('\n'));
     result.progressText = text->text();
     result.progressValue = bar->value();
