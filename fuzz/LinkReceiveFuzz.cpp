@@ -17,7 +17,6 @@ namespace {
 
 class SilentView final : public LinkView {
 public:
-    void showPortOpen(bool) override {}
     void showReceived(int count) override { check(count); }
     void showStatus(const char*, StatusColour) override {}
     void enableTransfer(bool) override {}

@@ -1,19 +1,29 @@
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 
 // A serial line as both programs use it: one port number, line settings, open and
-// close, one byte out, and an event carrying what has arrived.
+// close, whole buffers out, an event carrying what has arrived, and one when the line
+// closes, with why.
 // ComPort is the real one; tests use FakeSerialLine or a pseudo-terminal.
 //
 // Contract: never throws; a failed open leaves the line closed; dataReceived is
 // delivered on the GUI thread and carries every byte that arrived since the one before
 // it, in order, as one piece: a reader takes it whole, and nothing is left to fetch.
+// closed() follows every close of an open line, whoever closed it, so that a reader
+// learns of a device gone away without asking at every tick.
 class SerialLine : public QObject {
     Q_OBJECT
 public:
     enum class Parity { None, Even };
+    // Why an open line closed.
+    enum class CloseReason {
+        Requested,  // close(), or open() starting afresh
+        DeviceGone, // unplugged, its program ended, or it failed: closedReason() says which
+    };
+    Q_ENUM(CloseReason)
 
     using QObject::QObject;
     ~SerialLine() override = default;
@@ -39,8 +49,8 @@ public:
     // True while the line is open on another device than the one its number names now.
     virtual bool namesAnotherDevice() const { return false; }
 
-    // Queues one byte for sending and returns at once; does nothing while closed.
-    virtual void putChar(quint8 byte) = 0;
+    // Queues `bytes` for sending, in order, and returns at once; does nothing while closed.
+    virtual void write(QByteArrayView bytes) = 0;
 
     // A reader that looks at what arrived only on a timer of its own holds it: the line
     // then gathers what arrives until deliverHeld() and costs no wake-up while the bytes
@@ -58,6 +68,8 @@ public:
 signals:
     // Never empty.
     void dataReceived(const QByteArray& bytes);
+    // The line was open and is closed now; not emitted while the line is destroyed.
+    void closed(SerialLine::CloseReason reason);
 
 protected:
     virtual void holdingChanged() {}

@@ -85,28 +85,45 @@ bool ComPort::open()
     close();
     const QString path = m_devicePath.isEmpty() ? devicePath(m_number) : m_devicePath;
     if (path.isEmpty()) {
-        m_closedReason = PortFailureText(PortFailure::NoNumber, path);
+        setFailure(PortFailure::NoNumber, path);
         return false;
     }
 #ifndef Q_OS_WIN
     if (!standsThere(path)) { // only a link seen before and gone since is named so
-        m_closedReason = PortFailureText(PortFailure::LinkGone, path);
+        setFailure(PortFailure::LinkGone, path);
         return false;
     }
 #endif
     return openDevice(path);
 }
 
-bool ComPort::heldElsewhere() const
+bool ComPort::heldElsewhere() const { return !isOpen() && m_failure == PortFailure::Busy; }
+
+void ComPort::setFailure(PortFailure failure, const QString& device, const QString& detail)
 {
-    return !isOpen() && m_closedReason == PortFailureText(PortFailure::Busy, m_device);
+    m_failure = failure;
+    m_closedReason = PortFailureText(failure, device, detail);
+}
+
+void ComPort::clearFailure()
+{
+    m_failure.reset();
+    m_closedReason.clear();
+}
+
+void ComPort::close()
+{
+    if (closeNative())
+        emit closed(CloseReason::Requested);
 }
 
 void ComPort::deviceGone()
 {
-    if (isOpen())
-        m_closedReason = PortFailureText(PortFailure::Gone, m_device);
-    close();
+    if (!isOpen())
+        return;
+    setFailure(PortFailure::Gone, m_device);
+    closeNative();
+    emit closed(CloseReason::DeviceGone);
 }
 
 QString PortFailureText(PortFailure failure, const QString& device, const QString& detail)

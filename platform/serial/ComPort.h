@@ -4,6 +4,12 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+
+// Why a port could not be opened, as the windows say it.
+// LinkGone: the COMn link that named the device in this run is no more; NotOwned: a
+// pseudo-terminal of another user.
+enum class PortFailure { NoNumber, NoDevice, NoPermission, Busy, SettingsRefused, Gone, LinkGone, NotOwned, Other };
 
 // The serial port of the PC, by number as the engineer knows it.
 //
@@ -42,7 +48,7 @@ public:
     QString closedReason() const override { return isOpen() ? QString() : m_closedReason; }
     bool heldElsewhere() const override;
 
-    void putChar(quint8 byte) override;
+    void write(QByteArrayView bytes) override;
     void deliverHeld() override;
 
     // The folder that holds the COMn links.
@@ -60,8 +66,14 @@ private:
     struct Native;
     bool openDevice(const QString& path);
     bool applyLineSettings();
-    // The device went away while the port was open: closes it and says so in closedReason.
+    // Closes the backend's side of an open port (nothing when closed); true when it was open.
+    bool closeNative();
+    // The device went away while the port was open: closes it, says so in closedReason and
+    // tells closed().
     void deviceGone();
+    // Why the port is not open, in words (closedReason) and as a code (heldElsewhere).
+    void setFailure(PortFailure failure, const QString& device, const QString& detail = {});
+    void clearFailure();
 
     std::unique_ptr<Native> m_native;
     int m_number = 0;
@@ -69,16 +81,13 @@ private:
     Parity m_parity = Parity::None;
     QString m_device; // what the port's name led to when it opened
     QString m_closedReason;
+    std::optional<PortFailure> m_failure; // what m_closedReason says
     QString m_devicePath;
 };
 
 // The highest number Windows gives a COM port: USB adapters often get COM17 and above.
 constexpr int HighestWindowsPortNumber = 256;
 
-// Why a port could not be opened, as the windows say it.
-// LinkGone: the COMn link that named the device in this run is no more; NotOwned: a
-// pseudo-terminal of another user.
-enum class PortFailure { NoNumber, NoDevice, NoPermission, Busy, SettingsRefused, Gone, LinkGone, NotOwned, Other };
 // `device` names the device node (or COMn on Windows); `detail` is the system's own
 // words, used for Other.
 QString PortFailureText(PortFailure failure, const QString& device, const QString& detail = {});

@@ -11,13 +11,26 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
+// What arrives is read from a descriptor of our own, watched by a notifier of our own,
+// so that a reader that holds (ventdesk's tick) is woken by nothing while a frame comes
+// in: the port itself is opened for writing only and reads nothing.
 struct ComPort::Native {
-    explicit Native(ComPort* owner) : port(*new QSerialPort(owner)) {}
-    QSerialPort& port; // a child of the ComPort, which deletes it
+    explicit Native(ComPort& line)
+        : owner(line), port(*new QSerialPort(&line)), reader(*new QSocketNotifier(QSocketNotifier::Read, &line))
+    {
+    }
+    // Delivers what came; closes the port when the device answers that it is gone.
+    void readWhatCame();
+
+    ComPort& owner;
+    QSerialPort& port;       // line settings, control lines and what goes out; a child of the ComPort
+    QSocketNotifier& reader; // on `device` while the port is open and nobody holds; a child too
     bool pseudoTerminal = false;
-    int lock = -1; // the device node, open only to hold its lock while the port is open
+    // The device node, open while the port is: it holds the node's lock, and what arrives is read from it.
+    int device = -1;
 };
 
 namespace {
@@ -27,9 +40,9 @@ enum class DeviceLock { Taken, HeldElsewhere, NotOpened };
 // Both programs take an advisory lock on the device node itself before they open a port,
 // and keep it while the port is open: a lock on the node holds whatever name led there
 // (COMn, a /dev/serial/by-id link, the node). Qt's own lock file goes by the name the
-// port is opened by, and the terminal's exclusive mode does not stop root. Taken on a
-// descriptor of its own, so that a port found busy is never opened: opening it would set
-// its line to this program's settings under the program that holds it.
+// port is opened by, and the terminal's exclusive mode does not stop root. Taken on the
+// descriptor that reads, before the port opens, so that a port found busy is never opened:
+// opening it would set its line to this program's settings under the program that holds it.
 // A node that cannot be opened here is left to the port's own open, which says why.
 DeviceLock lockDevice(const QString& device, int* lock)
 {
@@ -52,26 +65,30 @@ void unlockDevice(int* lock)
     *lock = -1;
 }
 
+struct OpenFailure {
+    PortFailure failure;
+    QString device; // as the words name it
+};
+
 // Why opening `path` (which led to `device`) failed, from the port's error and the device node.
-QString openFailure(const QSerialPort& port, const QString& path, const QString& device)
+OpenFailure openFailure(const QSerialPort& port, const QString& path, const QString& device)
 {
     switch (port.error()) {
     case QSerialPort::DeviceNotFoundError: {
         const QString target = QFileInfo(path).isSymLink() ? QFileInfo(path).symLinkTarget() : path;
         // A simulator's pseudo-terminal is not unplugged: it ended (killed, it left its link).
-        return PortFailureText(target.startsWith(QLatin1String("/dev/pts/")) ? PortFailure::Gone : PortFailure::NoDevice,
-                               target);
+        return {target.startsWith(QLatin1String("/dev/pts/")) ? PortFailure::Gone : PortFailure::NoDevice, target};
     }
     case QSerialPort::PermissionError:
         // Qt gives the same error for a node the user may not open and for one that
         // another program holds (its lock file); the node's own rights tell them apart.
         if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0 && errno == EACCES)
-            return PortFailureText(PortFailure::NoPermission, device);
-        return PortFailureText(PortFailure::Busy, device);
+            return {PortFailure::NoPermission, device};
+        return {PortFailure::Busy, device};
     case QSerialPort::OpenError:
-        return PortFailureText(PortFailure::Busy, device);
+        return {PortFailure::Busy, device};
     default:
-        return PortFailureText(PortFailure::Other, device, port.errorString());
+        return {PortFailure::Other, device};
     }
 }
 
@@ -102,20 +119,54 @@ bool raiseControlLines(QSerialPort& port, bool pseudoTerminal)
     return (dtr && rts) || pseudoTerminal;
 }
 
+// A port opened for writing only is set up with its receiver off (CREAD clear), and the
+// bytes read from our own descriptor need it on: switched on after every change of the
+// line settings.
+bool switchReceiverOn(int fd)
+{
+    termios settings{};
+    if (::tcgetattr(fd, &settings) != 0)
+        return false;
+    if (settings.c_cflag & CREAD)
+        return true;
+    settings.c_cflag |= CREAD;
+    return ::tcsetattr(fd, TCSANOW, &settings) == 0;
+}
+
+// Everything the device holds now, without waiting; `gone` when it answers that it is no
+// more: a pseudo-terminal whose other end closed answers EIO, a pulled adapter an end of
+// file with a hang-up, which poll tells (an empty line answers EAGAIN).
+QByteArray readAvailable(int fd, bool* gone)
+{
+    QByteArray bytes;
+    char chunk[4096];
+    *gone = false;
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got > 0) {
+            bytes.append(chunk, got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        *gone = got < 0 && errno != EAGAIN && errno != EWOULDBLOCK;
+        break;
+    }
+    pollfd state{fd, POLLIN, 0};
+    *gone = *gone || (::poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR | POLLNVAL)));
+    return bytes;
+}
+
 } // namespace
 
-ComPort::ComPort(QObject* parent) : SerialLine(parent), m_native(std::make_unique<Native>(this))
+ComPort::ComPort(QObject* parent) : SerialLine(parent), m_native(std::make_unique<Native>(*this))
 {
-    QSerialPort* port = &m_native->port;
-    connect(port, &QSerialPort::readyRead, this, [this, port] {
-        const QByteArray bytes = port->readAll();
-        if (!bytes.isEmpty())
-            emit dataReceived(bytes);
-    });
+    m_native->reader.setEnabled(false);
+    connect(&m_native->reader, &QSocketNotifier::activated, this, [this] { m_native->readWhatCame(); });
     // A real adapter that goes away reports ResourceError; a pseudo-terminal whose other
     // end has closed reports ReadError (EIO) and stays open. Both mean the device is gone.
-    // Queued, so that the port is not closed inside QSerialPort's own read handling.
-    connect(port, &QSerialPort::errorOccurred, this,
+    // Queued, so that the port is not closed inside QSerialPort's own handling.
+    connect(&m_native->port, &QSerialPort::errorOccurred, this,
             [this](QSerialPort::SerialPortError error) {
                 if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
                     deviceGone();
@@ -123,7 +174,7 @@ ComPort::ComPort(QObject* parent) : SerialLine(parent), m_native(std::make_uniqu
             Qt::QueuedConnection);
 }
 
-ComPort::~ComPort() { close(); }
+ComPort::~ComPort() { closeNative(); }
 
 bool ComPort::openDevice(const QString& path)
 {
@@ -131,33 +182,43 @@ bool ComPort::openDevice(const QString& path)
     m_device = QFileInfo(path).canonicalFilePath();
     m_native->pseudoTerminal = m_device.startsWith(QStringLiteral("/dev/pts/"));
     if (m_native->pseudoTerminal && !ownedByUser(m_device)) {
-        m_closedReason = PortFailureText(PortFailure::NotOwned, m_device);
+        setFailure(PortFailure::NotOwned, m_device);
         return false;
     }
-    if (!m_device.isEmpty() && lockDevice(m_device, &m_native->lock) == DeviceLock::HeldElsewhere) {
-        m_closedReason = PortFailureText(PortFailure::Busy, m_device);
+    if (!m_device.isEmpty() && lockDevice(m_device, &m_native->device) == DeviceLock::HeldElsewhere) {
+        setFailure(PortFailure::Busy, m_device);
         return false;
     }
     port.setPortName(path);
-    if (!port.open(QIODevice::ReadWrite)) {
-        m_closedReason = openFailure(port, path, m_device.isEmpty() ? path : m_device);
+    if (!port.open(QIODevice::WriteOnly)) {
+        const OpenFailure failure = openFailure(port, path, m_device.isEmpty() ? path : m_device);
+        setFailure(failure.failure, failure.device, port.errorString());
         port.clearError();
-        unlockDevice(&m_native->lock);
+        unlockDevice(&m_native->device);
         return false;
     }
-    if (m_native->pseudoTerminal && !ownedByUser(port.handle())) {
-        close();
-        m_closedReason = PortFailureText(PortFailure::NotOwned, m_device);
+    // The port opened for writing where the node could not be opened for reading too.
+    if (m_native->device < 0) {
+        closeNative();
+        setFailure(PortFailure::NoPermission, m_device);
         return false;
     }
-    const bool ok = applyLineSettings() && raiseControlLines(port, m_native->pseudoTerminal);
-    if (!ok)
-        close();
-    else
-        holdingChanged();
-    m_closedReason = ok ? QString() : PortFailureText(PortFailure::SettingsRefused, path);
+    if (m_native->pseudoTerminal && !ownedByUser(m_native->device)) {
+        closeNative();
+        setFailure(PortFailure::NotOwned, m_device);
+        return false;
+    }
+    if (!applyLineSettings() || !raiseControlLines(port, m_native->pseudoTerminal)) {
+        closeNative();
+        setFailure(PortFailure::SettingsRefused, path);
+        port.clearError();
+        return false;
+    }
+    clearFailure();
     port.clearError();
-    return ok;
+    m_native->reader.setSocket(m_native->device); // which leaves it off
+    holdingChanged();
+    return true;
 }
 
 // Pseudo-terminals carry bytes without parity and Linux refuses the flag on them; the
@@ -168,14 +229,17 @@ bool ComPort::applyLineSettings()
     const auto parity = m_parity == Parity::Even ? QSerialPort::EvenParity : QSerialPort::NoParity;
     return port.setBaudRate(m_baud) && port.setDataBits(QSerialPort::Data8) && port.setStopBits(QSerialPort::OneStop)
         && port.setFlowControl(QSerialPort::NoFlowControl)
-        && (port.setParity(parity) || m_native->pseudoTerminal);
+        && (port.setParity(parity) || m_native->pseudoTerminal) && switchReceiverOn(m_native->device);
 }
 
-void ComPort::close()
+bool ComPort::closeNative()
 {
-    if (m_native->port.isOpen())
+    const bool wasOpen = m_native->port.isOpen();
+    m_native->reader.setEnabled(false); // before its descriptor closes
+    if (wasOpen)
         m_native->port.close();
-    unlockDevice(&m_native->lock);
+    unlockDevice(&m_native->device);
+    return wasOpen;
 }
 
 bool ComPort::isOpen() const { return m_native->port.isOpen(); }
@@ -185,54 +249,29 @@ bool ComPort::namesAnotherDevice() const
     return isOpen() && QFileInfo(devicePath(m_number)).canonicalFilePath() != m_device;
 }
 
-// While holding, QSerialPort's watch on the device rests (its read notifier is the one
-// Read notifier among its children; it stays off for as long as nobody reads through
-// QSerialPort), and deliverHeld() reads the device itself: nothing wakes the program while
-// the bytes of a frame come in.
-void ComPort::holdingChanged()
+// While holding, nothing watches the device: deliverHeld() reads it.
+void ComPort::holdingChanged() { m_native->reader.setEnabled(isOpen() && !holding()); }
+
+void ComPort::Native::readWhatCame()
 {
-    const auto notifiers = m_native->port.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly);
-    for (QSocketNotifier* notifier : notifiers)
-        if (notifier->type() == QSocketNotifier::Read)
-            notifier->setEnabled(!holding());
+    if (!port.isOpen())
+        return;
+    bool gone = false;
+    const QByteArray bytes = readAvailable(device, &gone);
+    if (!bytes.isEmpty())
+        emit owner.dataReceived(bytes);
+    if (gone)
+        owner.deviceGone();
 }
 
 void ComPort::deliverHeld()
 {
-    QSerialPort& port = m_native->port;
-    if (!holding() || !port.isOpen())
-        return;
-    QByteArray bytes;
-    if (port.bytesAvailable() > 0) { // what QSerialPort took before its watch rested
-        bytes = port.readAll();
-        holdingChanged(); // reading through it woke the watch
-    }
-    const int fd = port.handle();
-    char chunk[4096];
-    bool gone = false;
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got > 0) {
-            bytes.append(chunk, got);
-            continue;
-        }
-        if (got < 0 && errno == EINTR)
-            continue;
-        // A pseudo-terminal whose other end closed answers EIO; an empty line answers 0
-        // (or EAGAIN), and a pulled adapter 0 with a hang-up, which poll tells.
-        gone = got < 0 && errno != EAGAIN && errno != EWOULDBLOCK;
-        break;
-    }
-    pollfd state{fd, POLLIN, 0};
-    gone = gone || (::poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR | POLLNVAL)));
-    if (!bytes.isEmpty())
-        emit dataReceived(bytes);
-    if (gone && port.isOpen())
-        deviceGone();
+    if (holding())
+        m_native->readWhatCame();
 }
 
-void ComPort::putChar(quint8 byte)
+void ComPort::write(QByteArrayView bytes)
 {
-    if (m_native->port.isOpen())
-        m_native->port.putChar(static_cast<char>(byte));
+    if (m_native->port.isOpen() && !bytes.isEmpty())
+        m_native->port.write(bytes.data(), bytes.size());
 }

@@ -78,16 +78,17 @@ QString systemMessage(DWORD code)
     return message;
 }
 
-QString openFailure(DWORD code, const QString& device)
+// What Windows answers for a port that another program holds is ERROR_ACCESS_DENIED.
+PortFailure openFailure(DWORD code)
 {
     switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-        return PortFailureText(PortFailure::NoDevice, device);
-    case ERROR_ACCESS_DENIED: // what Windows answers for a port that another program holds
-        return PortFailureText(PortFailure::Busy, device);
+        return PortFailure::NoDevice;
+    case ERROR_ACCESS_DENIED:
+        return PortFailure::Busy;
     default:
-        return PortFailureText(PortFailure::Other, device, systemMessage(code));
+        return PortFailure::Other;
     }
 }
 
@@ -329,7 +330,7 @@ ComPort::ComPort(QObject* parent) : SerialLine(parent), m_native(std::make_uniqu
     });
 }
 
-ComPort::~ComPort() { close(); }
+ComPort::~ComPort() { closeNative(); }
 
 bool ComPort::openDevice(const QString& path)
 {
@@ -338,7 +339,8 @@ bool ComPort::openDevice(const QString& path)
     const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(name.utf16()), GENERIC_READ | GENERIC_WRITE, 0,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        m_closedReason = openFailure(GetLastError(), path);
+        const DWORD code = GetLastError();
+        setFailure(openFailure(code), path, systemMessage(code));
         return false;
     }
     Native& native = *m_native;
@@ -350,8 +352,8 @@ bool ComPort::openDevice(const QString& path)
     SetupComm(handle, DriverQueueBytes, DriverQueueBytes);
     PurgeComm(handle, PURGE_RXCLEAR | PURGE_TXCLEAR);
     if (!applyLineSettings() || !native.deviceAnswers()) {
-        close();
-        m_closedReason = PortFailureText(PortFailure::SettingsRefused, path);
+        closeNative();
+        setFailure(PortFailure::SettingsRefused, path);
         return false;
     }
     native.readNotifier.setHandle(native.readRequest->event);
@@ -359,11 +361,11 @@ bool ComPort::openDevice(const QString& path)
     native.readNotifier.setEnabled(true);
     native.writeNotifier.setEnabled(true);
     if (!native.startRead()) {
-        close();
-        m_closedReason = PortFailureText(PortFailure::Gone, path);
+        closeNative();
+        setFailure(PortFailure::Gone, path);
         return false;
     }
-    m_closedReason.clear();
+    clearFailure();
     return true;
 }
 
@@ -401,10 +403,12 @@ bool ComPort::applyLineSettings()
     return m_native->setTimeouts();
 }
 
-void ComPort::close()
+bool ComPort::closeNative()
 {
-    if (isOpen())
-        m_native->close();
+    if (!isOpen())
+        return false;
+    m_native->close();
+    return true;
 }
 
 bool ComPort::isOpen() const { return m_native->handle != INVALID_HANDLE_VALUE; }
@@ -412,11 +416,11 @@ bool ComPort::isOpen() const { return m_native->handle != INVALID_HANDLE_VALUE; 
 // COMn names the same device for as long as the port is open: Windows has no links to move.
 bool ComPort::namesAnotherDevice() const { return false; }
 
-void ComPort::putChar(quint8 byte)
+void ComPort::write(QByteArrayView bytes)
 {
-    if (!isOpen())
+    if (!isOpen() || bytes.isEmpty())
         return;
-    m_native->queued.append(char(byte));
+    m_native->queued.append(bytes);
     if (m_native->flushPosted)
         return;
     m_native->flushPosted = true;

@@ -20,6 +20,7 @@ bool FakeSerialLine::setParity(Parity parity)
 
 bool FakeSerialLine::open()
 {
+    close();
     ++openCount;
     held.clear();
     refusedAsBusy = busyDevices.contains(devicePathSet);
@@ -30,14 +31,16 @@ bool FakeSerialLine::open()
 // What arrived and was not delivered goes with the device, as on a real port.
 void FakeSerialLine::close()
 {
-    opened = false;
-    held.clear();
+    if (std::exchange(opened, false))
+        emit closed(CloseReason::Requested);
 }
 
-void FakeSerialLine::putChar(quint8 byte)
+void FakeSerialLine::write(QByteArrayView bytes)
 {
-    if (opened)
-        written.append(static_cast<char>(byte));
+    if (!opened || bytes.isEmpty())
+        return;
+    written.append(bytes);
+    ++writeCalls;
 }
 
 void FakeSerialLine::inject(const QByteArray& bytes)
@@ -71,6 +74,7 @@ QByteArray FakeSerialLine::takeWritten()
 
 void FakeSerialLine::disappear()
 {
-    opened = false;
     held.clear();
+    if (std::exchange(opened, false))
+        emit closed(CloseReason::DeviceGone);
 }

@@ -12,7 +12,7 @@
 //                                                       // each piece one event
 //   line.injectInPieces(reply, 1);                // or in pieces of a given size;
 //                                                 // a holding line keeps them for deliverHeld()
-//   line.disappear();                             // the device is pulled out
+//   line.disappear();                             // the device is pulled out: closed(DeviceGone)
 //   line.busyDevices << "/dev/ttyUSB0";           // another program holds that device
 class FakeSerialLine final : public SerialLine {
     Q_OBJECT
@@ -29,7 +29,7 @@ public:
     bool isOpen() const override { return opened; }
     bool heldElsewhere() const override { return refusedAsBusy; }
     bool namesAnotherDevice() const override { return opened && namesAnother; }
-    void putChar(quint8 byte) override;
+    void write(QByteArrayView bytes) override;
 
     void deliverHeld() override;
 
@@ -40,8 +40,10 @@ public:
     void injectInPieces(const QByteArray& bytes, int size);
     // Everything written since the last call.
     QByteArray takeWritten();
-    // The device goes away: the line closes.
+    // The device goes away: the line closes, and says so.
     void disappear();
+    // Calls of write() that wrote anything since the start.
+    int writeCalls = 0;
 
     bool failOpen = false;        // open() refuses
     bool failSettings = false;    // setBaudRate()/setParity() refuse

@@ -19,6 +19,7 @@ PortController::PortController(SerialLine* line, PortStateLabel* label, QToolBut
 {
     setObjectName(QStringLiteral("PortControl"));
     m_line->setParent(this);
+    connect(m_line, &SerialLine::closed, this, &PortController::showState);
     connect(m_listButton, &QToolButton::clicked, this, &PortController::pick);
     m_reopenTimer->setObjectName(QStringLiteral("TimerReopen"));
     m_reopenTimer->setInterval(ReopenPeriodMs);

@@ -10,7 +10,7 @@ class QWidget;
 struct SerialPortEntry;
 
 // The serial port behind a port number, as both programs handle it: the line, "Open" or
-// "Closed" with why it is closed, the "…" list that ties the number to a device, and the
+// "Closed" with why it is closed (kept true by the controller alone), the "…" list that ties the number to a device, and the
 // retry every 2 s of a port that is closed or that its number no longer names. The
 // number box is the window's own: it calls choose(), and shows a number that the list
 // gave through numberPicked().
@@ -59,9 +59,6 @@ public:
     // upload or a search under way must not be cut off by a reopen or a new link.
     void setHeld(bool held);
     bool held() const { return m_held; }
-    // "Open" or "Closed" and why, as the line is now (it closes by itself when its device
-    // goes away, so the windows call this at their ticks too).
-    void showState();
 
 signals:
     void deviceChanged();
@@ -70,6 +67,9 @@ signals:
     void numberPicked(int number);
 
 private:
+    // "Open" or "Closed" and why, as the line is now: after every open tried here, and
+    // whenever the line tells that it closed (by itself, when its device went away).
+    void showState();
     void openLine();
     // After a pick: another number goes to the window, the same one opens afresh.
     void follow(int picked);

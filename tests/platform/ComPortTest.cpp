@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -33,7 +34,7 @@ private slots:
     void openThroughLink_carriesEveryByteValueBothWays();
     void evenParity_isAcceptedOnAPseudoTerminal();
     void dtrAndRts_areSwitchedOnAtEveryOpen();
-    void farEndClosing_closesThePort();
+    void farEndClosing_closesThePort_andSaysSoOnce();
     void holding_gathersEveryPiece_untilDeliverHeld_andFindsTheFarEndGone();
     void unopenablePort_staysClosedWithoutFuss_data();
     void unopenablePort_staysClosedWithoutFuss();
@@ -102,8 +103,7 @@ void ComPortTest::openThroughLink_carriesEveryByteValueBothWays()
         QVERIFY(port.open());
         QVERIFY(port.isOpen());
 
-        for (char c : all)
-            port.putChar(static_cast<quint8>(c));
+        port.write(all);
         QByteArray out;
         QTRY_VERIFY_WITH_TIMEOUT(([&] {
             uint8_t buffer[512];
@@ -149,24 +149,50 @@ void ComPortTest::dtrAndRts_areSwitchedOnAtEveryOpen()
     emulatedmodemlines::setEnabled(false);
 }
 
-void ComPortTest::farEndClosing_closesThePort()
+// The line tells of every close once, with its reason; nothing while it is destroyed.
+void ComPortTest::farEndClosing_closesThePort_andSaysSoOnce()
 {
-    ComPort port;
-    port.setPortNumber(3);
-    QVERIFY(port.open());
+    auto port = std::make_unique<ComPort>();
+    QSignalSpy closed(port.get(), &SerialLine::closed);
+    port->setPortNumber(3);
+    QVERIFY(port->open());
+    QVERIFY(port->open()); // afresh: the open line closes first
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(closed.takeFirst().first().value<SerialLine::CloseReason>(), SerialLine::CloseReason::Requested);
     pty.close();
-    QTRY_VERIFY_WITH_TIMEOUT(!port.isOpen(), 5000);
-    port.putChar(0x55); // harmless once closed
+    QTRY_VERIFY_WITH_TIMEOUT(!port->isOpen(), 5000);
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(closed.takeFirst().first().value<SerialLine::CloseReason>(), SerialLine::CloseReason::DeviceGone);
+    port->write("\x55"); // harmless once closed
+    port->close();
+    QCoreApplication::processEvents();
+    QCOMPARE(closed.count(), 0);
+
+    PseudoTerminal again;
+    QString error;
+    QVERIFY2(again.open(&error) && again.linkAsPort(3, &error), qPrintable(error));
+    QVERIFY(port->open());
+    port.reset();
+    QCOMPARE(closed.count(), 0);
 }
 
-// The event loop runs while the pieces come, and nothing is delivered until asked for;
-// then everything comes as one piece, in order, after every reopen too.
+// Bytes that the device holds and nobody took, as the terminal counts them.
+static int waitingInTheTerminal(ComPort& port)
+{
+    int count = 0;
+    return ::ioctl(port.findChild<QSerialPort*>()->handle(), TIOCINQ, &count) == 0 ? count : -1;
+}
+
+// While it holds, the line delivers nothing however long the event loop runs with bytes
+// waiting, and then everything as one piece, in order, after every reopen too; the
+// device gone is found by deliverHeld.
 void ComPortTest::holding_gathersEveryPiece_untilDeliverHeld_andFindsTheFarEndGone()
 {
     ComPort port;
     port.setPortNumber(3);
     port.setHolding(true);
     QSignalSpy data(&port, &SerialLine::dataReceived);
+    QSignalSpy closed(&port, &SerialLine::closed);
     for (int round = 0; round < 2; ++round) {
         QVERIFY(port.open());
         QByteArray sent;
@@ -174,7 +200,7 @@ void ComPortTest::holding_gathersEveryPiece_untilDeliverHeld_andFindsTheFarEndGo
             const QByteArray bytes(20 + piece, static_cast<char>(0x80 + 16 * round + piece));
             QCOMPARE(pty.write(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size())), int(bytes.size()));
             sent += bytes;
-            QTest::qWait(20);
+            QTRY_COMPARE_WITH_TIMEOUT(waitingInTheTerminal(port), int(sent.size()), 5000);
         }
         QCOMPARE(data.count(), 0);
         port.deliverHeld();
@@ -184,14 +210,15 @@ void ComPortTest::holding_gathersEveryPiece_untilDeliverHeld_andFindsTheFarEndGo
         QCOMPARE(data.count(), 0);
         port.close();
     }
+    closed.clear();
 
     QVERIFY(port.open());
     pty.close();
-    QTest::qWait(20);
-    QVERIFY(port.isOpen()); // nobody watches the device while it holds
-    port.deliverHeld();
-    QVERIFY(!port.isOpen());
+    QTRY_VERIFY_WITH_TIMEOUT((port.deliverHeld(), !port.isOpen()), 5000);
     QVERIFY2(port.closedReason().startsWith(QStringLiteral("The device went away")), qPrintable(port.closedReason()));
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(closed.takeFirst().first().value<SerialLine::CloseReason>(), SerialLine::CloseReason::DeviceGone);
+    QCOMPARE(data.count(), 0);
 }
 
 void ComPortTest::unopenablePort_staysClosedWithoutFuss_data()

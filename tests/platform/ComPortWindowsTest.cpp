@@ -62,7 +62,7 @@ private slots:
         QVERIFY(!port.open());
         QVERIFY(!port.isOpen());
         QCOMPARE(port.closedReason(), reason);
-        port.putChar(0x55); // harmless while closed
+        port.write("\x55"); // harmless while closed
         QTest::qWait(20);   // several ticks of the timer that reads, were it running
         QCOMPARE(data.count(), 0);
         QVERIFY(!port.isOpen());
@@ -99,14 +99,16 @@ private slots:
     void writeThatIsNeverTaken_closesThePortAsGone()
     {
         // Far more than a pseudo-terminal holds once nobody reads it.
-        for (int i = 0; i < 256 * 1024; ++i)
-            port->putChar(quint8(i));
+        QByteArray bytes(256 * 1024, Qt::Uninitialized);
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i);
+        port->write(bytes);
         QElapsedTimer wall;
         wall.start();
         QTRY_VERIFY_WITH_TIMEOUT(!port->isOpen(), 60000);
         QCOMPARE(port->closedReason(), PortFailureText(PortFailure::Gone, stalledPort()));
         qInfo("the stalled write closed the port after %lld ms", wall.elapsed());
-        port->putChar(0x55); // harmless once closed
+        port->write("\x55"); // harmless once closed
         QVERIFY(!port->isOpen());
     }
 

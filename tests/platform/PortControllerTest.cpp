@@ -60,6 +60,21 @@ private slots:
         QCOMPARE(changes->size(), 3);
     }
 
+    // The label follows the line without being asked: a device gone shows at once.
+    void lineClosing_showsClosedAtOnce_whoeverClosedIt()
+    {
+        for (const bool gone : {true, false}) {
+            control->choose(2);
+            QCOMPARE(label->text(), QStringLiteral("Open"));
+            if (gone)
+                line->disappear();
+            else
+                line->close(); // as a search does while it tries the port
+            QCOMPARE(label->text(), QStringLiteral("Closed"));
+        }
+        QCOMPARE(changes->size(), 2); // only the chosen numbers: a close alone changes no device
+    }
+
     // Only a retry that leaves the device it was open on, or opens the port afresh, says so:
     // the port left alone on its device keeps what was read through it.
     void retry_reopensOnlyALostPort_andSaysWhenTheDeviceMayHaveChanged_data()

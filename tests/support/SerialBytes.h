@@ -17,10 +17,9 @@ inline QByteArray receiveBytes(SerialLine& port, int count, int waitMs = 5000)
     return got;
 }
 
-// Writes every byte of `bytes` to `port`.
+// Writes every byte of `bytes` to `port`, in one write.
 template <typename Bytes>
 void sendBytes(SerialLine& port, const Bytes& bytes)
 {
-    for (const auto byte : bytes)
-        port.putChar(static_cast<quint8>(byte));
+    port.write(QByteArrayView(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
 }

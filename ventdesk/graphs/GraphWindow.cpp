@@ -6,6 +6,7 @@
 #include "GraphCanvas.h"
 #include "Graphs.h"
 #include "FileAccess.h"
+#include "PageRows.h"
 #include "ValueStore.h"
 
 #include <QAction>
@@ -100,6 +101,15 @@ TForm4::TForm4(QWidget* parent)
     LabelSettingsNotRead->setFont(bold);
     LabelSettingsNotRead->setVisible(ControlBlockKnown == 0);
 
+    // In the pages' stale grey, as the values would be drawn if they were drawn.
+    LabelMeasuredNotLive = new QLabel(QLatin1String(MeasuredNotLiveText), this);
+    LabelMeasuredNotLive->setObjectName(QStringLiteral("LabelMeasuredNotLive"));
+    LabelMeasuredNotLive->setGeometry(16, 472, GraphWidth, 16); // under the picture, inside the frame
+    QPalette grey = LabelMeasuredNotLive->palette();
+    grey.setColor(QPalette::WindowText, StaleGrey);
+    LabelMeasuredNotLive->setPalette(grey);
+    LabelMeasuredNotLive->setVisible(ProcessValuesStale != 0);
+
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(16, 32, GraphWidth, GraphHeight);
@@ -151,6 +161,12 @@ void TForm4::SettingsKnownChanged()
         redraw();
 }
 
+void TForm4::MeasuredLiveChanged()
+{
+    if (isVisible() && m_drawnLive != (ProcessValuesStale == 0))
+        redraw();
+}
+
 void TForm4::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -181,16 +197,20 @@ void TForm4::redraw()
     if (m_bitmap.isNull())
         return; // nothing to draw on before the first show
     // Settings that nobody read (at start, after a loss, a change of port or a wrong echo)
-    // are drawn all the same, but never as if they were the controller's.
+    // are drawn all the same, but never as if they were the controller's. Measured values
+    // that no reply carried for two poll periods are left out, as a report leaves them out.
     const bool unknown = ControlBlockKnown == 0;
+    GraphValues values = StoreGraphValues();
+    values.measuredKnown = m_drawnLive = ProcessValuesStale == 0;
     {
         QPainter painter(&m_bitmap);
-        DrawGraphOfTab(painter, TabControl1->currentIndex(), StoreGraphValues());
+        DrawGraphOfTab(painter, TabControl1->currentIndex(), values);
         if (unknown)
             DrawSettingsNotRead(painter);
     }
     Image1->setPixmap(QPixmap::fromImage(m_bitmap));
     LabelSettingsNotRead->setVisible(unknown);
+    LabelMeasuredNotLive->setVisible(!m_drawnLive);
 }
 
 void TForm4::copyGraph() { QGuiApplication::clipboard()->setImage(m_bitmap); }

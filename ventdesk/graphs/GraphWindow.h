@@ -25,6 +25,9 @@ public:
     void TabControl1Change(QObject* sender);
     // The settings became known or unknown (ControlBlockKnown): a shown graph says so at once.
     void SettingsKnownChanged();
+    // A process reply was stored, or the process values turned stale (ProcessValuesStale):
+    // a shown graph that drew them the other way is drawn again at once.
+    void MeasuredLiveChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -40,6 +43,8 @@ private:
 
     QTabBar* TabControl1;
     QLabel* LabelSettingsNotRead; // beside the tabs while the settings are unknown
+    QLabel* LabelMeasuredNotLive; // under the picture while the process values are stale
+    bool m_drawnLive = false;     // the picture holds live measured values
     QLabel* Image1;
     QTimer* Timer1;
     QImage m_bitmap; // made on the first show, kept until exit
@@ -50,6 +55,8 @@ extern TForm4* Form4;
 // True when the menu page `menu` has a graph: M02, M10, M60 and M70.
 bool HasGraphFor(int menu);
 
+// Said under the picture while the process values are stale: the graphs leave them out.
+inline constexpr char MeasuredNotLiveText[] = "No live values from Ventrova XL: the measured values are left out";
 // Said in the window and over the picture while the settings are unknown.
 inline constexpr char SettingsNotReadText[] = "Settings not read: read them with Get";
 // Writes SettingsNotReadText in red in a white box across the middle of a graph's picture,

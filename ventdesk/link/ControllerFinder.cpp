@@ -74,8 +74,8 @@ bool ControllerFinder::tryNext(SerialLine& line)
         m_receivedCount = 0;
         m_answered = false;
         m_ticksLeft = m_waitTicks;
-        for (uint8_t byte : BuildRequest(ProcessRequestCode))
-            line.putChar(byte);
+        const auto request = BuildRequest(ProcessRequestCode);
+        line.write(QByteArrayView(request.data(), qsizetype(request.size())));
         return true;
     }
     return false;

@@ -14,9 +14,11 @@
 int32_t PollCountdown = 0;
 int32_t LinkTimeout = 0;
 int32_t LinkAlive = 0;
+int32_t ProcessReplyAge = 0;
 AwaitedReply Awaited = AwaitedReply::Nothing;
 
-static_assert(LiveReplyAgeMs == 2 * PollPeriodTicks * LinkTickMs, "values live for two poll periods");
+static_assert(LiveReplyAgeTicks * LinkTickMs == LiveReplyAgeMs && LiveReplyAgeMs == 2 * PollPeriodTicks * LinkTickMs,
+              "values live for two poll periods");
 
 namespace {
 
@@ -107,16 +109,11 @@ void controlsReadFailed(LinkView& view, AwaitedReply read)
     showStandingFailure(view, forSend ? SendReadFailedText : ReadFailedText);
 }
 
-void send(SerialLine& port, const uint8_t* bytes, int count)
-{
-    for (int i = 0; i < count; ++i)
-        port.putChar(bytes[i]);
-}
-
+// A frame goes to the line whole, in one write.
 template <typename Bytes>
 void send(SerialLine& port, const Bytes& frame)
 {
-    send(port, frame.data(), static_cast<int>(frame.size()));
+    port.write(QByteArrayView(frame.data(), static_cast<qsizetype>(frame.size())));
 }
 
 // Every flagged process-block setting goes out, and its flag is cleared as it does.
@@ -143,6 +140,16 @@ Frame buildControlsWrite()
 }
 
 void endConnection(LinkView& view, StaleReason why);
+
+// A process value is live for two poll periods after the reply that carried it, however
+// long the link takes to be found lost.
+void watchReplyAge()
+{
+    if (ProcessValuesStale != 0 || ++ProcessReplyAge < LiveReplyAgeTicks)
+        return;
+    ProcessValuesStale = 1;
+    emit News().valuesTurnedStale(StaleReason::RepliesOverdue);
+}
 
 void watchConnection(LinkView& view)
 {
@@ -257,6 +264,7 @@ void storeProcessReply(LinkView& view)
             ChangedFlags[id] = 0; // the device now holds the engineer's setting
     }
     ProcessValuesStale = 0;
+    ProcessReplyAge = 0;
     if (sendCheck.replyDue) {
         sendCheck.replyDue = false;
         bool held = true;
@@ -382,6 +390,7 @@ void ResetDeviceLink()
     PollCountdown = 0;
     LinkTimeout = 0;
     LinkAlive = 0;
+    ProcessReplyAge = 0;
     LinkState = Poll;
     RxCount = 0;
     RxQuiet = 0;
@@ -428,6 +437,14 @@ void PortDeviceChanged(LinkView& view)
     emit News().deviceChanged();
 }
 
+void PortLineLost(LinkView& view)
+{
+    RxCount = 0;
+    RxQuiet = 0;
+    LinkTimeout = 0;
+    endConnection(view, StaleReason::LinkLost);
+}
+
 bool SendAfterQuestion(LinkView& view)
 {
     if (!std::exchange(readForSendCurrent, false)) {
@@ -442,10 +459,10 @@ void SendQuestionCancelled() { readForSendCurrent = false; }
 
 void DeviceLink(SerialLine& port, LinkView& view)
 {
-    view.showPortOpen(port.isOpen());
     view.showReceived(RxCount);
     if (statusHeld && heldUntilStepped && !confirmedSettingsShown())
         releaseHeldStatus(view);
+    watchReplyAge();
     watchConnection(view);
     requestWhenDue(port, view);
     if (RxQuiet != 0) {

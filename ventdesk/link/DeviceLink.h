@@ -1,4 +1,6 @@
 #pragma once
+#include "ValueStore.h"
+
 #include <cstdint>
 #include <span>
 
@@ -21,6 +23,9 @@ extern int32_t LinkTimeout;   // ticks until the connection counts as lost; 0: l
 // 1 from a frame with a good checksum until the connection is found lost: only a loss
 // that ends a connection forgets the control block.
 extern int32_t LinkAlive;
+// Ticks since the last process reply was stored; at LiveReplyAgeTicks its values turn stale.
+extern int32_t ProcessReplyAge;
+constexpr int LiveReplyAgeTicks = LiveReplyAgeMs / LinkTickMs;
 // The frame that would answer the request last sent. Only that frame is taken: any
 // other is dropped as a bad checksum is (no sign of life), whatever its type says, so a
 // peer cannot pass off an echo or an unasked controls reply as the settings.
@@ -68,11 +73,11 @@ constexpr const char* SendGivenUpText = "The link changed while the question was
 constexpr const char* SendConfirmedText = "Settings written and confirmed by Ventrova XL";
 
 // What the tick shows on the main window. What it stores, and what it finds about the
-// values (live, stale, the control block forgotten), goes out through News().
+// values (live, stale, the control block forgotten), goes out through News(). Whether
+// the port is open shows without the link: the line tells when it closes.
 class LinkView {
 public:
     virtual ~LinkView() = default;
-    virtual void showPortOpen(bool open) = 0;      // LabelComOpen
     virtual void showReceived(int count) = 0;      // ProgressBarRec
     virtual void showStatus(const char* text, StatusColour colour) = 0; // LabelInfo
     virtual void enableTransfer(bool enabled) = 0; // "Get" and "Send"
@@ -121,6 +126,11 @@ void CancelPendingGet();
 // News() tells of the change of device. The next tick polls the device now behind the port.
 void PortDeviceChanged(LinkView& view);
 
+// The port's line closed by itself (its device went away, or failed): the connection is
+// lost at once, as a silent controller's is at the 57th tick, and stays lost while no
+// frame can come.
+void PortLineLost(LinkView& view);
+
 // The question of a "Send" was answered OK: the writes go out at the next due request,
 // true, when the block read for it is still what the controller holds; otherwise nothing
 // is sent, SendGivenUpText says so, and false is returned.
@@ -128,5 +138,6 @@ bool SendAfterQuestion(LinkView& view);
 // The question of a "Send" was cancelled: nothing goes out, DeviceValues stay as read.
 void SendQuestionCancelled();
 
-// One tick. Sends only while `port` is open, each frame whole within the tick.
+// One tick. Sends only while `port` is open, each frame whole within the tick, in one write.
+// The process values turn stale LiveReplyAgeTicks after the last process reply.
 void DeviceLink(SerialLine& port, LinkView& view);

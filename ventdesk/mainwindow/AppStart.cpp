@@ -108,6 +108,8 @@ void connectNews()
     QObject::connect(news, &ValueNews::processBlockStored, Form3, &TForm3::ProcessBlockStored);
     QObject::connect(news, &ValueNews::controlBlockStored, Form4, &TForm4::SettingsKnownChanged);
     QObject::connect(news, &ValueNews::controlBlockForgotten, Form4, &TForm4::SettingsKnownChanged);
+    QObject::connect(news, &ValueNews::processBlockStored, Form4, &TForm4::MeasuredLiveChanged);
+    QObject::connect(news, &ValueNews::valuesTurnedStale, Form4, &TForm4::MeasuredLiveChanged);
     QObject::connect(news, &ValueNews::valuesTurnedStale, Form3, &TForm3::ValuesTurnedStale);
 }
 

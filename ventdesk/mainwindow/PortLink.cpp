@@ -39,8 +39,6 @@ class MainWindowLinkView final : public JournalledLinkView {
 public:
     explicit MainWindowLinkView(TForm1& form) : m_form(form) {}
 
-    // The controller reads it from the line, with why the port is closed.
-    void showPortOpen(bool) override { m_form.PortControl->showState(); }
     // A count beyond the bar's range shows as a full bar (QProgressBar would ignore it).
     // QProgressBar repaints at once on a new value, a trip to the display inside the tick:
     // the value is set with updates off, and the bar is redrawn in the event loop's next
@@ -79,6 +77,11 @@ void TForm1::createDeviceLink(SerialLine* port)
     ApdComPort1->setHolding(true); // the tick takes what arrived
     m_linkView = std::make_unique<MainWindowLinkView>(*this);
     connect(ApdComPort1, &SerialLine::dataReceived, this, &TForm1::ApdComPort1TriggerAvail);
+    // A device gone is a lost link at once: nothing more can come from it.
+    connect(ApdComPort1, &SerialLine::closed, this, [this](SerialLine::CloseReason why) {
+        if (why == SerialLine::CloseReason::DeviceGone)
+            PortLineLost(*m_linkView);
+    });
     connect(UpDown1, &UpDown::positionChanged, this, &TForm1::EditComNrChange); // not at every key typed
     connect(PortControl, &PortController::numberPicked, UpDown1, &UpDown::setPosition); // chooses it through EditComNrChange
     connect(ButtonFind, &QToolButton::clicked, this, &TForm1::ButtonFindClick);

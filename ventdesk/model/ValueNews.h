@@ -18,6 +18,9 @@ enum class ForgetReason {
 // Why the values stopped counting as live.
 enum class StaleReason {
     LinkLost,    // the controller fell silent, or its port closed
+    // No process reply for two poll periods: the process values are stale (ProcessValuesStale
+    // alone is 1); the link is not yet found lost
+    RepliesOverdue,
     LinkRests,   // the link pauses while Find uses the ports; the device may be the same after
     PortChanged, // the port may lead to another device now
 };
@@ -34,7 +37,8 @@ signals:
     // The control block holds the controller's or a file's values; ControlBlockKnown is 1.
     void controlBlockStored(ControlsSource source);
     // The values are no longer confirmed by a live link (ValuesStale and ProcessValuesStale
-    // are 1): the process values stay stale until the next processBlockStored().
+    // are 1, or only ProcessValuesStale for RepliesOverdue): the process values stay stale
+    // until the next processBlockStored().
     void valuesTurnedStale(StaleReason reason);
     // The port may lead to another device than before (another number, a pick, Find tying
     // the number anew, a reopen): what was read through it belongs to the device before.

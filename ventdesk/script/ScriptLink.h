@@ -34,7 +34,6 @@ public:
 
     const QString& failure() const { return m_failure; }
 
-    void showPortOpen(bool) override {}
     void showReceived(int) override {}
     void showStatus(const char* text, StatusColour colour) override;
     void enableTransfer(bool) override {}

@@ -3,6 +3,10 @@
 #include "LineLog.h"
 #include "SerialLine.h"
 
+#include <QByteArray>
+#include <algorithm>
+#include <utility>
+
 int SyncState = 0;
 int EraseState = 0;
 int WriteState = 0;
@@ -19,6 +23,10 @@ uint32_t StartCount = 0;
 uint32_t DoneCount = 0;
 UploadEnd LastUploadEnd = UploadEnd::None;
 
+namespace {
+QByteArray queued; // what SendByte gathered for the next write
+} // namespace
+
 void ResetBootExchange()
 {
     SyncState = EraseState = WriteState = VerifyState = 0;
@@ -28,6 +36,7 @@ void ResetBootExchange()
     LastRxByte = 0;
     TimeoutDeadlineMs = 0;
     TxChecksum = 0;
+    queued.clear();
     StartCount = DoneCount = 0;
     LastUploadEnd = UploadEnd::None;
 }
@@ -38,18 +47,24 @@ int64_t EraseBudgetFor(int32_t pages) { return EraseBudgetMs + EraseMsPerPage * 
 
 void SetChecksum(uint32_t value) { TxChecksum = value; }
 
-void SendByte(SerialLine& port, uint32_t byte)
+void SendByte(uint32_t byte)
 {
     TxChecksum ^= byte;
-    port.putChar(static_cast<quint8>(byte & 0xFF)); // a closed port sends nothing
+    queued.append(static_cast<char>(byte & 0xFF));
 }
 
-void SendChecksum(SerialLine& port) { SendByte(port, TxChecksum & 0xFF); }
+void SendChecksum() { SendByte(TxChecksum & 0xFF); }
 
-void SendAddress(SerialLine& port, uint32_t address)
+void SendAddress(uint32_t address)
 {
     for (int shift = 24; shift >= 0; shift -= 8)
-        SendByte(port, address >> shift);
+        SendByte(address >> shift);
+}
+
+void SendQueued(SerialLine& port)
+{
+    if (!queued.isEmpty())
+        port.write(std::exchange(queued, QByteArray())); // a closed port sends nothing
 }
 
 void StartUpload(int64_t nowMs)
@@ -75,28 +90,54 @@ void StopUpload()
     LastUploadEnd = UploadEnd::Stopped;
 }
 
-void SendSyncByte(SerialLine& port) { SendByte(port, BootSync); }
+namespace {
+
+void queueCommand(uint8_t command)
+{
+    SetChecksum(0xFF);
+    SendByte(command);
+    SendChecksum();
+}
+
+void logBytes(QByteArrayView bytes, LineLog& received)
+{
+    for (const char byte : bytes)
+        received.append(QStringLiteral("kar = %1").arg(static_cast<uint8_t>(byte)));
+}
+
+} // namespace
+
+void SendSyncByte(SerialLine& port)
+{
+    SendByte(BootSync);
+    SendQueued(port);
+}
 
 void SendCommand(SerialLine& port, uint8_t command)
 {
-    SetChecksum(0xFF);
-    SendByte(port, command);
-    SendChecksum(port);
+    queueCommand(command);
+    SendQueued(port);
 }
 
+// During a read-back the piece's first bytes complete the read (its ACK, then the data,
+// logged as one line); every other byte is logged as it is.
 void ReceiveBootBytes(QByteArrayView bytes, LineLog& received)
 {
-    for (const char c : bytes) {
-        const auto byte = static_cast<uint8_t>(c);
-        LastRxByte = byte;
-        const bool reading = VerifyState == 4 && ReadBackCount < int32_t(sizeof ReadBack);
-        if (reading)
-            ReadBack[ReadBackCount++] = byte;
-        if (!reading || ReadBackCount == 1)
-            received.append(QStringLiteral("kar = %1").arg(byte));
-        else if (ReadBackCount == int32_t(sizeof ReadBack))
+    if (bytes.isEmpty())
+        return;
+    qsizetype taken = 0;
+    if (VerifyState == 4) {
+        const bool first = ReadBackCount == 0;
+        taken = std::min<qsizetype>(bytes.size(), qsizetype(sizeof ReadBack) - ReadBackCount);
+        std::copy_n(bytes.data(), taken, reinterpret_cast<char*>(ReadBack) + ReadBackCount);
+        ReadBackCount += int32_t(taken);
+        if (first && taken > 0)
+            logBytes(bytes.first(1), received);
+        if (taken > 0 && ReadBackCount == int32_t(sizeof ReadBack))
             received.append(QStringLiteral("%1 bytes read").arg(ReadBlockSize));
     }
+    logBytes(bytes.sliced(taken), received);
+    LastRxByte = static_cast<uint8_t>(bytes.back()); // only the last can be the ACK awaited
 }
 
 namespace {
@@ -119,17 +160,17 @@ void endRefused(LineLog& action, const QString& what)
 }
 
 // Only an ACK that arrives after the command counts.
-void sendCommandAwaitingAck(SerialLine& port, uint8_t command)
+void sendCommandAwaitingAck(uint8_t command)
 {
     LastRxByte = 0;
-    SendCommand(port, command);
+    queueCommand(command);
 }
 
-void stepSync(SerialLine& port, LineLog& action)
+void stepSync(LineLog& action)
 {
     if (SyncState == 1) {
         LastRxByte = 0;
-        SendSyncByte(port);
+        SendByte(BootSync);
         action.append(QStringLiteral("Sending baud command..."));
         SyncState = 2;
     } else if (refused()) {
@@ -143,23 +184,23 @@ void stepSync(SerialLine& port, LineLog& action)
 }
 
 // Pages 0 to N: N, then every page number, two bytes each, high byte first; then the XOR.
-void sendPageList(SerialLine& port)
+void sendPageList()
 {
     const uint32_t last = static_cast<uint32_t>(ErasePageCount(ImageEnd) - 1);
     SetChecksum(0);
-    SendByte(port, last >> 8);
-    SendByte(port, last);
+    SendByte(last >> 8);
+    SendByte(last);
     for (uint32_t page = 0; page <= last; ++page) {
-        SendByte(port, page >> 8);
-        SendByte(port, page);
+        SendByte(page >> 8);
+        SendByte(page);
     }
-    SendChecksum(port);
+    SendChecksum();
 }
 
-void stepErase(SerialLine& port, LineLog& action)
+void stepErase(LineLog& action)
 {
     if (EraseState == 1) {
-        sendCommandAwaitingAck(port, BootExtendedErase);
+        sendCommandAwaitingAck(BootExtendedErase);
         EraseState = 2;
     } else if (refused()) {
         const int32_t last = ErasePageCount(ImageEnd) - 1;
@@ -171,7 +212,7 @@ void stepErase(SerialLine& port, LineLog& action)
     } else if (EraseState == 2) {
         action.append(QStringLiteral("Erase commando, waiting on ack.."));
         LastRxByte = 0;
-        sendPageList(port);
+        sendPageList();
         armTimeout(EraseBudgetFor(ErasePageCount(ImageEnd)));
         EraseState = 3;
     } else {
@@ -182,13 +223,13 @@ void stepErase(SerialLine& port, LineLog& action)
     }
 }
 
-void sendBlock(SerialLine& port)
+void sendBlock()
 {
     SetChecksum(0);
-    SendByte(port, WriteBlockSize - 1);
+    SendByte(WriteBlockSize - 1);
     for (int32_t i = 0; i < WriteBlockSize; ++i)
-        SendByte(port, HexImage[WriteOffset + i]);
-    SendChecksum(port);
+        SendByte(HexImage[WriteOffset + i]);
+    SendChecksum();
 }
 
 void programmingReady(LineLog& action)
@@ -217,10 +258,10 @@ void blockDone(LineLog& action)
         programmingReady(action);
 }
 
-void stepWrite(SerialLine& port, LineLog& action)
+void stepWrite(LineLog& action)
 {
     if (WriteState == 1) {
-        sendCommandAwaitingAck(port, BootWriteMemory);
+        sendCommandAwaitingAck(BootWriteMemory);
         WriteState = 2;
     } else if (refused()) {
         const QString address = FlashAddressText(WriteOffset);
@@ -233,13 +274,13 @@ void stepWrite(SerialLine& port, LineLog& action)
         action.append(QStringLiteral("Write adres, waiting on ack: %1").arg(FlashAddressText(WriteOffset)));
         LastRxByte = 0;
         SetChecksum(0);
-        SendAddress(port, FlashBase + static_cast<uint32_t>(WriteOffset));
-        SendChecksum(port);
+        SendAddress(FlashBase + static_cast<uint32_t>(WriteOffset));
+        SendChecksum();
         WriteState = 3;
     } else if (WriteState == 3) {
         action.append(QStringLiteral("Write data, waiting on ack.."));
         LastRxByte = 0;
-        sendBlock(port);
+        sendBlock();
         WriteState = 4;
     } else {
         blockDone(action);
@@ -280,14 +321,14 @@ void readDone(LineLog& action)
 
 // Read Memory of 256 bytes at VerifyOffset: command, address, then the length (N - 1)
 // and its complement, answered by ACK and the data.
-void stepVerify(SerialLine& port, LineLog& action)
+void stepVerify(LineLog& action)
 {
     // A device under read protection refuses Read Memory.
     const auto endReadRefused = [&action] {
         endRefused(action, QStringLiteral("the Read Memory command for %1, read protection?").arg(FlashAddressText(VerifyOffset)));
     };
     if (VerifyState == 1) {
-        sendCommandAwaitingAck(port, BootReadMemory);
+        sendCommandAwaitingAck(BootReadMemory);
         VerifyState = 2;
     } else if (VerifyState == 4) {
         if (ReadBackCount >= 1 && ReadBack[0] == BootNack)
@@ -301,29 +342,29 @@ void stepVerify(SerialLine& port, LineLog& action)
     } else if (VerifyState == 2) {
         LastRxByte = 0;
         SetChecksum(0);
-        SendAddress(port, FlashBase + static_cast<uint32_t>(VerifyOffset));
-        SendChecksum(port);
+        SendAddress(FlashBase + static_cast<uint32_t>(VerifyOffset));
+        SendChecksum();
         VerifyState = 3;
     } else {
         LastRxByte = 0;
         ReadBackCount = 0;
-        SendCommand(port, ReadBlockSize - 1); // a byte and its complement, as a command travels
+        queueCommand(ReadBlockSize - 1); // a byte and its complement, as a command travels
         armTimeout(ReadBudgetMs);
         VerifyState = 4;
     }
 }
 
 // Serves the first phase that is not idle; false when all are.
-bool servePhase(SerialLine& port, LineLog& action)
+bool servePhase(LineLog& action)
 {
     if (SyncState != 0)
-        stepSync(port, action);
+        stepSync(action);
     else if (EraseState != 0)
-        stepErase(port, action);
+        stepErase(action);
     else if (WriteState != 0)
-        stepWrite(port, action);
+        stepWrite(action);
     else if (VerifyState != 0)
-        stepVerify(port, action);
+        stepVerify(action);
     else
         return false;
     return true;
@@ -348,10 +389,11 @@ void StepBootExchange(SerialLine& port, LineLog& action, int64_t nowMs)
         LastUploadEnd = UploadEnd::TimedOut;
         action.append(QStringLiteral("!! Time out, no respons. !!"));
     }
-    if (!servePhase(port, action)) {
+    if (!servePhase(action)) {
         armTimeout(SyncBudgetMs);
         return;
     }
-    while (readyToSend() && servePhase(port, action)) {
+    while (readyToSend() && servePhase(action)) {
     }
+    SendQueued(port); // what the step sends goes out in one piece
 }

@@ -63,10 +63,13 @@ extern UploadEnd LastUploadEnd; // None while an upload runs and before the firs
 void ResetBootExchange();
 
 void SetChecksum(uint32_t value);
-// Sends the low 8 bits of `byte` (nothing while the port is closed) and folds it into TxChecksum.
-void SendByte(SerialLine& port, uint32_t byte);
-void SendChecksum(SerialLine& port);
-void SendAddress(SerialLine& port, uint32_t address); // most significant byte first
+// Queues the low 8 bits of `byte` for the next SendQueued and folds it into TxChecksum.
+void SendByte(uint32_t byte);
+void SendChecksum();
+void SendAddress(uint32_t address); // most significant byte first
+// Writes what was queued to `port` in one piece (nothing while it is closed); the queue
+// is empty afterwards either way.
+void SendQueued(SerialLine& port);
 
 // Nothing starts for an empty image (ImageEnd 0).
 void StartUpload(int64_t nowMs);
@@ -78,13 +81,13 @@ bool UploadRunning();
 void SendSyncByte(SerialLine& port);
 void SendCommand(SerialLine& port, uint8_t command); // the command byte and its complement
 
-// Takes a piece of received bytes whole: the last is LastRxByte, each is logged as
-// "kar = N". The data of a read-back go to ReadBack and are logged as one line for the
-// whole read.
+// Takes a piece of received bytes whole: its last byte is LastRxByte, the only one that
+// can be the ACK awaited; each is logged as "kar = N". The data of a read-back go to
+// ReadBack and are logged as one line for the whole read.
 void ReceiveBootBytes(QByteArrayView bytes, LineLog& received);
 // One step of the exchange at `nowMs`: ends the upload with the time-out line once its
 // budget has run out, else serves the first phase that is not idle: sync, erase, write,
 // verify; again while the phase it leaves has something to send. A NACK where an ACK is
 // awaited ends the upload at once with "!! Refused by the boot loader (NACK) at …" and
-// what was refused.
+// what was refused. What the step sends goes to `port` in one write at its end.
 void StepBootExchange(SerialLine& port, LineLog& action, int64_t nowMs);

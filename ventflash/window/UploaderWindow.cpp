@@ -119,8 +119,11 @@ TForm1::TForm1(SerialLine* port, QWidget* parent)
 
     PortControl = new PortController(port, LabelComState, ButtonPorts, MaxPortNumber, this);
     ApdComPort1 = &PortControl->line();
-    // The next tick sets the port up for it.
+    // The port is set up afresh as soon as its number or rate changes, a number picked in
+    // the list included.
     connect(PortControl, &PortController::numberPicked, UpDownComNr, &QSpinBox::setValue);
+    connect(UpDownComNr, &QSpinBox::valueChanged, this, &TForm1::checkPortChoice);
+    connect(ComboBoxBaud, &QComboBox::currentIndexChanged, this, &TForm1::checkPortChoice);
     connect(ApdComPort1, &SerialLine::dataReceived, this, &TForm1::ApdComPort1TriggerAvail);
     connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
     connect(ButtonLoadFile, &QPushButton::clicked, this, &TForm1::ButtonLoadFileClick);
@@ -279,7 +282,6 @@ void TForm1::Timer1Timer()
 
 void TForm1::step()
 {
-    checkPortChoice();
     StepBootExchange(*ApdComPort1, m_actionLog, m_nowMs());
     observeUpload(); // every phase and block counts, shown or not
 }
@@ -318,7 +320,6 @@ void TForm1::showProgress()
     ProgressBarUpload->setValue(qRound(progress.fraction * ProgressSteps));
     LabelProgress->setText(progress.text.isEmpty() ? m_refusal : progress.text);
     setWindowTitle(UploadWindowTitle(WindowTitle, upload, progress));
-    PortControl->showState();
     // The rate is sent with the sync byte and the read-back chosen at the start; another
     // port, a new link or a reopen would cut the exchange off.
     const bool idle = !UploadRunning();

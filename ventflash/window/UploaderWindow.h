@@ -84,8 +84,9 @@ private:
     // cannot be opened. A running upload is stopped first: it must not go on with
     // another image.
     bool loadImage();
-    // The port check: sets the port up afresh when the number or the rate shown differs
-    // from what it was set up for. Never while an upload runs: that would cut it off.
+    // The port check, when the number or the rate shown changes: sets the port up afresh
+    // when they differ from what it was set up for. Never while an upload runs (both are
+    // locked then): that would cut it off.
     void checkPortChoice();
     void beginUpload();
     // Clears what the last upload left in the progress display.
@@ -97,8 +98,7 @@ private:
     void refuseUpload(const QString& logLine, const QString& reason);
     const UploadSnapshot& observeUpload();
     void showProgress();
-    // One step of the exchange, after the port check: what it sends goes out before the
-    // display is touched.
+    // One step of the exchange: what it sends goes out before the display is touched.
     void step();
     // The logs, the counter, the bar, its text and the title, at most every
     // DisplayPeriodMs while an upload runs; at once after the engineer's own actions.

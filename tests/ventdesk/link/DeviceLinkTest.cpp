@@ -47,13 +47,15 @@ void RecordingView::showStatus(const char* text, StatusColour shownColour)
 void DeviceLinkTest::init()
 {
     ResetValueStore();
-    ValuesStale = 1;
+    ValuesStale = ProcessValuesStale = 1; // as the main window starts
     ResetDeviceLink();
     view = RecordingView();
     const ValueNews* news = &News();
     connect(news, &ValueNews::processBlockStored, this, [this] { view.events << QStringLiteral("process block"); });
     connect(news, &ValueNews::controlBlockStored, this, [this] { view.events << QStringLiteral("control block"); });
-    connect(news, &ValueNews::valuesTurnedStale, this, [this] { view.events << QStringLiteral("stale"); });
+    connect(news, &ValueNews::valuesTurnedStale, this, [this](StaleReason why) {
+        view.events << (why == StaleReason::RepliesOverdue ? QStringLiteral("overdue") : QStringLiteral("stale"));
+    });
     connect(news, &ValueNews::controlBlockForgotten, this, [this](ForgetReason reason) {
         view.events << QStringLiteral("controls forgotten");
         view.forgetReasons << reason;
@@ -95,7 +97,6 @@ void DeviceLinkTest::polling_examinesAReplyAfterAQuietTickAndAsksAgainOneTickLat
     QCOMPARE(line.takeWritten(), ProcessRequestBytes);
     QCOMPARE(view.statusCalls, QStringList({NoConnectionText, ReadingProcessText}));
     QCOMPARE(view.colour, StatusBlue);
-    QVERIFY(view.portOpen);
     QVERIFY(!view.transferEnabled);
 
     const FrameValues values = ramp(-100, 7);
@@ -170,7 +171,6 @@ void DeviceLinkTest::closedPort_sendsNothingAndShowsLossFromTheFirstTick()
         QCOMPARE(view.status, QString(NoConnectionText));
         QCOMPARE(view.colour, StatusRed);
     }
-    QVERIFY(!view.portOpen);
     QCOMPARE(LinkState, int32_t(Poll));
     QVERIFY(line.takeWritten().isEmpty());
 
@@ -262,7 +262,9 @@ void DeviceLinkTest::writeEcho_confirmsValuesUpToTheFirstDifference()
     ControlBlockKnown = 1; // read with "Get" before
     LinkState = SendControls;
     view.transferEnabled = false;
+    const int writesBefore = line.writeCalls;
     tick();
+    QCOMPARE(line.writeCalls - writesBefore, 1); // the frame goes to the line whole
     const QByteArray written = line.takeWritten();
     QCOMPARE(written, frame(ControlsWriteCode, working));
     QCOMPARE(uint8_t(written[0]), uint8_t(0x20));

@@ -25,7 +25,6 @@ private slots:
 // (through DeviceLinkTest) the news it tells.
 class RecordingView final : public LinkView {
 public:
-    void showPortOpen(bool open) override { portOpen = open; }
     void showReceived(int count) override { received = count; }
     void showStatus(const char* text, StatusColour colour) override;
     void enableTransfer(bool enabled) override { transferEnabled = enabled; }
@@ -34,7 +33,6 @@ public:
         readsForSend << QList<int32_t>(madeAgainst.begin(), madeAgainst.end());
     }
 
-    bool portOpen = false;
     int received = -1;
     QString status;
     StatusColour colour = 0;

@@ -347,7 +347,9 @@ private slots:
         QImage graph(GraphWidth, GraphHeight, QImage::Format_RGB32); // the tab's graph is drawn at once
         {
             QPainter painter(&graph);
-            DrawGraphOfTab(painter, shown, StoreGraphValues());
+            GraphValues values = StoreGraphValues();
+            values.measuredKnown = false; // no process reply since the start: nothing measured is live
+            DrawGraphOfTab(painter, shown, values);
             DrawSettingsNotRead(painter); // nothing was read since the start
         }
         QCOMPARE(Form4->findChild<QLabel*>("Image1")->pixmap().toImage().convertToFormat(QImage::Format_RGB32), graph);

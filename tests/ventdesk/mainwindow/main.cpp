@@ -7,9 +7,10 @@ QObject* newCommandsTest();
 QObject* newFileCommandsTest();
 QObject* newDeskSettingsTest();
 QObject* newFindTest();
+QObject* newLiveValuesTest();
 
 int main(int argc, char** argv)
 {
     return runTestObjects(argc, argv, {newMainWindowTest, newPagesTest, newEditPanelTest, newCommandsTest,
-                                          newFileCommandsTest, newDeskSettingsTest, newFindTest});
+                                          newFileCommandsTest, newDeskSettingsTest, newFindTest, newLiveValuesTest});
 }

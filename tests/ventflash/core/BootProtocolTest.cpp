@@ -127,6 +127,9 @@ void BootProtocolTest::upload_sendsExactBytes_andLogsEachBlock()
     }
     log << QString() << QStringLiteral("PROGRAMMING READY ");
     QCOMPARE(exchange.wire.toHex(' '), expected.toHex(' '));
+    // Each transmission goes to the line in one write: the sync byte, the erase command,
+    // the page list, then each block's command, address and data.
+    QCOMPARE(exchange.line.writeCalls, 3 + 3 * blocks);
     QCOMPARE(exchange.action.lines, log);
     QCOMPARE(DoneCount, done + 1);
     QCOMPARE(LastUploadEnd, UploadEnd::Completed);

@@ -59,7 +59,7 @@ private slots:
     void cleanup();
     void window_showsItsControlsAtTheirPlaces_hiddenOnesHidden();
     void firstRun_withoutSettings_showsPort0AndNoFile_andLeavesThePortClosed();
-    void typedPort3_opensAt19200EvenParity_atTheNextTick();
+    void typedPort3_opensAt19200EvenParity_atOnce();
     void failedPort_isNotRetriedByTheStep_butByThe2sRetry();
     void portState_showsOpenOrClosed_retriedEvery2s_neverDuringAnUpload();
     void baudAndVerify_areKeptInTheSettings_olderFilesGetTheDefaults_data();
@@ -218,21 +218,22 @@ void UploaderWindowTest::firstRun_withoutSettings_showsPort0AndNoFile_andLeavesT
     QVERIFY(!m_port->isOpen());
 }
 
-void UploaderWindowTest::typedPort3_opensAt19200EvenParity_atTheNextTick()
+void UploaderWindowTest::typedPort3_opensAt19200EvenParity_atOnce()
 {
     m_window->show();
     QLineEdit* edit = child<QLineEdit>("Edit1");
     edit->selectAll();
+    QCOMPARE(m_port->openCount, 0);
     QTest::keyClicks(edit, QStringLiteral("3"));
     QCOMPARE(child<QSpinBox>("UpDownComNr")->value(), 3);
-    QCOMPARE(m_port->openCount, 0);
-    tick();
     QVERIFY(m_port->isOpen());
     QCOMPARE(m_port->portNumberSet, 3);
     QCOMPARE(m_port->baudSet, 19200);
     QCOMPARE(m_port->paritySet, SerialLine::Parity::Even);
+    QCOMPARE(child<QLabel>("LabelComState")->text(), QStringLiteral("Open"));
     tick();
-    QCOMPARE(m_port->openCount, 1);
+    tick();
+    QCOMPARE(m_port->openCount, 1); // the ticks leave it alone
 }
 
 void UploaderWindowTest::failedPort_isNotRetriedByTheStep_butByThe2sRetry()
@@ -277,8 +278,7 @@ void UploaderWindowTest::portState_showsOpenOrClosed_retriedEvery2s_neverDuringA
     QCOMPARE(m_port->openCount, 2);
     m_port->namesAnother = false;
 
-    m_port->disappear(); // the adapter is pulled out
-    tick();
+    m_port->disappear(); // the adapter is pulled out: said at once, without a tick
     QCOMPARE(state->text(), QStringLiteral("Closed"));
     child<PortController>("PortControl")->reopenIfLost();
     QCOMPARE(state->text(), QStringLiteral("Open"));
