@@ -77,9 +77,10 @@ void TForm1::createDeviceLink(SerialLine* port)
     ApdComPort1->setHolding(true); // the tick takes what arrived
     m_linkView = std::make_unique<MainWindowLinkView>(*this);
     connect(ApdComPort1, &SerialLine::dataReceived, this, &TForm1::ApdComPort1TriggerAvail);
-    // A device gone is a lost link at once: nothing more can come from it.
+    // A device gone is a lost link at once: nothing more can come from it. (A device that
+    // Find tries is not the link's.)
     connect(ApdComPort1, &SerialLine::closed, this, [this](SerialLine::CloseReason why) {
-        if (why == SerialLine::CloseReason::DeviceGone)
+        if (why == SerialLine::CloseReason::DeviceGone && !m_finder)
             PortLineLost(*m_linkView);
     });
     connect(UpDown1, &UpDown::positionChanged, this, &TForm1::EditComNrChange); // not at every key typed
