@@ -273,8 +273,11 @@ bool Journal::writeLine(const char* kind, const JsonMembers& members)
     FileLock lock(m_file);
     if (!takeInNewLines())
         return false;
+    const int64_t seq = m_lines.size() + 1;
+    if (m_run == 0)
+        m_run = seq;
     const QByteArray line =
-        SealLine(m_lines.size() + 1, QDateTime::currentDateTimeUtc(), kind, members, lastHash());
+        SealLine(seq, QDateTime::currentDateTimeUtc(), kind, JsonMembers().number("run", m_run).append(members), lastHash());
     const QByteArray whole = line + '\n';
     // At the end as the lock found it (on Windows a write goes where the position stands).
     if (!m_file.seek(m_knownSize) || m_file.write(whole) != whole.size()) {

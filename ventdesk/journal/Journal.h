@@ -41,7 +41,8 @@ public:
     QString takeProblem();
     bool isWritable() const { return m_file.isOpen(); }
 
-    // Appends an entry of `kind` with `members`, dated now; false (and a problem to tell,
+    // Appends an entry of `kind` with "run" (the seq of this program's first entry, so that
+    // the entries of two ventdesks at once can be told apart) and `members`, dated now; false (and a problem to tell,
     // the first time) when it could not be written.
     bool append(const char* kind, const JsonMembers& members = {});
     // As append, and returns only once the line is on the disk (or the disk refused it:
@@ -74,6 +75,7 @@ private:
     QList<QByteArray> m_lines;
     QList<bool> m_own; // for each of m_lines: written by this program
     qint64 m_knownSize = 0; // bytes of the file that m_lines hold
+    int64_t m_run = 0;      // the seq of this program's first entry, in each of its entries
     QString m_problem;
     bool m_problemTold = false;
     QFile m_file;

@@ -71,6 +71,14 @@ JsonMembers& JsonMembers::raw(const char* name, const QByteArray& json)
     return *this;
 }
 
+JsonMembers& JsonMembers::append(const JsonMembers& more)
+{
+    if (!more.isEmpty() && !m_bytes.isEmpty())
+        m_bytes += ',';
+    m_bytes += more.m_bytes;
+    return *this;
+}
+
 QByteArray JsonString(const QString& value)
 {
     const QByteArray utf8 = value.toUtf8();

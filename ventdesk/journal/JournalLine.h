@@ -25,6 +25,8 @@ public:
     JsonMembers& numbers(const char* key, std::span<const int32_t> values);
     // `json` must already be a compact JSON value.
     JsonMembers& raw(const char* key, const QByteArray& json);
+    // `more`'s members after these.
+    JsonMembers& append(const JsonMembers& more);
 
     bool isEmpty() const { return m_bytes.isEmpty(); }
     const QByteArray& members() const { return m_bytes; } // "a":1,"b":"x"

@@ -1,6 +1,8 @@
 #include "VisitRecord.h"
 
 #include <QJsonArray>
+#include <algorithm>
+#include <map>
 
 QString EntryKind(const QJsonObject& entry) { return entry.value(QLatin1String("kind")).toString(); }
 
@@ -117,7 +119,9 @@ QList<QJsonObject> EntriesOfLines(const QList<QByteArray>& lines)
     return entries;
 }
 
-QList<VisitRecord> VisitsOfEntries(const QList<QJsonObject>& entries)
+namespace {
+
+QList<VisitRecord> visitsOfOneRun(const QList<QJsonObject>& entries)
 {
     QList<VisitRecord> visits;
     VisitRecord current;
@@ -149,6 +153,24 @@ QList<VisitRecord> VisitsOfEntries(const QList<QJsonObject>& entries)
         substantial = substantial || belongsToAVisit(kind);
     }
     close(VisitEnd::Open);
+    return visits;
+}
+
+} // namespace
+
+QList<VisitRecord> VisitsOfEntries(const QList<QJsonObject>& entries)
+{
+    // Two ventdesks at once interleave their entries: each program's own ("run", the seq of
+    // its first entry; none in journals written before it was kept) make its visits.
+    std::map<qint64, QList<QJsonObject>> runs;
+    for (const QJsonObject& entry : entries)
+        runs[entry.value(QLatin1String("run")).toInteger()] << entry;
+    if (runs.size() <= 1)
+        return visitsOfOneRun(entries);
+    QList<VisitRecord> visits;
+    for (const auto& [run, own] : runs)
+        visits << visitsOfOneRun(own);
+    std::stable_sort(visits.begin(), visits.end(), [](const VisitRecord& a, const VisitRecord& b) { return a.start < b.start; });
     return visits;
 }
 

@@ -359,6 +359,9 @@ private slots:
         QCOMPARE(entryOf(first.lines()[1]).value(QLatin1String("text")).toString(), QStringLiteral("second 0"));
         QVERIFY(first.isOwnLine(0) && !first.isOwnLine(1) && first.isOwnLine(6));
         QVERIFY(!second.isOwnLine(0) && second.isOwnLine(1));
+        // each entry names its program's run: the seq of that program's first entry
+        QCOMPARE(entryOf(first.lines()[6]).value(QLatin1String("run")).toInt(), 1);
+        QCOMPARE(entryOf(first.lines()[5]).value(QLatin1String("run")).toInt(), 2);
         QCOMPARE(first.takeProblem(), QString());
         QCOMPARE(second.takeProblem(), QString());
     }

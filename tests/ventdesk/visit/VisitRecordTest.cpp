@@ -60,6 +60,29 @@ private slots:
         QCOMPARE(found, visits);
     }
 
+    // Two ventdesks at once, one per unit, interleave their entries in one journal: each
+    // program's run makes visits of its own, with its own unit and notes.
+    void interleavedRuns_makeVisitsOfTheirOwn()
+    {
+        Entries entries;
+        const auto inRun = [](Entries& added, int run) { added.list.last().insert(QStringLiteral("run"), run); };
+        inRun(entries.start(), 1);
+        inRun(entries.start(), 2);
+        inRun(entries.arrival(factoryBlock(), QStringLiteral("AHU-3")), 1);
+        inRun(entries.arrival(factoryBlock(), QStringLiteral("AHU-7")), 2);
+        inRun(entries.note(QStringLiteral("left's note")), 1);
+        inRun(entries.note(QStringLiteral("right's note")), 2);
+        const QList<VisitRecord> visits = VisitsOfEntries(entries.list);
+        QCOMPARE(visits.size(), 2);
+        QCOMPARE(visits[0].unit, QStringLiteral("AHU-3"));
+        QCOMPARE(visits[1].unit, QStringLiteral("AHU-7"));
+        for (const VisitRecord& visit : visits) {
+            QCOMPARE(visit.entries.size(), 3);
+            for (const QJsonObject& entry : visit.entries)
+                QCOMPARE(entry.value(QLatin1String("run")), visit.entries.first().value(QLatin1String("run")));
+        }
+    }
+
     // What the controller holds as far as the journal knows: a confirmed write, the values
     // it echoed, nothing after a write that got no answer, until a block is read again.
     void knownBlock_followsConfirmedWritesAndEchoes()
