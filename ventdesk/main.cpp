@@ -33,7 +33,8 @@ constexpr ProgramOption Options[] = {
     {"--get", "FILE.ctl: read the controller's settings and save them as a controls file"},
     {"--send", "FILE.ctl: read the settings, list what the file changes, and write it once y is typed at the "
                "terminal, or with --yes; a changed value outside its limits refuses the whole file"},
-    {"--yes", "with --send: write without asking; without it, a --send whose input is no terminal writes nothing"},
+    {"--yes", "answer yes to the questions before a Send and before a file is replaced; without it, a question "
+              "whose input is no terminal is answered no"},
     {"--report", "NAME: read the settings and write the visit report NAME.html, NAME.pdf and NAME.CSV"},
     {"--verify-journal", "[FILE] check the visit journal's hash chain (FILE, else ventdesk's own journal) and end"},
 #ifdef VENTROVA_FLEET
@@ -60,9 +61,9 @@ QString helpText()
                                          "sends settings, saves and loads them, and records values in a log.\n\n"
                                          "From a script, without a window, each ending with exit code 0 when done and 1 "
                                          "with the reason when not:\n"
-                                         "  ventdesk --port N --get FILE.ctl\n"
+                                         "  ventdesk --port N --get FILE.ctl [--yes]\n"
                                          "  ventdesk --port N --send FILE.ctl [--yes]\n"
-                                         "  ventdesk --port N --report NAME"),
+                                         "  ventdesk --port N --report NAME [--yes]"),
                     Options, files);
 }
 

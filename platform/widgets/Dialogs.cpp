@@ -127,12 +127,24 @@ QString Dialogs::chooseSaveFile(QWidget* parent, const FileDialogOptions& option
     if (chosen.isEmpty())
         return {};
     const QString path = WithFileType(chosen, options.defaultSuffix);
-    if (path != chosen && options.promptOverwrite && QFileInfo::exists(path)
-        && !askOkCancel(parent, QStringLiteral("Warning"),
-                        QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(path))))
+    if (path != chosen && options.promptOverwrite && !MayReplaceFiles(parent, {path}, *this))
         return {};
     rememberFolderOf(options.kind, path);
     return path;
+}
+
+bool MayReplaceFiles(QWidget* parent, const QStringList& paths, Dialogs& asker)
+{
+    QStringList existing;
+    for (const QString& path : paths)
+        if (QFileInfo::exists(path))
+            existing << QDir::toNativeSeparators(path);
+    if (existing.isEmpty())
+        return true;
+    const QString text = existing.size() == 1
+                             ? QStringLiteral("%1 already exists. Replace it?").arg(existing[0])
+                             : QStringLiteral("%1 already exist. Replace them?").arg(existing.join(QStringLiteral(" and ")));
+    return asker.askOkCancel(parent, QStringLiteral("Warning"), text);
 }
 
 void setDialogs(Dialogs* replacement) { installed = replacement ? replacement : &defaultDialogs; }

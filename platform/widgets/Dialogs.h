@@ -66,6 +66,12 @@ Dialogs& dialogs();
 // Installs `replacement` (not owned); nullptr restores QtDialogs.
 void setDialogs(Dialogs* replacement);
 
+// Whether the files among `paths` that exist may be replaced: true when none does, else the
+// question titled "Warning" that names them ("… already exists. Replace it?"), put by
+// `asker`, answered OK.
+class Dialogs;
+bool MayReplaceFiles(QWidget* parent, const QStringList& paths, Dialogs& asker);
+
 // A file that could not be written: the box titled "ERROR", "Cannot write to file.", with
 // the file's path and the system's reason as its detail: those of `failure`, or of the
 // failure of WriteFileSafely that is pending.

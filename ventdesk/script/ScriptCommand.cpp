@@ -100,10 +100,6 @@ bool writeReport(const QString& name)
         say(stderr, QStringLiteral("The journal holds no visit to report."));
         return false;
     }
-    if (!MayReplaceReportFiles(nullptr, name, QString())) {
-        say(stderr, QStringLiteral("Nothing was written."));
-        return false;
-    }
     if (!WriteVisitReport(name, GatherReport(visits, index, Visit->journal().lastHash()))) {
         ShowCannotWrite(nullptr);
         return false;
@@ -124,6 +120,22 @@ bool carryOut(const ScriptCommand& command, const int32_t* loaded, ScriptLink& l
     case ScriptCommand::None: break;
     }
     return false;
+}
+
+// What can be settled before the port opens: the file to send read, and whether the files
+// to write may replace those that stand there.
+bool readyToStart(const ScriptCommand& command, int32_t* loaded)
+{
+    bool ready = false;
+    switch (command.action) {
+    case ScriptCommand::Get: ready = MayReplaceFiles(nullptr, {command.file}, dialogs()); break;
+    case ScriptCommand::Send: return readFileToSend(command.file, loaded);
+    case ScriptCommand::Report: ready = MayReplaceReportFiles(nullptr, command.file, QString()); break;
+    case ScriptCommand::None: break;
+    }
+    if (!ready)
+        say(stderr, QStringLiteral("Nothing was written."));
+    return ready;
 }
 
 } // namespace
@@ -179,8 +191,6 @@ ScriptCommand ReadScriptCommand(const QStringList& arguments)
         wrong(QStringLiteral("give one of --get, --send and --report"));
     else if (!portGiven)
         wrong(QStringLiteral("--port N names the controller's port"));
-    if (command.yes && command.action != ScriptCommand::Send)
-        wrong(QStringLiteral("--yes goes only with --send"));
     return command;
 }
 
@@ -189,7 +199,7 @@ int RunScriptCommand(const ScriptCommand& command)
     TerminalDialogs terminal(command.yes);
     setDialogs(&terminal);
     int32_t loaded[ValuesPerBlock] = {};
-    bool done = command.action != ScriptCommand::Send || readFileToSend(command.file, loaded);
+    bool done = readyToStart(command, loaded);
     if (done) {
         VisitJournal journal;
         Visit = &journal;

@@ -3,9 +3,10 @@
 #include <QStringList>
 
 // ventdesk run from a script, without a window:
-//   ventdesk --port N --get FILE.ctl       the controller's settings saved as a controls file
-//   ventdesk --port N --send FILE.ctl [--yes]  a controls file written to the controller
-//   ventdesk --port N --report NAME        the visit report of what the controller holds now
+//   ventdesk --port N --get FILE.ctl [--yes]    the controller's settings saved as a controls file
+//   ventdesk --port N --send FILE.ctl [--yes]   a controls file written to the controller
+//   ventdesk --port N --report NAME [--yes]     the visit report of what the controller holds now
+// --yes answers the questions yes: before a Send, before a file is replaced.
 struct ScriptCommand {
     enum Action { None, Get, Send, Report };
     Action action = None;
@@ -20,7 +21,7 @@ struct ScriptCommand {
 bool AsksForScriptCommand(const QStringList& arguments);
 
 // `arguments` read as a script command: one action with its file, --port with a number of
-// 1 or more, --yes only with --send, and nothing else.
+// 1 or more, --yes, and nothing else.
 ScriptCommand ReadScriptCommand(const QStringList& arguments);
 
 // Carries `command` out (an application object stands) and gives the exit code: 0 when it

@@ -485,16 +485,9 @@ QStringList ReportPaths(const QString& chosen)
 
 bool MayReplaceReportFiles(QWidget* parent, const QString& chosen, const QString& asked)
 {
-    QStringList existing;
-    for (const QString& file : ReportPaths(chosen))
-        if (file != asked && QFileInfo::exists(file))
-            existing << QDir::toNativeSeparators(file);
-    if (existing.isEmpty())
-        return true;
-    const QString text = existing.size() == 1
-                             ? QStringLiteral("%1 already exists. Replace it?").arg(existing[0])
-                             : QStringLiteral("%1 already exist. Replace them?").arg(existing.join(QStringLiteral(" and ")));
-    return dialogs().askOkCancel(parent, QStringLiteral("Warning"), text);
+    QStringList others = ReportPaths(chosen);
+    others.removeAll(asked);
+    return MayReplaceFiles(parent, others, dialogs());
 }
 
 bool WriteVisitReport(const QString& chosen, const ReportContent& content)

@@ -6,6 +6,7 @@
 #include "TestMain.h"
 #include "VentsimProcess.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -157,8 +158,6 @@ private slots:
         QTest::newRow("two actions") << QStringList{"--port", "1", "--get", "a", "--send", "b"} << int(ScriptCommand::Send)
                                      << QString("one of");
         QTest::newRow("no action") << QStringList{"--port", "1"} << int(ScriptCommand::None) << QString("one of");
-        QTest::newRow("yes without send") << QStringList{"--port", "1", "--get", "a", "--yes"} << int(ScriptCommand::Get)
-                                          << QString("--yes goes only with --send");
         QTest::newRow("stray argument") << QStringList{"--port", "1", "--get", "a", "b"} << int(ScriptCommand::Get)
                                         << QString("unknown option 'b'");
     }
@@ -199,8 +198,19 @@ private slots:
         QCOMPARE(values[SupplyAir1], 5000);
         QCOMPARE(kinds(), QStringList({"start", "arrival", "save", "departure", "end"}));
         QCOMPARE(journal()[2].value("file").toString(), file);
+        QCOMPARE(ventdesk({"--verify-journal", journalPath()}).exitCode, 0);
         QVERIFY(m_sim->waitForOutput("<- ControlsRequest"));
         QVERIFY(!simLog().contains("ControlsWrite"));
+    }
+
+    void get_fileNotWritable_saysWhyAndJournalsNoSave()
+    {
+        QVERIFY(startSim());
+        const QString file = path(QStringLiteral("no-such-folder/unit.ctl"));
+        const Run run = ventdesk({"--port", QString::number(Port), "--get", file});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("ERROR: Cannot write to file.\n" + file), qPrintable(run.err));
+        QCOMPARE(kinds(), QStringList({"start", "arrival", "departure", "end"}));
     }
 
     void send_withYes_writesAsksNothingAndEndsOnTheConfirmation()
@@ -346,17 +356,39 @@ private slots:
         QCOMPARE(kinds(), QStringList({"start", "arrival", "departure", "end"}));
     }
 
-    void report_existingFilesAreNotReplaced()
+    // A file that stands is replaced only on a yes, asked before the port opens.
+    void existingFile_replacedOnlyOnYes_data()
     {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<QString>("existing");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("get, no terminal") << QStringList{"--get", "unit.ctl"} << "unit.ctl" << false;
+        QTest::newRow("get, --yes") << QStringList{"--get", "unit.ctl"} << "unit.ctl" << true;
+        QTest::newRow("report, no terminal") << QStringList{"--report", "visit"} << "visit.pdf" << false;
+        QTest::newRow("report, --yes") << QStringList{"--report", "visit"} << "visit.pdf" << true;
+    }
+    void existingFile_replacedOnlyOnYes()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(QString, existing);
+        QFETCH(bool, yes);
         QVERIFY(startSim());
-        QFile old(path(QStringLiteral("visit.pdf")));
+        QFile old(path(existing));
         QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
         old.close();
-        const Run run = ventdesk({"--port", QString::number(Port), "--report", path(QStringLiteral("visit"))});
+        command[1] = path(command[1]);
+        const Run run = ventdesk(QStringList{"--port", QString::number(Port)} + command + (yes ? QStringList{"--yes"} : QStringList()));
+        QVERIFY2(run.out.contains(QDir::toNativeSeparators(path(existing)) + " already exists. Replace it?"), qPrintable(run.out));
+        if (yes) {
+            QCOMPARE(run.exitCode, 0);
+            QVERIFY(QFileInfo(old).size() > 3);
+            return;
+        }
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains("Nothing was written."), qPrintable(run.err));
         QCOMPARE(QFileInfo(old).size(), 3);
-        QVERIFY(!QFile::exists(path(QStringLiteral("visit.html"))));
+        QVERIFY(!simLog().contains("<-"));
+        QVERIFY(!QFile::exists(journalPath()));
     }
 };
 
