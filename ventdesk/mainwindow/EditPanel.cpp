@@ -140,6 +140,7 @@ void setSelectedValue(int32_t value)
     Form1->LabelEditAtLimit->setText(LimitReachedText(row, value));
     Form1->LabelEditRefused->clear();
     fitPanel(control.valueEdit->parentWidget());
+    Form1->RefreshChanges();
 }
 
 // The value typed, or chosen, checked as the panel's steps keep it; `typed` from `sender`.

@@ -35,6 +35,8 @@ void TForm1::BitBtnSaveClick()
 void TForm1::BitBtnLoadClick()
 {
     ButtonXEditClick(this);
+    if (!mayGiveUpChanges(QStringLiteral("Load a file over them?")))
+        return;
     const QString path = dialogs().chooseOpenFile(this, controlsFileDialog(QStringLiteral("Get controls:"), false));
     if (path.isEmpty())
         return;

@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "ChangeList.h"
+#include "ChangesWindow.h"
 #include "DeviceLink.h"
 #include "Dialogs.h"
 #include "EditPanel.h"
@@ -12,11 +13,16 @@
 #include "OverviewWindow.h"
 #include "ParameterPages.h"
 #include "PageControl.h"
+#include "RowSearch.h"
 #include "TextColourButton.h"
 #include "ValueStore.h"
 #include "VisitWindow.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTreeWidget>
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -62,6 +68,15 @@ void TForm1::connectCommands()
     connect(BitBtnExcel, &QPushButton::clicked, this, &TForm1::BitBtnExcelClick);
     connect(BitBtnJournal, &QPushButton::clicked, this, &TForm1::BitBtnJournalClick);
     connect(PageControl1, &PageControl::currentChanged, this, &TForm1::PageControl1Change);
+    connect(PageControl1, &PageControl::currentChanged, this, [] { SetMatchesAside(); });
+    connect(ButtonChanges, &QPushButton::clicked, this, &TForm1::ButtonChangesClick);
+    connect(FormChanges, &ChangesWindow::reverted, this, [] { RefreshAllRows(); });
+    connect(EditSearch, &QLineEdit::textChanged, this, [] { EditSearchChange(); });
+    connect(CheckChangedOnly, &QCheckBox::toggled, this, [] { EditSearchChange(); });
+    connect(ListMatches, &QTreeWidget::itemClicked, this, [](QTreeWidgetItem* item) { GoToMatch(item); });
+    auto* search = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    search->setContext(Qt::WindowShortcut);
+    connect(search, &QShortcut::activated, this, [] { FocusSearch(); });
     const std::pair<QPushButton*, int> steps[] = {{ButtonEditPPP, 100}, {ButtonEditPP, 10}, {ButtonEditP, 1},
                                                   {ButtonEditMMM, -100}, {ButtonEditMM, -10}, {ButtonEditM, -1}};
     for (const auto& [button, baseStep] : steps)

@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "ChangeList.h"
+#include "ChangesWindow.h"
 #include "ClassicFont.h"
 #include "ComPort.h"
 #include "ControllerFinder.h"
@@ -10,6 +12,7 @@
 #include "MenuPages.h"
 #include "PageControl.h"
 #include "ParameterPages.h"
+#include "RowSearch.h"
 #include "PortPicker.h"
 #include "PortStateLabel.h"
 #include "ScreenFit.h"
@@ -19,6 +22,7 @@
 #include "ValueStore.h"
 #include "VisitJournal.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -30,6 +34,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 TForm1* Form1 = nullptr;
 
@@ -105,6 +110,7 @@ TForm1::TForm1(SerialLine* port, QWidget* parent)
     createStatusLine();
     createLargeButtons();
     createPages();
+    createSearchBar();
     createEditPanel();
     connectCommands();
 
@@ -390,6 +396,78 @@ void TForm1::createPages()
     }
 }
 
+// Above the pages in the room that the tabs leave: the pages keep their height for the
+// scroll boxes.
+void TForm1::createSearchBar()
+{
+    constexpr int BarHeight = 20;
+    BarSearch = new QWidget;
+    BarSearch->setObjectName(QStringLiteral("BarSearch"));
+    BarSearch->resize(PageControl1->width(), BarHeight);
+    EditSearch = new QLineEdit(BarSearch);
+    EditSearch->setObjectName(QStringLiteral("EditSearch"));
+    EditSearch->setPlaceholderText(QStringLiteral("Search all pages (Ctrl+F)"));
+    EditSearch->setAccessibleName(QStringLiteral("Search all pages"));
+    EditSearch->setToolTip(QStringLiteral("A caption, a menu number (M04.01, M04) or a value; Enter goes to the first "
+                                          "match, Down to the list, Escape clears (Ctrl+F)"));
+    EditSearch->setClearButtonEnabled(true);
+    EditSearch->setGeometry(0, 1, 240, BarHeight - 2);
+    CheckChangedOnly = new QCheckBox(QStringLiteral("Changed o&nly"), BarSearch);
+    CheckChangedOnly->setObjectName(QStringLiteral("CheckChangedOnly"));
+    CheckChangedOnly->setToolTip(QStringLiteral("Only the rows whose working values differ from what was read"));
+    CheckChangedOnly->setAccessibleDescription(CheckChangedOnly->toolTip());
+    CheckChangedOnly->setGeometry(248, 1, 110, BarHeight - 2);
+    ButtonChanges = new QPushButton(BarSearch);
+    ButtonChanges->setObjectName(QStringLiteral("ButtonChanges"));
+    ButtonChanges->setToolTip(QStringLiteral("Every setting that Send would change, to review or revert"));
+    ButtonChanges->setAutoDefault(false);
+    ButtonChanges->setGeometry(PageControl1->width() - 150, 0, 150, BarHeight);
+    PageControl1->setBar(BarSearch);
+
+    ListMatches = new QTreeWidget;
+    ListMatches->setObjectName(QStringLiteral("ListMatches"));
+    ListMatches->setAccessibleName(QStringLiteral("Rows found"));
+    ListMatches->setHeaderLabels({QStringLiteral("Page"), QStringLiteral("Row"), QStringLiteral("Value")});
+    ListMatches->setRootIsDecorated(false);
+    ListMatches->setColumnWidth(0, 190);
+    ListMatches->setColumnWidth(1, 300);
+    ListMatches->hide();
+    PageControl1->setOverlay(ListMatches);
+    auto* keys = new SearchKeys(this);
+    EditSearch->installEventFilter(keys);
+    ListMatches->installEventFilter(keys);
+
+    FormChanges = new ChangesWindow(this);
+}
+
+void TForm1::ButtonChangesClick()
+{
+    FormChanges->show();
+    FormChanges->raise();
+    FormChanges->activateWindow();
+}
+
+void TForm1::RefreshChanges()
+{
+    const int count = int(PendingSendChanges().size());
+    ButtonChanges->setText(QStringLiteral("C&hanges: %1").arg(count));
+    ButtonChanges->setAccessibleName(QStringLiteral("Changes: %1").arg(count));
+    ButtonChanges->setAccessibleDescription(ChangesCountText(count));
+    if (FormChanges->isVisible())
+        FormChanges->refresh();
+    RefreshMatches();
+}
+
+bool TForm1::mayGiveUpChanges(const QString& question)
+{
+    const auto count = PendingSendChanges().size();
+    if (count == 0)
+        return true;
+    const QString said = count == 1 ? QStringLiteral("1 changed setting was not sent to Ventrova XL.")
+                                    : QStringLiteral("%1 changed settings were not sent to Ventrova XL.").arg(count);
+    return dialogs().askOkCancel(this, QStringLiteral("Warning"), said + QLatin1Char('\n') + question);
+}
+
 void TForm1::createEditPanel()
 {
     PanelEdit = new QFrame(this);
@@ -482,7 +560,10 @@ void TForm1::FormShow()
 
 void TForm1::setCloseCheck(std::function<bool(QWidget*)> check) { m_closeCheck = std::move(check); }
 
-bool TForm1::FormCloseQuery() { return !m_closeCheck || m_closeCheck(this); }
+bool TForm1::FormCloseQuery()
+{
+    return mayGiveUpChanges(QStringLiteral("Close all the same?")) && (!m_closeCheck || m_closeCheck(this));
+}
 
 void TForm1::FormClose()
 {

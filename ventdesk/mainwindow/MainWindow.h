@@ -12,7 +12,10 @@
 #include <span>
 #include <vector>
 
+class ChangesWindow;
 class PageControl;
+class QCheckBox;
+class QTreeWidget;
 class QColor;
 class QFrame;
 class QGroupBox;
@@ -99,6 +102,13 @@ public:
     // Shows the visit's notice again from what the journal and the fleet know (set at start).
     std::function<void()> RefreshVisitNotice = [] {};
     void BitBtnJournalClick();
+    void ButtonChangesClick();
+    // The working values changed, or what they are compared with: the count of changes,
+    // the Changes window and the search's matches follow.
+    void RefreshChanges();
+    // True when no setting waits to be sent, or the engineer answers OK to "3 changed
+    // settings were not sent to Ventrova XL." and `question` ("Close all the same?").
+    bool mayGiveUpChanges(const QString& question);
 
 
     // "Communication port"
@@ -131,6 +141,13 @@ public:
     PageControl* PageControl1;
     QList<QWidget*> TabSheets;
     QList<QScrollArea*> ScrollBoxes;
+    // Between the tabs and the pages: the search, "Changed only", and how many changes.
+    QWidget* BarSearch;
+    QLineEdit* EditSearch;
+    QCheckBox* CheckChangedOnly;
+    QPushButton* ButtonChanges; // "Changes: 3": opens FormChanges
+    QTreeWidget* ListMatches;   // over the pages while a search finds rows
+    ChangesWindow* FormChanges;
     // Floating editing panel, hidden until a value field is entered.
     QFrame* PanelEdit;
     QPushButton* ButtonEditPPP; // "+++"
@@ -181,6 +198,7 @@ private:
     void createStatusLine();
     void createLargeButtons();
     void createPages();
+    void createSearchBar();
     void createEditPanel();
     void connectCommands();
     void createDeviceLink(SerialLine* port);

@@ -148,8 +148,29 @@ void PageControl::layoutTabs()
         button->setGeometry(x, y, width, TabHeight);
         x += width + TabGap;
     }
-    const int top = m_buttons.isEmpty() ? 0 : y + TabHeight + TabGap;
+    int top = m_buttons.isEmpty() ? 0 : y + TabHeight + TabGap;
+    if (m_bar) {
+        m_bar->setGeometry(0, top, width(), m_bar->height());
+        top += m_bar->height();
+    }
     m_pages->setGeometry(0, top, width(), height() - top);
+    if (m_overlay)
+        m_overlay->setGeometry(m_pages->geometry());
+}
+
+void PageControl::setBar(QWidget* bar)
+{
+    m_bar = bar;
+    bar->setParent(this);
+    layoutTabs();
+}
+
+void PageControl::setOverlay(QWidget* overlay)
+{
+    m_overlay = overlay;
+    overlay->setParent(this);
+    overlay->raise();
+    layoutTabs();
 }
 
 #include "PageControl.moc"

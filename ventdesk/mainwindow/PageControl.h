@@ -24,6 +24,10 @@ public:
     int currentIndex() const;
     // Activates page `index` and reports the change as the engineer's click does.
     void setCurrentIndex(int index);
+    // `bar` stands between the tabs and the pages, as wide as the control, its own height
+    // high; `overlay` lies over the pages, where it is shown.
+    void setBar(QWidget* bar);
+    void setOverlay(QWidget* overlay);
 
 signals:
     void currentChanged(int index);
@@ -36,4 +40,6 @@ private:
     QButtonGroup* m_tabs;
     QStackedWidget* m_pages;
     QList<QAbstractButton*> m_buttons;
+    QWidget* m_bar = nullptr;
+    QWidget* m_overlay = nullptr;
 };

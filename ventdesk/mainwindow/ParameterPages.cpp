@@ -123,4 +123,6 @@ void RefreshAllRows()
 {
     for (int slot = 0; slot < RowControlSlots; ++slot)
         RefreshRow(slot);
+    if (Form1)
+        Form1->RefreshChanges();
 }

@@ -114,6 +114,26 @@ QString RowLimitsText(int tableRow)
     return QStringLiteral("%1 to %2").arg(RowLineText(tableRow, row.minValue), RowLineText(tableRow, row.maxValue));
 }
 
+bool ChangeOutsideLimits(const SettingChange& change)
+{
+    return change.tableRow >= 0 && OutsideRowLimits(change.tableRow, change.after);
+}
+
+QString ChangeLineText(const SettingChange& change)
+{
+    if (!ChangeOutsideLimits(change))
+        return change.text;
+    return QStringLiteral("%1 (outside the limits %2)").arg(change.text, RowLimitsText(change.tableRow));
+}
+
+void RevertChange(int id)
+{
+    if (id < 0 || id >= ParamIdCount)
+        return;
+    ParamValues[id] = DeviceValues[id];
+    ChangedFlags[id] = 0;
+}
+
 namespace {
 
 // The controls that differ between the block the changes were made on and the one read now.
@@ -144,13 +164,10 @@ QStringList SendQuestionLines(std::span<const int32_t> madeAgainst, int listed)
     }
     lines << QStringLiteral("Sending data from PC to Ventrova XL, sure to do this?") << QString();
     QStringList changes;
-    for (const SettingChange& change : PendingSendChanges()) {
-        const bool outside = change.tableRow >= 0 && OutsideRowLimits(change.tableRow, change.after);
-        changes << (outside ? QStringLiteral("%1 (outside the limits %2)").arg(change.text, RowLimitsText(change.tableRow))
-                            : change.text);
-    }
+    for (const SettingChange& change : PendingSendChanges())
+        changes << ChangeLineText(change);
     if (changes.isEmpty())
-        lines << QStringLiteral("No setting differs from Ventrova XL.");
+        lines << QLatin1String(NothingDiffersText);
     else
         lines << AbridgedLines(changes, listed);
     return lines;

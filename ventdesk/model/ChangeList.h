@@ -47,11 +47,22 @@ bool OutsideRowLimits(int tableRow, int32_t value);
 // A row's limits as the pages write its values: "1000 m3/h to 100000 m3/h".
 QString RowLimitsText(int tableRow);
 
+// A pending change as the Send question and the Changes list write it: "M02.01 Supply air
+// 1: 5000 m3/h → 5010 m3/h", with " (outside the limits 1000 m3/h to 100000 m3/h)" after a
+// new value that lies outside its row's limits.
+QString ChangeLineText(const SettingChange& change);
+bool ChangeOutsideLimits(const SettingChange& change);
+
+// Puts the working value of `id` back to the device's copy, its flag down: the same as a
+// change never made.
+void RevertChange(int id);
+
 // The question before "Send", as lines. When `madeAgainst` (the control block, ids 0..199,
 // that the engineer's changes were made on; empty when none was read) differs from what
 // DeviceValues holds now, it begins with "The controller's settings changed since they
 // were read: 3 values" and those values, then as read, now. Then the question, and what the
-// writes will change (PendingSendChanges), each value outside its row's limits marked
-// "(outside the limits 1000 m3/h to 100000 m3/h)", or "No setting differs from Ventrova
-// XL.". Each list shows its first `listed` lines, then "and N more".
+// writes will change (PendingSendChanges, as ChangeLineText writes them), or "No setting
+// differs from Ventrova XL.". Each list shows its first `listed` lines, then "and N more".
 QStringList SendQuestionLines(std::span<const int32_t> madeAgainst, int listed);
+
+inline constexpr char NothingDiffersText[] = "No setting differs from Ventrova XL.";

@@ -181,7 +181,7 @@ private slots:
         if (!content.isEmpty())
             writeAll(path, content);
         for (int i = 0; i < 200; ++i)
-            ParamValues[i] = 42;
+            ParamValues[i] = DeviceValues[i] = 42; // as read: nothing to ask about first
         script.fileChoices = {path};
         Form1->BitBtnLoad->click();
         QCOMPARE(script.errors, QStringList{error});

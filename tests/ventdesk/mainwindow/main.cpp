@@ -8,9 +8,12 @@ QObject* newFileCommandsTest();
 QObject* newDeskSettingsTest();
 QObject* newFindTest();
 QObject* newLiveValuesTest();
+QObject* newChangesTest();
+QObject* newSearchTest();
 
 int main(int argc, char** argv)
 {
     return runTestObjects(argc, argv, {newMainWindowTest, newPagesTest, newEditPanelTest, newCommandsTest,
-                                          newFileCommandsTest, newDeskSettingsTest, newFindTest, newLiveValuesTest});
+                                          newFileCommandsTest, newDeskSettingsTest, newFindTest, newLiveValuesTest,
+                                          newChangesTest, newSearchTest});
 }

@@ -129,3 +129,20 @@ void ChangeListTest::sendQuestion_saysWhatChangedSinceTheReadFirst_andMarksValue
         madeAgainst.clear();
     QCOMPARE(SendQuestionLines(madeAgainst, 20), lines);
 }
+
+void ChangeListTest::revert_isTheSameAsAChangeNeverMade()
+{
+    DeviceValues[1] = 5000;
+    ParamValues[1] = 5010;
+    DeviceValues[ParamId::RealTime] = 600;
+    ParamValues[ParamId::RealTime] = 660;
+    ChangedFlags[ParamId::RealTime] = 1;
+    ParamValues[2] = 7000; // stays
+    QCOMPARE(SendChanges().size(), 3);
+    RevertChange(1);
+    RevertChange(ParamId::RealTime);
+    QCOMPARE(SendChanges(), QStringList{"M02.02 Supply air 2: 0 m3/h \u2192 7000 m3/h"});
+    QCOMPARE(ParamValues[1], 5000);
+    QCOMPARE(ParamValues[ParamId::RealTime], 600);
+    QCOMPARE(ChangedFlags[ParamId::RealTime], 0);
+}

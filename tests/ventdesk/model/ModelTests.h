@@ -50,6 +50,7 @@ private slots:
     void abridged_showsTheFirstThenHowManyMore();
     void sendQuestion_saysWhatChangedSinceTheReadFirst_andMarksValuesOutsideTheirLimits_data();
     void sendQuestion_saysWhatChangedSinceTheReadFirst_andMarksValuesOutsideTheirLimits();
+    void revert_isTheSameAsAChangeNeverMade();
 };
 
 class ParseValueTest : public QObject {
@@ -62,4 +63,12 @@ private slots:
     void typedTexts();
     void refusals_sayWhyInThePanelsWords_data();
     void refusals_sayWhyInThePanelsWords();
+};
+
+class PageSearchTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void search_findsByCaptionMenuNumberOrValue_data();
+    void search_findsByCaptionMenuNumberOrValue();
 };
