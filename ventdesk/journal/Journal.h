@@ -59,6 +59,8 @@ public:
     bool isOwnLine(qsizetype index) const { return m_own.value(index); }
     QByteArray lastHash() const;
     const QString& path() const { return m_path; }
+    // The "run" of this program's entries (the seq of its first); 0 before its first.
+    int64_t run() const { return m_run; }
 
 private:
     bool openFile();

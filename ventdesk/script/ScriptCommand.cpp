@@ -95,7 +95,7 @@ bool writeReport(const QString& name)
 {
     Visit->endVisit();
     const QList<VisitRecord> visits = VisitsOfEntries(EntriesOfLines(Visit->journal().lines()));
-    const qsizetype index = VisitToReport(visits);
+    const qsizetype index = VisitToReport(visits, Visit->journal().run());
     if (index < 0) {
         say(stderr, QStringLiteral("The journal holds no visit to report."));
         return false;

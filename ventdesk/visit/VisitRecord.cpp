@@ -64,8 +64,10 @@ void applyWrite(VisitRecord& visit, Written& written, const QJsonObject& entry)
 void take(VisitRecord& visit, Written& written, const QJsonObject& entry)
 {
     const QString kind = EntryKind(entry);
-    if (visit.entries.isEmpty())
+    if (visit.entries.isEmpty()) {
         visit.start = EntryTime(entry);
+        visit.run = entry.value(QLatin1String("run")).toInteger();
+    }
     visit.entries << entry;
     visit.last = EntryTime(entry);
     const QString unit = entry.value(QLatin1String("unit")).toString();
@@ -196,9 +198,17 @@ std::optional<SinceLastVisit> SinceVisitBefore(const QList<VisitRecord>& visits,
     return SinceKnownState(*last, *visit.arrival, visit.powerOnHours);
 }
 
-qsizetype VisitToReport(const QList<VisitRecord>& visits)
+qsizetype VisitToReport(const QList<VisitRecord>& visits, int64_t run)
 {
     if (visits.isEmpty())
         return -1;
-    return visits.size() - 1; // the open one stands last; when none is open, the last is the last ended
+    if (run == 0)
+        return visits.size() - 1; // the open one stands last; when none is open, the last is the last ended
+    for (qsizetype i = visits.size() - 1; i >= 0; --i)
+        if (visits[i].run == run)
+            return i;
+    for (qsizetype i = visits.size() - 1; i >= 0; --i)
+        if (visits[i].end != VisitEnd::Open)
+            return i;
+    return -1;
 }

@@ -24,6 +24,7 @@ struct VisitRecord {
     QDateTime start;            // local time of its first entry
     QDateTime last;             // local time of its last entry
     VisitEnd end = VisitEnd::Open;
+    int64_t run = 0; // of the program that wrote it (its entries' "run"); 0 in older journals
     std::optional<IdValues> arrival; // the first control block read
     int32_t software = 0, ioBoard = 0, powerOnHours = 0; // at that arrival
     std::optional<IdValues> departure;
@@ -57,4 +58,6 @@ QList<QJsonObject> EntriesOfLines(const QList<QByteArray>& lines);
 std::optional<SinceLastVisit> SinceVisitBefore(const QList<VisitRecord>& visits, qsizetype index);
 
 // The visit "Report…" reports: the open one, else the last one that ended; -1 when none.
-qsizetype VisitToReport(const QList<VisitRecord>& visits);
+// With `run` (the journal's run of this program), the last of this program's own visits,
+// else the last that is not open: an open visit of another program is another ventdesk's.
+qsizetype VisitToReport(const QList<VisitRecord>& visits, int64_t run = 0);

@@ -344,7 +344,7 @@ void VisitWindow::showFleetStanding(const QString& text, bool warning)
 void VisitWindow::refreshVisits()
 {
     const QList<VisitRecord> visits = VisitsOfEntries(EntriesOfLines(m_journal.journal().lines()));
-    const qsizetype preferred = VisitToReport(visits);
+    const qsizetype preferred = VisitToReport(visits, m_journal.journal().run());
     m_fleetVisits = m_fleet.visitsOfUnit && !m_journal.unit().isEmpty() ? m_fleet.visitsOfUnit(m_journal.unit()) : QList<VisitRecord>();
     m_listedVisits.clear();
     // Newest first, this laptop's and the fleet's merged by their start.

@@ -79,8 +79,12 @@ private slots:
         for (const VisitRecord& visit : visits) {
             QCOMPARE(visit.entries.size(), 3);
             for (const QJsonObject& entry : visit.entries)
-                QCOMPARE(entry.value(QLatin1String("run")), visit.entries.first().value(QLatin1String("run")));
+                QCOMPARE(entry.value(QLatin1String("run")).toInteger(), visit.run);
         }
+        // Each program reports its own open visit, never the other's.
+        QCOMPARE(VisitToReport(visits, 1), 0);
+        QCOMPARE(VisitToReport(visits, 2), 1);
+        QCOMPARE(VisitToReport(visits, 9), -1); // a third, before its first visit: both are open elsewhere
     }
 
     // What the controller holds as far as the journal knows: a confirmed write, the values
