@@ -5,6 +5,7 @@
 #include "ComPort.h"
 #include "ControlsFile.h"
 #include "FileAccess.h"
+#include "LiveLook.h"
 #include "ControllerFinder.h"
 #include "DeviceLink.h"
 #include "EditPanel.h"
@@ -475,6 +476,26 @@ private slots:
         QCOMPARE(textColour(fieldNamed("Supply air 1")), QColor(0x80, 0x80, 0x80));
         QCOMPARE(ControlBlockKnown, 0); // what was read may not be what the next controller holds
         QVERIFY(Form1->LabelReadAgain->isVisible());
+    }
+
+    // The simulator ends with the windows polling: its pseudo-terminal is gone, and the link
+    // is lost at once (not when the time-out of 5.7 s runs out), every window grey with it.
+    void controllerEnded_isALostLinkAtOnce_everyWindowGrey()
+    {
+        Form2->show();
+        Form4->showGraphFor(10); // the heating line marks the outdoor temperature now
+        session.pollUntilLive();
+        QTRY_VERIFY(!Form4->findChild<QLabel*>(QStringLiteral("LabelMeasuredNotLive"))->isVisible());
+        checkEveryWindow(true);
+        session.sim->stop();
+        pointFreePortsAtNothing(); // so that port 1 can never open the host's /dev/ttyS0
+        QTRY_COMPARE_WITH_TIMEOUT(Form1->LabelInfo->text(), QString(NoConnectionText), 3000);
+        QCOMPARE(Form1->LabelComOpen->text(), QStringLiteral("Closed"));
+        QCOMPARE(statusColour(), QColor(Qt::red));
+        checkEveryWindow(false);
+        saveShot(Form1, QStringLiteral("controller-ended-main"));
+        saveShot(Form2, QStringLiteral("controller-ended-overview"));
+        saveShot(Form4, QStringLiteral("controller-ended-graph"));
     }
 
     void controllerBack_onTheSamePort_isFoundWithoutTouchingTheSelector()

@@ -1,49 +1,9 @@
 // What every window shows of the process values when the controller stops answering: a
 // device gone is a lost link at once, a silent controller's values turn stale two poll
 // periods after its last reply, and the status line keeps its own timing for the loss.
-#include "GraphWindow.h"
-#include "MainWindowFixture.h"
-#include "OverviewItems.h"
-#include "OverviewWindow.h"
-#include "PageRows.h"
+#include "LiveLook.h"
 
-#include <QLabel>
 #include <QTest>
-
-namespace {
-
-const QColor Grey(0x80, 0x80, 0x80);
-const QColor LiveTeal(0x00, 0x80, 0x80);
-
-// The text colours of the Overview's value labels, each once.
-QList<QColor> overviewValueColours()
-{
-    QList<QColor> colours;
-    for (int role = 0; role < OverviewRoleCount; ++role) {
-        if (OverviewRoles[role].look != ItemLook::Value)
-            continue;
-        for (int panel = 0; panel < OverviewPanelCount; ++panel) {
-            const char* name = OverviewRoles[role].names[panel];
-            const auto* label = name ? Form2->findChild<QLabel*>(QLatin1String(name)) : nullptr;
-            const QColor colour = label ? label->palette().color(QPalette::WindowText) : QColor();
-            if (label && !colours.contains(colour))
-                colours << colour;
-        }
-    }
-    return colours;
-}
-
-QLabel* measuredNotLive() { return Form4->findChild<QLabel*>(QStringLiteral("LabelMeasuredNotLive")); }
-
-// The pages, the Overview and the Graph window all show the process values as live, or all as stale.
-void checkEveryWindow(bool live)
-{
-    QCOMPARE(textColour(fieldNamed("Temp NTC1 (ODA)")), live ? QColor(Qt::black) : Grey);
-    QCOMPARE(overviewValueColours(), QList<QColor>({live ? LiveTeal : Grey}));
-    QCOMPARE(measuredNotLive()->isVisible(), !live);
-}
-
-} // namespace
 
 class LiveValuesTest : public QObject {
     Q_OBJECT
