@@ -4,27 +4,25 @@
 #include "DeviceLink.h"
 #include "ValueNews.h"
 #include "ValueStore.h"
-#include "VisitJournal.h"
 
 #include <algorithm>
+#include <array>
 
 bool SaveControlBlock(const QString& path)
 {
     if (!SaveControlsFile(path, ControlValues))
         return false;
-    if (Visit)
-        Visit->controlsSaved(path);
+    emit News().controlsFileSaved(path);
     return true;
 }
 
 void TakeLoadedControls(const QString& path, const int32_t* loaded)
 {
-    IdValues before{};
+    std::array<int32_t, ValuesPerBlock> before{};
     std::copy(ControlValues, ControlValues + ValuesPerBlock, before.begin());
     const bool beforeKnown = ControlBlockKnown != 0;
     std::copy(loaded, loaded + ValuesPerBlock, ControlValues);
-    if (Visit)
-        Visit->controlsLoaded(path, before, beforeKnown);
+    emit News().controlsFileLoaded(path, before, beforeKnown);
     CancelPendingGet();
     StoreControlBlock(ControlsSource::LoadedFromFile);
 }

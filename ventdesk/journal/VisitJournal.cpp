@@ -111,12 +111,23 @@ void VisitJournal::open(const QString& version)
 
 void VisitJournal::listenTo(const ValueNews& news, std::function<int()> portNumber)
 {
-    connect(&news, &ValueNews::controlBlockStored, this, [this](ControlsSource source) {
+    connect(&news, &ValueNews::controlBlockToRecord, this, [this](ControlsSource source) {
         if (source == ControlsSource::ReadFromController)
             controlBlockRead();
         else if (source == ControlsSource::ConfirmedByController)
             waitUntilSendOnDisk();
     });
+    connect(&news, &ValueNews::controlsWriteGoingOut, this, &VisitJournal::controlsWriteGoingOut);
+    connect(&news, &ValueNews::controlsEchoChecked, this, &VisitJournal::writeEchoChecked);
+    connect(&news, &ValueNews::secondWriteDue, this, &VisitJournal::secondWriteDue);
+    connect(&news, &ValueNews::settingsReplyChecked, this, &VisitJournal::settingsReplyChecked);
+    connect(&news, &ValueNews::controlsFileSaved, this, &VisitJournal::controlsSaved);
+    connect(&news, &ValueNews::controlsFileLoaded, this,
+            [this](const QString& path, std::span<const int32_t> before, bool beforeKnown) {
+                IdValues block{};
+                std::copy_n(before.begin(), std::min(before.size(), block.size()), block.begin());
+                controlsLoaded(path, block, beforeKnown);
+            });
     // A rest while Find searches is no loss; a change of device is journalled as one.
     connect(&news, &ValueNews::valuesTurnedStale, this, [this](StaleReason why) {
         if (why == StaleReason::LinkLost)

@@ -41,9 +41,10 @@ public:
     // ventdesk journalled ahead and ended before their outcome get a "send" entry now,
     // not confirmed, when no other ventdesk has the journal open.
     void open(const QString& version);
-    // Hears the link's events from `news`: arrivals, confirmed writes on the disk, losses,
-    // and changes of device (then `portNumber` tells which port). Connect it before any
-    // window, so that an event is journalled before it is shown.
+    // Hears everything it journals of the link and the controls files from `news`:
+    // arrivals, the writes of a Send and their outcomes, losses, changes of device (then
+    // `portNumber` tells which port), files loaded and saved. Arrivals and confirmed writes
+    // are on record at the news' record step, before any window hears of them.
     void listenTo(const ValueNews& news, std::function<int()> portNumber);
     Journal& journal() { return m_journal; }
     const Journal& journal() const { return m_journal; }

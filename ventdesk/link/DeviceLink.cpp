@@ -208,7 +208,7 @@ void sendRequest(SerialLine& port, LinkView& view)
         sendCheck = SendCheck{};
         sendCheck.active = true;
         if (ControlBlockKnown && BlockDiffersFromDevice(0)) {
-            view.controlsWriteGoingOut();
+            emit News().controlsWriteGoingOut();
             showStatus(view, WritingControlsText, StatusFuchsia);
             send(port, buildControlsWrite());
             Awaited = AwaitedReply::WriteEcho;
@@ -221,7 +221,7 @@ void sendRequest(SerialLine& port, LinkView& view)
     case SendControls2:
         if (sendCheck.echoDue)
             sendCheck.active = false; // the echo never came: nothing is confirmed
-        view.secondWriteDue(BlockDiffersFromDevice(ProcessBlockStart));
+        emit News().secondWriteDue(BlockDiffersFromDevice(ProcessBlockStart));
         if (BlockDiffersFromDevice(ProcessBlockStart)) {
             showStatus(view, WritingControls2Text, StatusFuchsia);
             send(port, buildControlsWrite2());
@@ -271,7 +271,7 @@ void storeProcessReply(LinkView& view)
         for (const auto& [id, value] : sendCheck.written)
             held = held && DeviceValues[id] == value;
         sendCheck.active = sendCheck.active && held;
-        view.settingsReplyChecked(held);
+        emit News().settingsReplyChecked(held);
     }
     showStatus(view, ProcessReceivedText, StatusBlack, StatusKind::Routine);
     emit News().processBlockStored();
@@ -338,7 +338,7 @@ void checkWriteEcho(LinkView& view)
     for (int k = 0; k < ValuesPerBlock; ++k)
         echo[k] = FrameValue(RxBuffer, k);
     const bool confirmed = confirmEcho(echo, view);
-    view.writeEchoChecked(echo, confirmed);
+    emit News().controlsEchoChecked(echo, confirmed);
     if (confirmed)
         StoreControlBlock(ControlsSource::ConfirmedByController);
     else

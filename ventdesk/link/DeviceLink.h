@@ -72,26 +72,15 @@ constexpr const char* SendGivenUpText = "The link changed while the question was
 // control block made unknown).
 constexpr const char* SendConfirmedText = "Settings written and confirmed by Ventrova XL";
 
-// What the tick shows on the main window. What it stores, and what it finds about the
-// values (live, stale, the control block forgotten), goes out through News(). Whether
-// the port is open shows without the link: the line tells when it closes.
+// What the tick shows on the main window. What it stores, what it finds about the values
+// (live, stale, the control block forgotten) and what a "Send" writes go out through
+// News(). Whether the port is open shows without the link: the line tells when it closes.
 class LinkView {
 public:
     virtual ~LinkView() = default;
     virtual void showReceived(int count) = 0;      // ProgressBarRec
     virtual void showStatus(const char* text, StatusColour colour) = 0; // LabelInfo
     virtual void enableTransfer(bool enabled) = 0; // "Get" and "Send"
-
-    // The writes of a "Send", for a record of what was written. The control block's
-    // write goes out next (ParamValues and DeviceValues still as before it); its echo
-    // was compared with what was written (DeviceValues already confirmed up to the first
-    // difference, the news of a confirmed block not yet told); the second frame's turn
-    // came, with `settingsGoOut` when it carries process-block settings (their flags still
-    // set). A write whose echo never came has no writeEchoChecked before the next of these
-    // or the loss.
-    virtual void controlsWriteGoingOut() {}
-    virtual void writeEchoChecked(std::span<const int32_t> /*echo*/, bool /*confirmed*/) {}
-    virtual void secondWriteDue(bool /*settingsGoOut*/) {}
 
     // The control block was read for a "Send": DeviceValues holds what the controller holds
     // now (while the block is known; the working values are kept), and the Send waits for
@@ -100,9 +89,6 @@ public:
     // none was read from a controller or the block is not known. Called inside the tick:
     // the question must be put after it.
     virtual void controlsReadForSend(std::span<const int32_t> /*madeAgainst*/) {}
-    // The first process reply after the second frame went out was compared with the
-    // settings written: `held` when it holds them all.
-    virtual void settingsReplyChecked(bool /*held*/) {}
 };
 
 // Puts the link's state back as at start: nothing received, the first request due

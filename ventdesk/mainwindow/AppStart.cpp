@@ -87,8 +87,8 @@ void writeFleetReport(qsizetype index)
 void connectNews()
 {
     const ValueNews* news = &News();
-    // The visit journal first: an arrival is journalled, and a confirmed write's line is
-    // on the disk, before any window shows the news.
+    // The visit journal: it records an arrival, and has a confirmed write's line on the
+    // disk, at the news' record step, before any window hears of it.
     Visit->listenTo(*news, [] { return Form1->PortControl->number(); });
     // Polling goes on only once a "Get" has its settings or has given up asking for them.
     QObject::connect(news, &ValueNews::processBlockStored, Visit, [] {

@@ -9,7 +9,6 @@
 #include "RxBuffer.h"
 #include "SerialPorts.h"
 #include "UpDown.h"
-#include "JournalledLinkView.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -35,7 +34,7 @@ bool ReceiveBarMoves(int from, int to, int maximum, int width)
 }
 
 // What DeviceLink shows, on the main window's widgets.
-class MainWindowLinkView final : public JournalledLinkView {
+class MainWindowLinkView final : public LinkView {
 public:
     explicit MainWindowLinkView(TForm1& form) : m_form(form) {}
 

@@ -11,6 +11,7 @@ ValueNews& News()
 void StoreControlBlock(ControlsSource source)
 {
     ControlBlockKnown = 1;
+    emit News().controlBlockToRecord(source);
     emit News().controlBlockStored(source);
 }
 

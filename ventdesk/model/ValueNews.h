@@ -1,5 +1,8 @@
 #pragma once
 #include <QObject>
+#include <QString>
+#include <cstdint>
+#include <span>
 
 // Where the control block that the store now holds came from.
 enum class ControlsSource {
@@ -35,7 +38,30 @@ signals:
     // A process reply was stored: the process values are live.
     void processBlockStored();
     // The control block holds the controller's or a file's values; ControlBlockKnown is 1.
+    // Told first for the record, then for the windows: what records the news (the visit
+    // journal: an arrival, a confirmed write on the disk) has done so before any window
+    // shows it, whatever the order in which they were connected.
+    void controlBlockToRecord(ControlsSource source);
     void controlBlockStored(ControlsSource source);
+
+    // The writes of a "Send", as the link carries them out. The control block's write goes
+    // out when controlsWriteGoingOut returns (ParamValues and DeviceValues still as before
+    // it); its echo was compared with what was written (DeviceValues already confirmed up
+    // to the first difference, the news of a confirmed block not yet told); the second
+    // frame's turn came, with `settingsGoOut` when it carries process-block settings (their
+    // flags still set, and it goes out when this returns); the first process reply after it
+    // was compared with the settings written (`held`: it holds them all), before the status
+    // line says so. A write whose echo never came has no controlsEchoChecked before the next
+    // of these or the loss.
+    void controlsWriteGoingOut();
+    void controlsEchoChecked(std::span<const int32_t> echo, bool confirmed);
+    void secondWriteDue(bool settingsGoOut);
+    void settingsReplyChecked(bool held);
+
+    // The control block was saved to `path`; one was loaded from `path` over `before`
+    // (known or not), before the store's news of it.
+    void controlsFileSaved(const QString& path);
+    void controlsFileLoaded(const QString& path, std::span<const int32_t> before, bool beforeKnown);
     // The values are no longer confirmed by a live link (ValuesStale and ProcessValuesStale
     // are 1, or only ProcessValuesStale for RepliesOverdue): the process values stay stale
     // until the next processBlockStored().

@@ -57,6 +57,14 @@ ScriptLink::ScriptLink(int port) : m_port(port)
     QObject::connect(&m_line, &SerialLine::dataReceived, &m_line, [](const QByteArray& bytes) { ReceiveBytes(bytes); });
     m_timer.setInterval(LinkTickMs);
     QObject::connect(&m_timer, &QTimer::timeout, &m_line, [this] { tick(); });
+    // A control block's write whose echo has not come when the second frame's turn comes
+    // is a failure of the Send.
+    QObject::connect(&News(), &ValueNews::controlsWriteGoingOut, &m_line, [this] { m_echoDue = true; });
+    QObject::connect(&News(), &ValueNews::controlsEchoChecked, &m_line, [this] { m_echoDue = false; });
+    QObject::connect(&News(), &ValueNews::secondWriteDue, &m_line, [this] {
+        if (m_echoDue)
+            fail(QLatin1String(NoEchoText));
+    });
 }
 
 ScriptLink::~ScriptLink() { close(); }
@@ -154,25 +162,6 @@ void ScriptLink::showStatus(const char* text, StatusColour)
         fail(QLatin1String(text));
     if (std::strcmp(text, SendConfirmedText) == 0)
         m_confirmed = true;
-}
-
-void ScriptLink::controlsWriteGoingOut()
-{
-    m_echoDue = true;
-    JournalledLinkView::controlsWriteGoingOut();
-}
-
-void ScriptLink::writeEchoChecked(std::span<const int32_t> echo, bool confirmed)
-{
-    m_echoDue = false;
-    JournalledLinkView::writeEchoChecked(echo, confirmed);
-}
-
-void ScriptLink::secondWriteDue(bool settingsGoOut)
-{
-    JournalledLinkView::secondWriteDue(settingsGoOut);
-    if (m_echoDue)
-        fail(QLatin1String(NoEchoText));
 }
 
 void ScriptLink::controlsReadForSend(std::span<const int32_t> madeAgainst)

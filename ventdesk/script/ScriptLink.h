@@ -1,6 +1,6 @@
 #pragma once
 #include "ComPort.h"
-#include "JournalledLinkView.h"
+#include "DeviceLink.h"
 
 #include <QString>
 #include <QTimer>
@@ -9,10 +9,10 @@
 
 // The device link of ventdesk run from a script: the same DeviceLink ticks as the main
 // window's, on a timer of its own, through a ComPort. It prints what the window's status
-// line would show, except the routine texts of polling, and tells the visit journal what
-// a Send writes, as the window does. Each step waits, running the event loop, until its
+// line would show, except the routine texts of polling; the visit journal hears what a
+// Send writes through News(), as in the window. Each step waits, running the event loop, until its
 // outcome; a step that fails leaves failure() saying why in the window's words.
-class ScriptLink final : public JournalledLinkView {
+class ScriptLink final : public LinkView {
 public:
     explicit ScriptLink(int port);
     ~ScriptLink() override;
@@ -37,9 +37,6 @@ public:
     void showReceived(int) override {}
     void showStatus(const char* text, StatusColour colour) override;
     void enableTransfer(bool) override {}
-    void controlsWriteGoingOut() override;
-    void writeEchoChecked(std::span<const int32_t> echo, bool confirmed) override;
-    void secondWriteDue(bool settingsGoOut) override;
     void controlsReadForSend(std::span<const int32_t> madeAgainst) override;
 
 private:

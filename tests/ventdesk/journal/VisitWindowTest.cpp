@@ -59,6 +59,14 @@ void readSettings()
     std::copy(ParamValues, ParamValues + ParamIdCount, DeviceValues);
 }
 
+// "Get" through the scripted line, answered with the control block that the store holds.
+void getThroughLink()
+{
+    Form1->BitBtnHaal->click();
+    receiveReply(ControlsReply);
+    QCOMPARE(ControlBlockKnown, 1);
+}
+
 // Through the scripted line: a process reply from the controller with `hours` on its
 // clock, then "Get" and its controls reply: the arrival.
 void arriveThroughLink(int32_t hours = 12345)
@@ -67,10 +75,8 @@ void arriveThroughLink(int32_t hours = 12345)
     ParamValues[ParamId::IoBoardVersion] = 21;
     ParamValues[ParamId::PowerOnTime] = hours;
     receiveProcessReply();
-    Form1->BitBtnHaal->click();
     ParamValues[ParamId::SupplyAirSetpoints[0]] = 5000;
-    receiveReply(ControlsReply);
-    QCOMPARE(ControlBlockKnown, 1);
+    getThroughLink();
 }
 
 // "Supply air 1" stepped to `sent`, "Send", the read before it and the question's OK.
@@ -548,11 +554,10 @@ private slots:
         QVERIFY(Form1->LabelVisitNotice->isVisible());
         QVERIFY(Form1->LabelVisitNotice->text().startsWith(QStringLiteral("Cannot write the journal ")));
 
-        readSettings();
         typeInto(FormVisit->EditNote, QStringLiteral("a note"));
         QTest::keyClick(FormVisit->EditNote, Qt::Key_Return);
-        Visit->controlBlockRead();
-        QTest::qWait(10);
+        arriveThroughLink();
+        QCoreApplication::processEvents();
         QCOMPARE(script.errors.size(), 1);
     }
 
@@ -700,52 +705,83 @@ private slots:
     // them, by the next process reply that holds them, or not.
     void writesAheadAndTheirOutcomes_areJournalledAsTheyHappen()
     {
-        readSettings();
-        Visit->controlBlockRead();
-        ParamValues[ParamId::SupplyAirSetpoints[0]] = 5010;
-        Visit->controlsWriteGoingOut();
-        QJsonObject write = lastEntry();
-        QCOMPARE(kindOf(write), QStringLiteral("write"));
-        QCOMPARE(write.value(QLatin1String("frame")).toString(), QStringLiteral("controls"));
-        QCOMPARE(write.value(QLatin1String("changes")).toArray().at(0).toObject().value(QLatin1String("after")).toInt(), 5010);
-        QVERIFY(readAll(JournalPath()).endsWith(Visit->journal().lines().last() + '\n')); // in the file, not only in memory
-        const int writeSeq = write.value(QLatin1String("seq")).toInt();
-
-        std::array<int32_t, ValuesPerBlock> echo{};
-        std::copy(ParamValues, ParamValues + ValuesPerBlock, echo.begin());
-        echo[ParamId::SupplyAirSetpoints[0]] = 5000;
-        Visit->writeEchoChecked(echo, false);
-        QJsonObject send = lastEntry();
-        QCOMPARE(kindOf(send), QStringLiteral("send"));
-        QCOMPARE(send.value(QLatin1String("write")).toInt(), writeSeq);
-        QCOMPARE(send.value(QLatin1String("confirmed")), QJsonValue(false));
-        QCOMPARE(send.value(QLatin1String("echo")).toArray().size(), ValuesPerBlock);
-        QCOMPARE(send.value(QLatin1String("echo")).toArray().at(1).toInt(), 5000);
-
+        arriveThroughLink();
+        const qsizetype first = Visit->journal().lines().size();
         ParamValues[ParamId::RealTime] = DeviceValues[ParamId::RealTime] + 60;
         ChangedFlags[ParamId::RealTime] = 1;
-        Visit->controlsWriteGoingOut();
-        Visit->secondWriteDue(true); // the first write's echo never came
+        sendUnanswered(5010); // the control block's echo never comes; the settings frame follows
+        QCOMPARE(kindsFrom(first), (QStringList{QStringLiteral("write"), QStringLiteral("send"), QStringLiteral("write")}));
         const QList<QByteArray>& lines = Visit->journal().lines();
-        const QStringList kinds = {kindOf(JournalEntry(lines[lines.size() - 3])), kindOf(JournalEntry(lines[lines.size() - 2])),
-                                   kindOf(lastEntry())};
-        QCOMPARE(kinds, (QStringList{QStringLiteral("write"), QStringLiteral("send"), QStringLiteral("write")}));
         const QJsonObject unanswered = JournalEntry(lines[lines.size() - 2]);
         QCOMPARE(unanswered.value(QLatin1String("echo")), QJsonValue(QJsonValue::Null));
-        QCOMPARE(unanswered.value(QLatin1String("changes")).toArray().at(0).toObject().value(QLatin1String("id")).toInt(), 1);
-        write = lastEntry();
+        QCOMPARE(unanswered.value(QLatin1String("changes")).toArray().at(0).toObject().value(QLatin1String("id")).toInt(),
+                 ParamId::SupplyAirSetpoints[0]);
+        QJsonObject write = lastEntry();
         QCOMPARE(write.value(QLatin1String("frame")).toString(), QStringLiteral("settings"));
         QCOMPARE(write.value(QLatin1String("changes")).toArray().at(0).toObject().value(QLatin1String("id")).toInt(), ParamId::RealTime);
 
-        Visit->settingsReplyChecked(true);
-        send = lastEntry();
+        receiveProcessReply(); // holds the settings written
+        QJsonObject send = lastEntry();
         QCOMPARE(send.value(QLatin1String("write")).toInt(), write.value(QLatin1String("seq")).toInt());
         QCOMPARE(send.value(QLatin1String("confirmed")), QJsonValue(true));
         QVERIFY(!send.contains(QLatin1String("echo")));
         const int rows = FormVisit->GridEntries->rowCount();
         QVERIFY2(FormVisit->GridEntries->item(rows - 1, 2)->text().endsWith(QStringLiteral("(confirmed)")),
                  qPrintable(FormVisit->GridEntries->item(rows - 1, 2)->text()));
+
+        // Bytes already on the line when the journal takes the write, and the file then.
+        QList<qsizetype> writtenAtEntry;
+        QByteArray fileAtEntry;
+        QObject listener;
+        QObject::connect(Visit, &VisitJournal::entryAdded, &listener, [&] {
+            writtenAtEntry << windowsLine().takeWritten().size();
+            fileAtEntry = readAll(JournalPath());
+        });
+        startSendOfSupplyAir1(5020);
+        writtenAtEntry.clear();
+        FakeSerialLine& line = windowsLine();
+        line.takeWritten();
+        QByteArray sent;
+        for (int tick = 0; tick <= PollPeriodTicks && sent.isEmpty(); ++tick) {
+            Form1->Timer1Timer(); // the write goes out
+            sent = line.takeWritten();
+        }
+        write = lastEntry();
+        QCOMPARE(kindOf(write), QStringLiteral("write"));
+        QCOMPARE(write.value(QLatin1String("frame")).toString(), QStringLiteral("controls"));
+        QCOMPARE(write.value(QLatin1String("changes")).toArray().at(0).toObject().value(QLatin1String("after")).toInt(), 5020);
+        QCOMPARE(writtenAtEntry, QList<qsizetype>{0}); // journalled before the first byte went out
+        QVERIFY(fileAtEntry.endsWith(Visit->journal().lines().last() + '\n')); // in the file, not only in memory
+        QCOMPARE(sent.size(), FrameLength);
+
+        FrameValues echo = storedValues(WriteEcho); // the controller echoes other values than sent
+        echo[ParamId::SupplyAirSetpoints[0]] = 5000;
+        const Frame frame = BuildFrame(WriteEcho, echo);
+        line.inject(QByteArray(reinterpret_cast<const char*>(frame.data()), FrameLength));
+        Form1->Timer1Timer(); // takes the echo
+        Form1->Timer1Timer(); // a whole tick without bytes: the echo is examined
+        send = lastEntry();
+        QCOMPARE(kindOf(send), QStringLiteral("send"));
+        QCOMPARE(send.value(QLatin1String("write")).toInt(), write.value(QLatin1String("seq")).toInt());
+        QCOMPARE(send.value(QLatin1String("confirmed")), QJsonValue(false));
+        QCOMPARE(send.value(QLatin1String("echo")).toArray().size(), ValuesPerBlock);
+        QCOMPARE(send.value(QLatin1String("echo")).toArray().at(1).toInt(), 5000);
         QVERIFY(CheckChain(Visit->journal().lines().join('\n') + '\n').holds());
+    }
+
+    // Whatever was connected to the news first, an arrival and a confirmed write are on
+    // record before anything else hears of the block.
+    void controlBlockNews_isOnRecordBeforeAnyoneElseHearsIt()
+    {
+        stopWindows();
+        QObject first;
+        QStringList lastKindHeard;
+        QObject::connect(&News(), &ValueNews::controlBlockStored, &first,
+                         [&](ControlsSource) { lastKindHeard << kindOf(lastEntry()); });
+        startWindows(); // the journal listens after it
+        arriveThroughLink();
+        sendSupplyAir1(5010, 5010);
+        QCOMPARE(lastKindHeard, (QStringList{QStringLiteral("arrival"), QStringLiteral("send")}));
     }
 
     // One name, three files: the HTML read back as a document with its graphs inside as
@@ -753,13 +789,9 @@ private slots:
     void report_writesHtmlPdfAndSheetWithTheJournalsLastHash()
     {
         readSettings();
-        FormVisit->EditUnit->setText(QStringLiteral("Block A <roof> & co"));
-        emit FormVisit->EditUnit->returnPressed();
-        Visit->controlBlockRead();
-        ParamValues[ParamId::SupplyAirSetpoints[0]] = 5010;
-        Visit->controlsWriteGoingOut();
-        DeviceValues[ParamId::SupplyAirSetpoints[0]] = 5010;
-        Visit->writeEchoChecked({ParamValues, ValuesPerBlock}, true);
+        nameUnit(QStringLiteral("Block A <roof> & co"));
+        arriveThroughLink();
+        sendSupplyAir1(5010, 5010);
         Visit->addNote(QStringLiteral("Filter F7 changed"));
         const QByteArray hash = Visit->journal().lastHash();
 
@@ -875,9 +907,8 @@ private slots:
             return html.open(QIODevice::ReadOnly) ? QString::fromUtf8(html.readAll()) : QString();
         };
         readSettings();
-        FormVisit->EditUnit->setText(QStringLiteral("AHU-3"));
-        emit FormVisit->EditUnit->returnPressed();
-        Visit->controlBlockRead();
+        nameUnit(QStringLiteral("AHU-3"));
+        arriveThroughLink();
         Visit->addNote(QStringLiteral("Filter F7 changed"));
         FormVisit->ButtonEndVisit->click();
         QVERIFY(script.errors.isEmpty());
@@ -886,8 +917,8 @@ private slots:
         QVERIFY(ended.contains(QStringLiteral("<th>End</th>")));
         QVERIFY(ended.contains(QStringLiteral("Settings that differ from the factory values at departure")));
 
-        ParamValues[ParamId::SupplyAirSetpoints[0]] = DeviceValues[ParamId::SupplyAirSetpoints[0]] = 5100; // changed outside
-        Visit->controlBlockRead();
+        ParamValues[ParamId::SupplyAirSetpoints[0]] = 5100; // changed outside
+        getThroughLink();
         Visit->addNote(QStringLiteral("Second visit"));
         QCOMPARE(FormVisit->GridVisits->rowCount(), 2);
         QCOMPARE(FormVisit->GridVisits->item(0, 3)->text(), QStringLiteral("open"));
