@@ -94,6 +94,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Form1->LabelFleet->text().startsWith(QLatin1String("Fleet: up to date ")), 20000);
         QVERIFY2(dialog->LabelStanding->text().contains(QLatin1String("No keychain answers")), qPrintable(dialog->LabelStanding->text()));
         QVERIFY(!dialog->LabelStanding->text().contains(GitServer::token()));
+        saveShot(dialog, QStringLiteral("fleet-dialog"));
         dialog->close();
 
         Form1->Timer1->start();
