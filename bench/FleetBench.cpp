@@ -4,7 +4,7 @@
 //    the journal opened as ventdesk opens it at start, and the fleet's index opened and
 //    brought up to date (nothing new);
 //  - the cost of one entry on the GUI thread at each size: the note appended, and what the
-//    Visit window reads again for it (the visit's entries, the unit names);
+//    Visit window reads again for it (the visit's entries, the unit names, the unit's visits);
 //  - the history of one unit (its arrivals, departures, sends and notes) from the index at
 //    a million lines in the fleet, each line read back from its file;
 //  - through a local Git server (lighttpd, git http-backend, TLS): the first clone of the
@@ -16,6 +16,7 @@
 #include "FleetSync.h"
 #include "GitServer.h"
 #include "VisitJournal.h"
+#include "VisitRecord.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -148,7 +149,10 @@ void startupAndEntry(const QString& folder, int lines)
     for (int i = 0; i < 20; ++i) {
         timer.restart();
         journal.addNote(QStringLiteral("note %1").arg(i));
-        const int read = int(journal.visitEntries().size() + journal.unitNames().size());
+        // What the Visit window reads again for the entry: the visit's entries, the names
+        // offered, and the unit's visits.
+        const qsizetype read = journal.visitEntries().size() + journal.unitNames().size()
+                             + VisitsOfEntries(EntriesOfLines(journal.journal().lines())).size();
         Q_UNUSED(read);
         entryMs.push_back(msSince(timer));
     }
