@@ -65,6 +65,8 @@ ScriptLink::ScriptLink(int port) : m_port(port)
         if (m_echoDue)
             fail(QLatin1String(NoEchoText));
     });
+    QObject::connect(&m_endSignals, &EndSignals::received, &m_line,
+                     [this](int signalNumber) { fail(QStringLiteral("Ended by signal %1.").arg(signalNumber)); });
 }
 
 ScriptLink::~ScriptLink() { close(); }

@@ -1,6 +1,7 @@
 #pragma once
 #include "ComPort.h"
 #include "DeviceLink.h"
+#include "EndSignals.h"
 
 #include <QString>
 #include <QTimer>
@@ -11,7 +12,8 @@
 // window's, on a timer of its own, through a ComPort. It prints what the window's status
 // line would show, except the routine texts of polling; the visit journal hears what a
 // Send writes through News(), as in the window. Each step waits, running the event loop, until its
-// outcome; a step that fails leaves failure() saying why in the window's words.
+// outcome; a step that fails leaves failure() saying why in the window's words. SIGTERM
+// and SIGHUP count as such a failure, so that the command ends as the window's close does.
 class ScriptLink final : public LinkView {
 public:
     explicit ScriptLink(int port);
@@ -47,6 +49,7 @@ private:
 
     int m_port;
     ComPort m_line;
+    EndSignals m_endSignals; // a kill ends the command as a failure, the visit journalled to its end
     QTimer m_timer;
     bool m_live = false;
     bool m_settingsRead = false;

@@ -2,6 +2,7 @@
 
 #include "BootProtocol.h"
 #include "CommandLine.h"
+#include "EndSignals.h"
 #include "ComPort.h"
 #include "HexLoader.h"
 #include "LineLog.h"
@@ -177,6 +178,12 @@ int RunUploadCommand(const UploadCommand& command)
     QObject::connect(&port, &SerialLine::dataReceived, &port, [&](const QByteArray& bytes) {
         ReceiveBootBytes(bytes, received);
         step();
+    });
+    // A kill stops the upload as "Stop" does, and the exit code and last lines say so.
+    EndSignals endSignals;
+    QObject::connect(&endSignals, &EndSignals::received, &port, [&](int signalNumber) {
+        actions.append(QStringLiteral("Ended by signal %1.").arg(signalNumber));
+        StopUpload();
     });
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);

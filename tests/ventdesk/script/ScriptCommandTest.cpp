@@ -274,9 +274,19 @@ private slots:
     }
 
     // The link goes on while the question waits: a controller gone meanwhile ends the
-    // question, and an answer typed afterwards writes nothing.
-    void send_controllerGoneWhileTheQuestionWaits_writesNothing()
+    // question, and so does a kill, which ends the visit as closing the window does. An
+    // answer typed afterwards writes nothing.
+    void send_questionEndedWhileItWaits_writesNothing_data()
     {
+        QTest::addColumn<bool>("kill"); // else the controller goes
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("controller gone") << false << "Nothing was sent.\nNo/broken connection";
+        QTest::newRow("SIGTERM") << true << "Nothing was sent.\nEnded by signal 15.";
+    }
+    void send_questionEndedWhileItWaits_writesNothing()
+    {
+        QFETCH(bool, kill);
+        QFETCH(QString, reason);
         QVERIFY(startSim());
         const QString file = controlsFileWith(SupplyAir1, 6200);
         const QString terminal = openTerminal();
@@ -286,14 +296,19 @@ private slots:
         QString out;
         QTRY_VERIFY_WITH_TIMEOUT((out += QString::fromLocal8Bit(process.readAllStandardOutput())).contains("Type y and Enter"), 20000);
         const QString before = simLog();
-        m_sim->stop();
+        if (kill)
+            process.terminate();
+        else
+            m_sim->stop();
         QVERIFY(process.waitForFinished(20000));
         QVERIFY(::write(m_terminal, "y\n", 2) == 2);
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
         const QString err = QString::fromLocal8Bit(process.readAllStandardError());
-        QVERIFY2(err.contains("Nothing was sent.\nNo/broken connection"), qPrintable(err));
+        QVERIFY2(err.contains(reason), qPrintable(err));
         QVERIFY(!before.contains("ControlsWrite") && !m_sim->output().contains("ControlsWrite"));
         QVERIFY(!kinds().contains("write"));
+        QCOMPARE(kinds().last(), QStringLiteral("end"));
     }
 
     void send_fileNotUsable_touchesNoPort()

@@ -147,6 +147,27 @@ private slots:
         QVERIFY(!run.out.contains("PROGRAMMING READY"));
     }
 
+    // A kill mid-upload stops it as "Stop" does: exit 1, and what the controller holds now.
+    void sigterm_stopsTheUpload_saysWhatTheControllerHolds()
+    {
+        const QString hex = path(QStringLiteral("firmware.hex"));
+        QVERIFY(writeHex(hex, {{0x08000000, randomBytes(16 * 1024, 9)}}));
+        BootSimulator boot;
+        QVERIFY(boot.start(Port, {})); // paced at 19,200 baud: some seconds of writing
+        QProcess process;
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(QStringLiteral(VENTFLASH_PROGRAM), upload(hex));
+        QString err;
+        QTRY_VERIFY_WITH_TIMEOUT((err += QString::fromLocal8Bit(process.readAllStandardError())).contains("% Writing "), 30000);
+        process.terminate();
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        err += QString::fromLocal8Bit(process.readAllStandardError());
+        QVERIFY2(err.contains("% Stopped at ") && err.contains("The controller now holds an incomplete program"), qPrintable(err));
+        QVERIFY(QString::fromLocal8Bit(process.readAllStandardOutput()).contains("Ended by signal 15."));
+    }
+
     void fileNotValid_touchesNoPort()
     {
         const QString hex = path(QStringLiteral("broken.hex"));
