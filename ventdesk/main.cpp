@@ -79,7 +79,8 @@ int verifyJournal(int argc, char** argv)
 }
 
 // `ventdesk --port N --get|--send|--report ...`: the work of a visit without a window. The
-// report draws its graphs and pages on Qt's offscreen platform, which needs no display.
+// report draws its graphs and pages on a platform of Qt's: the offscreen one, which needs no
+// display, except on Windows.
 int scriptCommand(int argc, char** argv)
 {
     const ScriptCommand command = ReadScriptCommand(ArgumentsOf(argc, argv));
@@ -91,7 +92,9 @@ int scriptCommand(int argc, char** argv)
         const QCoreApplication app(argc, argv);
         return RunScriptCommand(command);
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifndef Q_OS_WIN
+    qputenv("QT_QPA_PLATFORM", "offscreen"); // Windows always has its desktop, and ships no other platform
+#endif
     const QGuiApplication app(argc, argv);
     return RunScriptCommand(command);
 }
