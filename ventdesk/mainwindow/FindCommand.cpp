@@ -11,6 +11,7 @@
 #include "SerialPorts.h"
 #include "UpDown.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -24,7 +25,11 @@ void TForm1::ButtonFindClick()
     // The port under test may be this window's own: the link rests while Find runs, and
     // what it last received is not live meanwhile (the Log records none of it).
     m_openBeforeFind = ApdComPort1->isOpen();
+    const bool focused = ButtonFind->hasFocus();
     holdPortForFind(true);
+    // Disabled, Find hands the keyboard on; it takes it back after the search unless the
+    // engineer moved it meanwhile.
+    m_focusAfterFind = focused ? QApplication::focusWidget() : nullptr;
     ApdComPort1->close();
     LabelComOpen->showOpen(false, QStringLiteral("Find is trying the serial ports on this line."));
     RestDeviceLink();
@@ -68,6 +73,8 @@ void TForm1::endFind()
     const qint64 tookMs = m_findClock.elapsed();
     m_finder.reset();
     holdPortForFind(false);
+    if (m_focusAfterFind && QApplication::focusWidget() == m_focusAfterFind)
+        ButtonFind->setFocus();
     PortControl->reopenAfterSearch(m_openBeforeFind); // a port left as it was leads to the device it led to
     if (!ApdComPort1->isOpen())
         ShowStatus(QString::fromLatin1(NoConnectionText), QColor::fromRgb(StatusRed)); // nothing can be polled

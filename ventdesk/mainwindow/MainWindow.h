@@ -5,6 +5,7 @@
 #include "Version.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -210,6 +211,7 @@ private:
     std::vector<int32_t> m_madeAgainst; // of the Send whose question is due
     std::unique_ptr<ControllerFinder> m_finder; // while Find searches
     bool m_openBeforeFind = false;
+    QPointer<QWidget> m_focusAfterFind; // where the keyboard went from Find, when it was there
     QElapsedTimer m_findClock; // how long the search took
     std::function<bool(QWidget*)> m_closeCheck;
 };

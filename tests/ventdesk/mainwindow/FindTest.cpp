@@ -81,7 +81,8 @@ private slots:
         script.answers = {answer};
         QSignalSpy changes(&News(), &ValueNews::deviceChanged);
 
-        Form1->ButtonFind->click();
+        Form1->ButtonFind->setFocus();
+        QTest::keyClick(Form1->ButtonFind, Qt::Key_Space);
         QCOMPARE(Form1->LabelInfo->text(), QString::fromUtf8(SearchingText));
         QCOMPARE(Form1->LabelComOpen->text(), QStringLiteral("Closed")); // port 1 is given over to the search
         // The window stays live; only what would disturb the search is held.
@@ -125,6 +126,7 @@ private slots:
         QCOMPARE(NumberNaming(device, 16), linkedBefore != 0 ? linkedBefore : answer ? 1 : 0);
         for (QWidget* free : std::initializer_list<QWidget*>{Form1->ButtonFind, Form1->ButtonPorts, Form1->UpDown1})
             QVERIFY2(free->isEnabled(), qPrintable(free->objectName()));
+        QCOMPARE(QApplication::focusWidget(), Form1->ButtonFind); // the keyboard is where the engineer left it
     }
 
 private:
