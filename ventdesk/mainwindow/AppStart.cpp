@@ -4,6 +4,7 @@
 
 #include "CompareWindow.h"
 #include "Dialogs.h"
+#include "FocusRing.h"
 #include "GraphWindow.h"
 #include "LinkState.h"
 #include "LogRecorder.h"
@@ -117,6 +118,7 @@ void connectNews()
 
 void CreateForms(SerialLine* port)
 {
+    FocusRing::install();
     Visit = new VisitJournal;
     Form1 = new TForm1(port);
     Form2 = new TForm2;

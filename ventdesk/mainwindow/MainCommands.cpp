@@ -20,7 +20,10 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QApplication>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QShortcut>
 #include <QTreeWidget>
 #include <algorithm>
@@ -74,9 +77,28 @@ void TForm1::connectCommands()
     connect(EditSearch, &QLineEdit::textChanged, this, [] { EditSearchChange(); });
     connect(CheckChangedOnly, &QCheckBox::toggled, this, [] { EditSearchChange(); });
     connect(ListMatches, &QTreeWidget::itemClicked, this, [](QTreeWidgetItem* item) { GoToMatch(item); });
+    // The keys of the main commands, from anywhere in the window; a disabled button's key
+    // does nothing, as its click does.
+    const std::pair<QKeySequence, QPushButton*> keys[] = {{QKeySequence(Qt::Key_F5), BitBtnHaal},
+                                                          {QKeySequence(Qt::CTRL | Qt::Key_Return), BitBtnZend},
+                                                          {QKeySequence(Qt::CTRL | Qt::Key_Enter), BitBtnZend},
+                                                          {QKeySequence(Qt::CTRL | Qt::Key_J), BitBtnJournal}};
+    for (const auto& [sequence, button] : keys) {
+        auto* shortcut = new QShortcut(sequence, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, button, [button = button] {
+            if (button->isEnabled() && button->isVisible())
+                button->click();
+        });
+    }
     auto* search = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     search->setContext(Qt::WindowShortcut);
     connect(search, &QShortcut::activated, this, [] { FocusSearch(); });
+    // Where the keyboard was before "Get" or "Send" took it, for the focus to come back to.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now->window() == this && now != BitBtnHaal && now != BitBtnZend)
+            m_lastFocus = now;
+    });
     const std::pair<QPushButton*, int> steps[] = {{ButtonEditPPP, 100}, {ButtonEditPP, 10}, {ButtonEditP, 1},
                                                   {ButtonEditMMM, -100}, {ButtonEditMM, -10}, {ButtonEditM, -1}};
     for (const auto& [button, baseStep] : steps)
@@ -89,13 +111,30 @@ void TForm1::connectCommands()
     connect(ComboEditValue, &TypedChoiceBox::escapeAsked, this, [] { TypedValueEscape(); });
 }
 
+// The disabled button would pass the keyboard on to the next control: it goes back where
+// the engineer left it, without opening the editing panel of a field (Enter opens it).
+void TForm1::disableTransfers()
+{
+    const QPointer<QWidget> back = m_lastFocus;
+    BitBtnHaal->setEnabled(false);
+    BitBtnZend->setEnabled(false);
+    focusBack(back);
+}
+
+void TForm1::focusBack(QWidget* back)
+{
+    if (!back || !back->isVisible() || !back->isEnabled() || back->window() != this)
+        return;
+    const QSignalBlocker quiet(back); // a value field opens the panel when entered
+    back->setFocus(Qt::OtherFocusReason);
+}
+
 void TForm1::BitBtnHaalClick()
 {
     std::fill(std::begin(ChangedFlags), std::end(ChangedFlags), 0);
     ButtonXEditClick(this);
     LinkState = GetControls;
-    BitBtnHaal->setEnabled(false);
-    BitBtnZend->setEnabled(false);
+    disableTransfers();
 }
 
 // Unknown, the block holds zeros that nobody read, or the settings of a controller that
@@ -116,8 +155,7 @@ void TForm1::BitBtnZendClick()
     if (BlockDiffersFromDevice(0) && !controlBlockKnownOrSay(SendBeforeGetText))
         return;
     LinkState = ReadBeforeSend;
-    BitBtnHaal->setEnabled(false);
-    BitBtnZend->setEnabled(false);
+    disableTransfers();
 }
 
 // The pages show first what the controller holds now: a Cancel leaves them so, and the
@@ -126,15 +164,18 @@ void TForm1::askSendAfterRead()
 {
     RefreshAllRows();
     const QStringList lines = SendQuestionLines(m_madeAgainst, ChangesListed);
-    if (!dialogs().askOkCancel(this, QStringLiteral("Warning"), lines.join(QLatin1Char('\n')))) {
+    const QPointer<QWidget> back = m_lastFocus; // the question box takes the keyboard
+    const bool confirmed = dialogs().askOkCancel(this, QStringLiteral("Warning"), lines.join(QLatin1Char('\n')));
+    m_lastFocus = back;
+    if (!confirmed) {
         SendQuestionCancelled();
+        focusBack(back);
         return;
     }
     ButtonXEditClick(this);
     if (!SendAfterQuestion(*m_linkView))
         return;
-    BitBtnHaal->setEnabled(false);
-    BitBtnZend->setEnabled(false);
+    disableTransfers();
 }
 
 void TForm1::BitBtnVelumoClick()

@@ -35,6 +35,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <utility>
 
 TForm1* Form1 = nullptr;
 
@@ -350,26 +351,41 @@ void TForm1::ControlBlockStored()
 
 void TForm1::createLargeButtons()
 {
-    BitBtnHaal = largeButton(this, "BitBtnHaal", QStringLiteral("Get"), QStyle::SP_ArrowDown, {8, 62, 161, 61});
-    BitBtnZend = largeButton(this, "BitBtnZend", QStringLiteral("Send"), QStyle::SP_ArrowUp, {168, 62, 153, 61});
-    BitBtnVelumo = largeButton(this, "BitBtnVelumo", QStringLiteral("Overview"), QStyle::SP_ComputerIcon,
+    // The mnemonics (Alt and the underlined letter) leave the captions' texts as they read.
+    BitBtnHaal = largeButton(this, "BitBtnHaal", QStringLiteral("&Get"), QStyle::SP_ArrowDown, {8, 62, 161, 61});
+    BitBtnZend = largeButton(this, "BitBtnZend", QStringLiteral("&Send"), QStyle::SP_ArrowUp, {168, 62, 153, 61});
+    BitBtnVelumo = largeButton(this, "BitBtnVelumo", QStringLiteral("&Overview"), QStyle::SP_ComputerIcon,
                                {384, 62, 161, 61});
-    BitBtnLog = largeButton<TextColourButton>(this, "BitBtnLog", QStringLiteral("Log"), QStyle::SP_FileDialogContentsView,
+    BitBtnLog = largeButton<TextColourButton>(this, "BitBtnLog", QStringLiteral("&Log"), QStyle::SP_FileDialogContentsView,
                             {544, 62, 161, 61});
-    BitBtnLoad = largeButton(this, "BitBtnLoad", QStringLiteral("Load"), QStyle::SP_DialogOpenButton,
+    BitBtnLoad = largeButton(this, "BitBtnLoad", QStringLiteral("Lo&ad"), QStyle::SP_DialogOpenButton,
                              {8, 126, 161, 61});
-    BitBtnSave = largeButton(this, "BitBtnSave", QStringLiteral("Save"), QStyle::SP_DialogSaveButton,
+    BitBtnSave = largeButton(this, "BitBtnSave", QStringLiteral("Sa&ve"), QStyle::SP_DialogSaveButton,
                              {168, 126, 153, 61});
-    BitBtnGraph = largeButton(this, "BitBtnGraph", QStringLiteral("Graph"), QStyle::SP_FileDialogDetailedView,
+    BitBtnGraph = largeButton(this, "BitBtnGraph", QStringLiteral("G&raph"), QStyle::SP_FileDialogDetailedView,
                               {384, 126, 161, 61});
-    BitBtnExcel = largeButton(this, "BitBtnExcel", QStringLiteral("EXCEL"), QStyle::SP_FileIcon,
+    BitBtnExcel = largeButton(this, "BitBtnExcel", QStringLiteral("&EXCEL"), QStyle::SP_FileIcon,
                               {544, 126, 161, 61});
     // In the gap between the transfer buttons and the windows' buttons, both rows high.
-    BitBtnJournal = largeButton(this, "BitBtnJournal", QStringLiteral("Journal"), QStyle::SP_FileDialogInfoView,
+    BitBtnJournal = largeButton(this, "BitBtnJournal", QStringLiteral("&Journal"), QStyle::SP_FileDialogInfoView,
                                 {323, 62, 59, 125});
     BitBtnJournal->setIcon({}); // too narrow for a picture beside its caption
     BitBtnJournal->setFont(arialBold(12));
-    BitBtnJournal->setToolTip(QStringLiteral("The visit: unit, notes, what was written, compare and report"));
+    const std::pair<QPushButton*, QString> tips[] = {
+        {BitBtnHaal, QStringLiteral("Read the settings from Ventrova XL (F5, Alt+G)")},
+        {BitBtnZend, QStringLiteral("Write the changed settings to Ventrova XL (Ctrl+Return, Alt+S)")},
+        {BitBtnJournal, QStringLiteral("The visit: unit, notes, what was written, compare and report (Ctrl+J, Alt+J)")},
+        {BitBtnVelumo, QStringLiteral("Show or hide the picture of the unit (Alt+O)")},
+        {BitBtnLog, QStringLiteral("Show or hide the Log window (Alt+L)")},
+        {BitBtnLoad, QStringLiteral("Load the settings from a controls file (Alt+A)")},
+        {BitBtnSave, QStringLiteral("Save the settings as a controls file (Alt+V)")},
+        {BitBtnGraph, QStringLiteral("The graph of this page (Alt+R)")},
+        {BitBtnExcel, QStringLiteral("Export the settings as a CSV sheet (Alt+E)")},
+    };
+    for (const auto& [button, tip] : tips) {
+        button->setToolTip(tip);
+        button->setAccessibleDescription(tip);
+    }
     BitBtnHaal->setEnabled(false);
     BitBtnZend->setEnabled(false);
 }

@@ -204,7 +204,13 @@ private:
     void connectCommands();
     void createDeviceLink(SerialLine* port);
 
+    // Disables "Get" and "Send" and gives the keyboard back to m_lastFocus.
+    void disableTransfers();
+    // The keyboard to `back`, where it still can take it; a value field without its panel.
+    void focusBack(QWidget* back);
+
     bool m_shown = false;
+    QPointer<QWidget> m_lastFocus; // the control that last had the keyboard, other than Get and Send
     bool m_closed = false; // FormClose has run
     std::unique_ptr<LinkView> m_linkView;
     bool m_sendQuestionDue = false;

@@ -12,6 +12,7 @@
 #include "UpDown.h"
 #include "ValueStore.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -115,7 +116,9 @@ private slots:
         QFETCH(bool, enabled);
         auto* button = Form1->findChild<QPushButton*>(name);
         QVERIFY(button);
-        QCOMPARE(button->text(), caption);
+        // The caption reads as it stands; its mnemonic only underlines a letter.
+        QCOMPARE(QString(button->text()).remove(QLatin1Char('&')), caption);
+        QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), caption);
         QCOMPARE(button->isEnabled(), enabled);
         QVERIFY(!button->icon().isNull());
         // Inside the window, above the pages, and clear of the other large buttons but for

@@ -10,10 +10,11 @@ QObject* newFindTest();
 QObject* newLiveValuesTest();
 QObject* newChangesTest();
 QObject* newSearchTest();
+QObject* newKeysTest();
 
 int main(int argc, char** argv)
 {
     return runTestObjects(argc, argv, {newMainWindowTest, newPagesTest, newEditPanelTest, newCommandsTest,
                                           newFileCommandsTest, newDeskSettingsTest, newFindTest, newLiveValuesTest,
-                                          newChangesTest, newSearchTest});
+                                          newChangesTest, newSearchTest, newKeysTest});
 }
