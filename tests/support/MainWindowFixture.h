@@ -43,6 +43,13 @@ inline void startWindows(WindowsLine line = WindowsLine::Fake)
     Form1->PortControl->findChild<QTimer*>(QStringLiteral("TimerReopen"))->stop();
 }
 
+// As after a good frame: the link has enabled "Get" and "Send".
+inline void enableTransferButtons()
+{
+    Form1->BitBtnHaal->setEnabled(true);
+    Form1->BitBtnZend->setEnabled(true);
+}
+
 inline void stopWindows()
 {
     ResetLogRecorder(); // a run would make closing the main window ask first

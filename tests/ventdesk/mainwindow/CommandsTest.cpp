@@ -25,9 +25,7 @@ private slots:
     void init()
     {
         startWindows();
-        // As after a good frame: the link has enabled the transfer buttons.
-        Form1->BitBtnHaal->setEnabled(true);
-        Form1->BitBtnZend->setEnabled(true);
+        enableTransferButtons();
         Form1->PageControl1->setCurrentIndex(PageOfMenu(2));
         enterField(fieldNamed("Supply air 1"));
     }

@@ -22,9 +22,7 @@ private slots:
     void init()
     {
         startWindows();
-        // As after a good frame: the link has enabled the transfer buttons.
-        Form1->BitBtnHaal->setEnabled(true);
-        Form1->BitBtnZend->setEnabled(true);
+        enableTransferButtons();
         ControlBlockKnown = 1;
         ValuesStale = ProcessValuesStale = 0;
     }
@@ -81,36 +79,35 @@ private slots:
         QTRY_VERIFY(Form2->isVisible());
     }
 
+    void afterSend_theKeyboardIsBackWhereItWas_data()
+    {
+        QTest::addColumn<bool>("fromAField"); // by Ctrl+Return on a field, else by a click from the search
+        QTest::newRow("a click from the search field") << false;
+        QTest::newRow("Ctrl+Return on a value field") << true;
+    }
+
     void afterSend_theKeyboardIsBackWhereItWas()
     {
+        QFETCH(bool, fromAField);
         ParamValues[1] = 5010;
         DeviceValues[1] = 5000;
         receiveProcessReply(); // polling: the link can read before the question
         ScriptedDialogs script;
         script.answers = {true};
-        Form1->EditSearch->setFocus(Qt::MouseFocusReason);
-        QTest::mouseClick(Form1->BitBtnZend, Qt::LeftButton);
-        QCOMPARE(QApplication::focusWidget(), Form1->EditSearch);
+        QWidget* before = fromAField ? static_cast<QWidget*>(fieldNamed("Supply air 1")) : Form1->EditSearch;
+        if (fromAField) {
+            enterField(fieldNamed("Supply air 1"));
+            QTest::keyClick(before, Qt::Key_Return, Qt::ControlModifier);
+        } else {
+            before->setFocus(Qt::MouseFocusReason);
+            QTest::mouseClick(Form1->BitBtnZend, Qt::LeftButton);
+        }
+        QCOMPARE(QApplication::focusWidget(), before);
         answerSendRead();
         QCOMPARE(script.questions.size(), 1);
         QCOMPARE(LinkState, SendControls);
-        QCOMPARE(QApplication::focusWidget(), Form1->EditSearch);
-    }
-
-    void afterSendFromAField_theFieldHasTheKeyboard_withoutItsPanel()
-    {
-        ParamValues[1] = 5010;
-        DeviceValues[1] = 5000;
-        receiveProcessReply(); // polling: the link can read before the question
-        ScriptedDialogs script;
-        script.answers = {true};
-        QLineEdit* field = fieldNamed("Supply air 1");
-        enterField(field);
-        QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
-        answerSendRead();
-        QCOMPARE(LinkState, SendControls);
-        QCOMPARE(QApplication::focusWidget(), field);
-        QCOMPARE(EditSelection, -1); // Send closed it; Enter opens it again
+        QCOMPARE(QApplication::focusWidget(), before);
+        QCOMPARE(EditSelection, -1); // Send closed the panel; Enter on the field opens it again
     }
 
     void theFocus_isRingedInTheWindowsHighlightColour_data()
