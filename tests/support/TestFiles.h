@@ -26,6 +26,21 @@ inline void writeAll(const QString& path, const QByteArray& bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// The reason that a save to `path` fails with: `posix`, strerror's words, on Linux; on
+// Windows, which words its reasons itself (and Wine in its own way), what an open for
+// writing there says.
+inline QString saveFailureReason(const QString& path, const QString& posix)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(posix);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) ? QStringLiteral("(it can be written)") : file.errorString();
+#else
+    Q_UNUSED(path);
+    return posix;
+#endif
+}
+
 // Whether the file or folder at `path` is the user's alone (0600, 0700): no permission
 // for its group or others.
 inline bool isPrivate(const QString& path)

@@ -41,6 +41,13 @@ inline void useOwnConfigFolder()
     qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
 #ifdef Q_OS_WIN
     QStandardPaths::setTestModeEnabled(true);
+    // Test mode's folders are the same for every test program: each starts with them empty,
+    // as with folders of its own, and finds no journal or settings that another one left.
+    for (const auto type : {QStandardPaths::GenericConfigLocation, QStandardPaths::GenericDataLocation}) {
+        const QString path = QStandardPaths::writableLocation(type);
+        if (path.endsWith(QLatin1String("/qttest")))
+            QDir(path).removeRecursively();
+    }
 #else
     pointFreePortsAtNothing();
 #endif

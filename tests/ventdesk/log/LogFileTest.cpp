@@ -553,11 +553,11 @@ private slots:
         QFETCH(QString, button);
         ScriptedDialogs script;
         QString path = folder.filePath(QStringLiteral("no such folder/run.CSV"));
-        QString reason = QStringLiteral("No such file or directory");
+        QString reason = saveFailureReason(path, QStringLiteral("No such file or directory"));
         if (button == QLatin1String("ButtonStart")) {
             path = LogRecoveryPath();
             QVERIFY(QDir().mkpath(path)); // a folder where the file should be
-            reason = QStringLiteral("Is a directory");
+            reason = saveFailureReason(path, QStringLiteral("Is a directory"));
         }
         script.fileChoices = {path};
         ::button(qPrintable(button))->click();

@@ -202,11 +202,12 @@ private slots:
         QFETCH(QString, name);
         ScriptedDialogs script;
         const QString path = dir().filePath(QStringLiteral("no such folder/") + name);
+        const QString reason = saveFailureReason(path, QStringLiteral("No such file or directory"));
         script.fileChoices = {path};
         Form1->findChild<QPushButton*>(button)->click();
         QCOMPARE(script.errors, QStringList{"ERROR: Cannot write to file."});
         // The box names the file and the system's reason.
-        QCOMPARE(script.errorDetails, QStringList{QDir::toNativeSeparators(path) + QStringLiteral("\nNo such file or directory")});
+        QCOMPARE(script.errorDetails, QStringList{QDir::toNativeSeparators(path) + QLatin1Char('\n') + reason});
     }
 
     void save_thatFailsWhileWriting_keepsTheOldFile_andSaysSo()

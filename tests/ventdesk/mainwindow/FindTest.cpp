@@ -36,7 +36,9 @@ private slots:
         stopWindows();
         for (int number : {1, 3})
             QFile::remove(PortLinkPath(number));
+#ifndef Q_OS_WIN
         pointFreePortsAtNothing();
+#endif
     }
 
     // The port that the number names now is tried first.
@@ -66,6 +68,9 @@ private slots:
         QFETCH(QStringList, box);
         QFETCH(int, numberAfter);
         QFETCH(bool, deviceChanged);
+#ifdef Q_OS_WIN
+        QSKIP("Windows names every port COMn itself: there are no links for Find to tie or follow.");
+#endif
         if (linkedBefore != 0) {
             QFile::remove(PortLinkPath(linkedBefore));
             QVERIFY(QFile::link(device, PortLinkPath(linkedBefore)));
