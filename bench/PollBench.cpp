@@ -18,9 +18,25 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <map>
 #include <sys/resource.h>
 
 namespace {
+
+// The paint events of every widget, by object name (class name for the unnamed), so that
+// what redraws at each poll can be read beside the figures.
+class PaintCounter final : public QObject {
+public:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const QString name = object->objectName();
+            ++counts[name.isEmpty() ? QString::fromLatin1(object->metaObject()->className()) : name];
+        }
+        return false;
+    }
+    std::map<QString, int> counts;
+};
 
 // One exchange on the wire: a 3-byte request and a 403-byte reply, 10 bits a byte at 9600 baud.
 constexpr double ExchangeWireSeconds = (3 + 403) * 10 / 9600.0;
@@ -106,6 +122,18 @@ int main(int argc, char** argv)
     ok = busy.waitForStarted() && ok && measure("another core busy", seconds, answered);
     busy.kill();
     busy.waitForFinished();
+
+    PaintCounter paints; // a third run, for what redraws
+    app.installEventFilter(&paints);
+    const int pollsBefore = answered;
+    runFor(seconds / 2);
+    app.removeEventFilter(&paints);
+    const int polls = std::max(1, answered - pollsBefore);
+    std::printf("  paint events a poll (the cores as they are):");
+    for (const auto& [name, count] : paints.counts)
+        if (count >= polls / 2)
+            std::printf(" %s %.1f", qPrintable(name), double(count) / polls);
+    std::printf("\n");
 
     DestroyForms();
     sim.stop();

@@ -11,7 +11,7 @@ void PortStateLabel::showOpen(bool open, const QString& reason)
 {
     const QString text = open ? QStringLiteral("Open") : QStringLiteral("Closed");
     const QString why = open ? QString() : reason;
-    // Told at every tick: a tip set again is news to every listener, even unchanged.
+    // Nothing is set again when nothing changed: a tip set again is news to every listener.
     if (text == this->text() && why == toolTip())
         return;
     setText(text);

@@ -185,6 +185,9 @@ void TForm1::createStatusLine()
     LabelInfo->setObjectName(QStringLiteral("LabelInfo"));
     LabelInfo->setFont(arialBold(21));
     LabelInfo->setGeometry(8, LabelInfoTop, 393, 28);
+    // Opaque, so that the status of each poll repaints the label alone, not the panel and
+    // the window behind it.
+    LabelInfo->setAutoFillBackground(true);
     LabelReadAgain = new QLabel(QLatin1String(ReadAgainText), Panel1);
     LabelReadAgain->setObjectName(QStringLiteral("LabelReadAgain"));
     QFont bold = font();

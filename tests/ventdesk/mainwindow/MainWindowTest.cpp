@@ -228,6 +228,19 @@ private slots:
         QTRY_COMPARE(paints.count, 1);
     }
 
+    // The status line changes twice a poll: it repaints itself alone, not the panel and
+    // the window behind it.
+    void statusOfAPoll_repaintsTheStatusLineAlone()
+    {
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QCoreApplication::processEvents(); // the first frame is out
+        PaintCount line(Form1->LabelInfo);
+        PaintCount panel(Form1->Panel1);
+        Form1->ShowStatus(QStringLiteral("Reading process data"), Qt::blue);
+        QTRY_COMPARE(line.count, 1);
+        QCOMPARE(panel.count, 0);
+    }
+
     // Long texts in the status panel show whole, alone or over a second line, and the panel
     // says all of it to a screen reader.
     void statusPanel_showsEveryTextWhole_data()
