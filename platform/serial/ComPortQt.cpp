@@ -163,12 +163,12 @@ ComPort::ComPort(QObject* parent) : SerialLine(parent), m_native(std::make_uniqu
 {
     m_native->reader.setEnabled(false);
     connect(&m_native->reader, &QSocketNotifier::activated, this, [this] { m_native->readWhatCame(); });
-    // A real adapter that goes away reports ResourceError; a pseudo-terminal whose other
-    // end has closed reports ReadError (EIO) and stays open. Both mean the device is gone.
+    // The port only writes; a real adapter that went away may report ResourceError there
+    // before the reader finds it gone (a pseudo-terminal's EIO and a hang-up are the reader's).
     // Queued, so that the port is not closed inside QSerialPort's own handling.
     connect(&m_native->port, &QSerialPort::errorOccurred, this,
             [this](QSerialPort::SerialPortError error) {
-                if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
+                if (error == QSerialPort::ResourceError)
                     deviceGone();
             },
             Qt::QueuedConnection);
