@@ -1,8 +1,9 @@
 // The fleet at the scale of a company of 50 engineers over 10 years: about 100 journals
 // and a million lines, sealed by the hash rule. Prints
 //  - start-up against the size of the laptop's own journal (0, 100,000, 1,000,000 lines):
-//    the journal opened as ventdesk opens it at start, and the fleet's index opened and
-//    brought up to date (nothing new);
+//    the journal opened as ventdesk opens it at start (after a start that left its tail;
+//    that first start, which checks every line, is printed too), and the fleet's index
+//    opened and brought up to date (nothing new);
 //  - the cost of one entry on the GUI thread at each size: the note appended, and what the
 //    Visit window reads again for it (the visit's entries, the unit names, the unit's visits);
 //  - the history of one unit (its arrivals, departures, sends and notes) from the index at
@@ -136,6 +137,14 @@ void startupAndEntry(const QString& folder, int lines)
 
     QElapsedTimer timer;
     timer.start();
+    {
+        // The first start with a journal that has no tail beside it (made by an earlier
+        // version, or the tail lost) checks every line; it leaves the tail for the next.
+        VisitJournal lastRun(path);
+        lastRun.open(QStringLiteral("bench"));
+    }
+    const double firstMs = msSince(timer);
+    timer.restart();
     VisitJournal journal(path);
     journal.open(QStringLiteral("bench"));
     const double journalMs = msSince(timer);
@@ -157,9 +166,9 @@ void startupAndEntry(const QString& folder, int lines)
         entryMs.push_back(msSince(timer));
     }
     journal.journal().waitSynced();
-    std::printf("own journal of %7d lines: start-up %8.1f ms (journal opened %.1f ms, fleet index %.1f ms); "
-                "one entry on the GUI thread: median %.2f ms\n",
-                lines, journalMs + indexMs, journalMs, indexMs, median(entryMs));
+    std::printf("own journal of %7d lines: start-up %8.1f ms (journal opened %.1f ms, fleet index %.1f ms; "
+                "without a tail %.1f ms); one entry on the GUI thread: median %.2f ms\n",
+                lines, journalMs + indexMs, journalMs, indexMs, firstMs, median(entryMs));
 }
 
 void unitHistory(const QString& folder, int lines)

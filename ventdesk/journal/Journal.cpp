@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -16,10 +17,49 @@ namespace {
 
 const char TornFileName[] = "journal.torn";
 const char RunningFileName[] = "journal.running";
+const char TailFileName[] = "journal.tail";
+// A line of the journal is far shorter; a tail naming a longer one is not the journal's.
+constexpr qint64 MaxTailLine = 1 << 20;
+// What the check of a whole file reads at once, under a shared lock that an append waits for.
+constexpr qint64 CheckPiece = 1 << 20;
 // Unbuffered: each line reaches the system in one write, never split by a buffer.
 constexpr QIODevice::OpenMode AppendMode = QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered;
 
-QString tornPath(const QString& journalPath) { return QFileInfo(journalPath).dir().filePath(QLatin1String(TornFileName)); }
+QString besidePath(const QString& journalPath, const char* name)
+{
+    return QFileInfo(journalPath).dir().filePath(QLatin1String(name));
+}
+QString tornPath(const QString& journalPath) { return besidePath(journalPath, TornFileName); }
+QString tailPath(const QString& journalPath) { return besidePath(journalPath, TailFileName); }
+
+// journal.tail: "<offset of the line> <offset after its end> <seq> <hash>".
+struct Tail {
+    qint64 start = 0;
+    qint64 end = 0;
+    qint64 seq = 0;
+    QByteArray hash;
+};
+
+std::optional<Tail> readTail(const QString& journalPath)
+{
+    const std::optional<QByteArray> bytes = ReadRegularFile(tailPath(journalPath), 256);
+    if (!bytes)
+        return std::nullopt;
+    const QList<QByteArray> parts = bytes->trimmed().split(' ');
+    if (parts.size() != 4)
+        return std::nullopt;
+    Tail tail;
+    bool ok[3] = {};
+    tail.start = parts[0].toLongLong(&ok[0]);
+    tail.end = parts[1].toLongLong(&ok[1]);
+    tail.seq = parts[2].toLongLong(&ok[2]);
+    tail.hash = parts[3];
+    const bool hex = std::all_of(tail.hash.begin(), tail.hash.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    if (!ok[0] || !ok[1] || !ok[2] || tail.start < 0 || tail.end <= tail.start || tail.end - tail.start > MaxTailLine ||
+        tail.seq < 1 || tail.hash.size() != HashHexLength || !hex)
+        return std::nullopt;
+    return tail;
+}
 
 // The journal that could not be continued keeps its name with the date added:
 // journal.jsonl.2026-12-15T120000Z (and -2, -3, ... should that name be taken).
@@ -101,6 +141,96 @@ QString JournalPath()
 
 Journal::Journal(QString path) : m_path(std::move(path)) {}
 
+Journal::~Journal()
+{
+    if (!m_file.isOpen())
+        return;
+    m_sync.wait(); // a tail beyond what reached the disk would not match after a crash
+    keepTail();
+}
+
+// Where the journal's last line stands, for the next start. Only a shortcut: a tail that
+// cannot be written costs the next start a whole check.
+void Journal::keepTail()
+{
+    if (m_lines.isEmpty())
+        return;
+    const qint64 start = m_knownSize - m_lines.last().size() - 1;
+    const QByteArray text = QByteArray::number(start) + ' ' + QByteArray::number(m_knownSize) + ' ' +
+                            QByteArray::number(m_lines.size()) + ' ' + lastHash() + '\n';
+    if (!WriteFileSafely(tailPath(m_path), text, FileMode::Private))
+        TakeWriteFailure();
+}
+
+// The chain as the tail says it stood, when its last line still stands there with its seq
+// and hash, and [0, end) holds as many lines: then only what follows is checked now.
+// Otherwise the chain's start, for a check of every line. Under the lock.
+ChainCheck Journal::checkedTail(const QByteArray& bytes)
+{
+    m_unchecked = {};
+    const std::optional<Tail> tail = readTail(m_path);
+    if (!tail || tail->end > bytes.size() || bytes.at(tail->end - 1) != '\n' ||
+        (tail->start > 0 && bytes.at(tail->start - 1) != '\n'))
+        return {};
+    const QByteArray line = bytes.sliced(tail->start, tail->end - tail->start - 1);
+    const QByteArray head = "{\"seq\":" + QByteArray::number(tail->seq) + ',';
+    if (line.contains('\n') || !line.startsWith(head) || ExpectedHash(line) != tail->hash ||
+        line.sliced(line.size() - HashHexLength - 2, HashHexLength) != tail->hash ||
+        bytes.first(tail->end).count('\n') != tail->seq)
+        return {};
+    ChainCheck before;
+    before.entries = tail->seq;
+    before.lastHash = tail->hash;
+    m_unchecked = {tail->end, before};
+    return before;
+}
+
+void Journal::uncheckedFoundBroken(const ChainCheck& check)
+{
+    QFile::remove(tailPath(m_path));
+    if (!m_file.isOpen())
+        return;
+    m_sync.wait();
+    m_file.close();
+    m_problemTold = true;
+    addProblem(QStringLiteral("The journal does not verify (line %1: %2): nothing more is written to it. At the next "
+                              "start it is kept aside and a new journal begins.")
+                   .arg(check.brokenLine)
+                   .arg(check.why));
+}
+
+ChainCheck CheckChainOfFile(QFile& file, qint64 end, const std::atomic<bool>* stop)
+{
+    ChainCheck check;
+    QByteArray rest; // a line begun in the piece before
+    for (qint64 at = 0; at < end;) {
+        if (stop && stop->load()) {
+            check.brokenLine = static_cast<int>(check.entries) + 1;
+            check.why = QStringLiteral("not checked to its end");
+            return check;
+        }
+        QByteArray piece;
+        {
+            const FileLock lock(file, FileLock::Shared);
+            if (file.seek(at))
+                piece = file.read(std::min(CheckPiece, end - at));
+        }
+        if (piece.isEmpty()) {
+            check.brokenLine = static_cast<int>(check.entries) + 1;
+            check.why = QStringLiteral("cannot be read");
+            return check;
+        }
+        at += piece.size();
+        rest += piece;
+        const qsizetype whole = at < end ? rest.lastIndexOf('\n') + 1 : rest.size();
+        check = CheckChain(rest.first(whole), check);
+        if (!check.holds())
+            return check;
+        rest.remove(0, whole);
+    }
+    return check;
+}
+
 // The journal and its folder hold the names of the customers' units: the user's alone.
 bool Journal::openFile()
 {
@@ -129,13 +259,15 @@ void Journal::open()
         }
         const qsizetype whole = bytes->lastIndexOf('\n') + 1;
         const QByteArray cut = bytes->sliced(whole);
-        ChainCheck check = CheckChain(bytes->first(whole));
+        const ChainCheck before = checkedTail(*bytes);
+        ChainCheck check = CheckChain(bytes->sliced(m_unchecked.end, whole - m_unchecked.end), before);
         if (check.holds() && !cut.isEmpty() && !isStartOfEntry(cut, check.entries + 1)) {
             check.brokenLine = static_cast<int>(check.entries) + 1;
             check.why = QStringLiteral("not JSON");
         }
         if (!check.holds()) {
             // Set aside as it was found, the tail included: it is the evidence.
+            m_unchecked = {};
             m_file.close();
             if (!setAside(check) || !openFile())
                 cannotWrite();
@@ -153,13 +285,14 @@ void Journal::open()
     }
     if (torn)
         append("torn", JsonMembers().number("bytes", tornBytes).text("keptIn", QLatin1String(TornFileName)));
+    keepTail();
 }
 
 // An exclusive lock had at once means that no other ventdesk holds its shared one. It is
 // held while the journal is read, then shared for as long as this program has it open.
 void Journal::openRunning()
 {
-    const QString path = QFileInfo(m_path).dir().filePath(QLatin1String(RunningFileName));
+    const QString path = besidePath(m_path, RunningFileName);
     if (!OpenRegularFileForWriting(m_running, path, FileMode::Private, QIODevice::ReadWrite)) {
         TakeWriteFailure(); // the journal goes on; only a crashed write's outcome waits
         return;
@@ -195,6 +328,7 @@ bool Journal::setAside(const ChainCheck& check)
     const QString aside = asidePath(m_path);
     if (!QFile::rename(m_path, aside))
         return false;
+    QFile::remove(tailPath(m_path));
     addProblem(QStringLiteral("The journal does not verify (line %1: %2). It was kept as %3; a new journal begins.")
                    .arg(check.brokenLine)
                    .arg(check.why, QFileInfo(aside).fileName()));

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <optional>
 
 // <the user's data folder>/ventrova/journal.jsonl, beside the log's recovery file.
@@ -22,6 +23,9 @@ QString JournalPath();
 class Journal {
 public:
     explicit Journal(QString path = JournalPath());
+    ~Journal();
+    Journal(const Journal&) = delete;
+    Journal& operator=(const Journal&) = delete;
 
     // Reads the file there and opens it for appending. A chain that does not verify is
     // never written onto: the file is renamed whole with the date added, a new journal
@@ -29,7 +33,23 @@ public:
     // short (a crash) has that line's bytes added to journal.torn beside it, on the disk,
     // before the file is cut back to its last whole line and a "torn" entry appended;
     // the engineer is told what was cut.
+    // The chain's tail as the last run left it is kept in journal.tail beside it: where its
+    // last line stood, with that line's seq and hash. When that line still stands there
+    // with that hash, only the lines after it are checked here, so that a start costs the
+    // same whatever the journal's size; the lines before it are left for
+    // CheckChainInBackground. A tail that is missing or no longer matches has the whole
+    // chain checked here.
     void open();
+    // The part of the chain open() did not check: its bytes [0, end) and what they must
+    // end with (entries, last hash). end is 0 when open() checked every line.
+    struct Unchecked {
+        qint64 end = 0;
+        ChainCheck expected;
+    };
+    const Unchecked& unchecked() const { return m_unchecked; }
+    // That part was found broken: nothing more is written to the journal, and the next
+    // start, finding no tail, checks it whole and sets it aside.
+    void uncheckedFoundBroken(const ChainCheck& check);
 
     // Whether no other ventdesk had the journal open when this one opened it: a write
     // journalled ahead among the lines read then, with no outcome after it, is then of a
@@ -64,6 +84,8 @@ public:
 
 private:
     bool openFile();
+    ChainCheck checkedTail(const QByteArray& bytes);
+    void keepTail();
     void openRunning();
     void shareOpen();
     bool keepTornLine(const QByteArray& cut, qsizetype whole);
@@ -78,6 +100,7 @@ private:
     QList<bool> m_own; // for each of m_lines: written by this program
     qint64 m_knownSize = 0; // bytes of the file that m_lines hold
     int64_t m_run = 0;      // the seq of this program's first entry, in each of its entries
+    Unchecked m_unchecked;
     QString m_problem;
     bool m_problemTold = false;
     QFile m_file;
@@ -91,3 +114,9 @@ private:
 // What a line cut short says of itself, for the engineer: "a departure of AHU-3 at
 // 11:40" (as much of it as can be read), empty when nothing can be.
 QString DescribeCutLine(const QByteArray& cut);
+
+// Checks the chain of the file at `path` over its bytes [0, end), read in pieces of a
+// bounded size, so that a million lines never stand in memory at once. Gives up, as not
+// holding, once `stop` is set. Lines that a ventdesk appends meanwhile beyond `end` are
+// not read.
+ChainCheck CheckChainOfFile(QFile& file, qint64 end, const std::atomic<bool>* stop = nullptr);

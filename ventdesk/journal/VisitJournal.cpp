@@ -1,5 +1,6 @@
 #include "VisitJournal.h"
 
+#include "FileAccess.h"
 #include "ParamIds.h"
 
 #include <QCryptographicHash>
@@ -8,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <map>
+#include <memory>
 
 VisitJournal* Visit = nullptr;
 
@@ -97,6 +99,13 @@ QStringList SinceLastVisit::lines() const
 
 VisitJournal::VisitJournal(QString path, QObject* parent) : QObject(parent), m_journal(std::move(path)) {}
 
+VisitJournal::~VisitJournal()
+{
+    m_stopCheck = true;
+    if (m_check)
+        m_check->wait();
+}
+
 void VisitJournal::open(const QString& version)
 {
     m_journal.open();
@@ -107,6 +116,38 @@ void VisitJournal::open(const QString& version)
     append("start", JsonMembers().text("version", version).text("localTime", now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs)));
     if (m_journal.aloneAtOpen())
         closeWritesOfEndedRuns(found);
+    checkInBackground();
+}
+
+// The lines before the tail that the opening found in place: every one checked, as
+// --verify-journal does, without the engineer waiting for it.
+void VisitJournal::checkInBackground()
+{
+    const Journal::Unchecked unchecked = m_journal.unchecked();
+    if (unchecked.end == 0)
+        return;
+    auto found = std::make_shared<std::optional<ChainCheck>>();
+    m_check = QThread::create([path = m_journal.path(), unchecked, found, stop = &m_stopCheck] {
+        QFile file;
+        if (!OpenRegularFile(file, path))
+            return; // set aside or gone meanwhile: nothing to say of it
+        ChainCheck check = CheckChainOfFile(file, unchecked.end, stop);
+        if (stop->load())
+            return;
+        if (check.holds() && (check.entries != unchecked.expected.entries || check.lastHash != unchecked.expected.lastHash)) {
+            check.brokenLine = static_cast<int>(check.entries);
+            check.why = QStringLiteral("bad hash");
+        }
+        *found = check;
+    });
+    connect(m_check, &QThread::finished, this, [this, found] {
+        if (*found && !(*found)->holds()) {
+            m_journal.uncheckedFoundBroken(**found);
+            tellProblem();
+        }
+    });
+    m_check->setParent(this);
+    m_check->start(QThread::LowestPriority);
 }
 
 void VisitJournal::listenTo(const ValueNews& news, std::function<int()> portNumber)

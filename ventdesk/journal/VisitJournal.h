@@ -7,7 +7,9 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QObject>
+#include <QThread>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <optional>
@@ -36,8 +38,11 @@ class VisitJournal final : public QObject {
     Q_OBJECT
 public:
     explicit VisitJournal(QString path = JournalPath(), QObject* parent = nullptr);
+    ~VisitJournal() override;
 
-    // Opens the journal and writes "start" with the program's `version`. Writes that a
+    // Opens the journal and writes "start" with the program's `version`. The lines the
+    // opening did not check are checked on a thread of low priority; a chain found broken
+    // is told through problem(), and nothing more is written to it. Writes that a
     // ventdesk journalled ahead and ended before their outcome get a "send" entry now,
     // not confirmed, when no other ventdesk has the journal open.
     void open(const QString& version);
@@ -128,6 +133,7 @@ private:
     void writePendingSend();
     void closeWritesOfEndedRuns(qsizetype found);
     void tellProblem();
+    void checkInBackground();
     void findSinceLastVisit();
 
     Journal m_journal;
@@ -155,6 +161,8 @@ private:
     std::optional<WriteAhead> m_pendingSettings; // settings went out, the next process reply not yet seen
     bool m_sendUnsynced = false;
     std::optional<SinceLastVisit> m_sinceLastVisit;
+    QThread* m_check = nullptr;
+    std::atomic<bool> m_stopCheck = false;
 };
 
 // The last state of a unit's control block that the journal knows.

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -563,6 +564,110 @@ private slots:
         const ChainCheck check = CheckChain(readAll(path));
         QVERIFY(check.holds());
         QCOMPARE(check.entries, 1);
+    }
+
+    // A start checks only what follows the tail the last run left; a change before it is
+    // found by the check in the background, which stops the writing, and the next start
+    // then checks the whole chain and sets it aside. A tail that does not match the file
+    // costs a whole check at start.
+    void tailOfLastRun_leavesOnlyTheLinesAfterItToTheStart_data()
+    {
+        QTest::addColumn<QByteArray>("tamperFrom"); // in the journal as the last run left it
+        QTest::addColumn<QByteArray>("tamperTo");
+        QTest::addColumn<QByteArray>("appended");
+        QTest::addColumn<QByteArray>("tail"); // in place of journal.tail; empty: as left
+        QTest::addColumn<QString>("whyAtStart");
+        QTest::addColumn<QString>("whyLater");
+        QTest::newRow("line before the tail changed") << QByteArray("Nord") << QByteArray("Sued") << QByteArray()
+                                                      << QByteArray() << QString() << QStringLiteral("line 2: bad hash");
+        QTest::newRow("line after the tail planted") << QByteArray() << QByteArray()
+                                                     << sealBody(firstBody("6", "\"text\":\"planted\"")) + '\n'
+                                                     << QByteArray() << QStringLiteral("line 6: bad prev") << QString();
+        QTest::newRow("the tail's own line changed") << QByteArray("last run") << QByteArray("past run") << QByteArray()
+                                                     << QByteArray() << QStringLiteral("line 5: bad hash") << QString();
+        QTest::newRow("tail beyond the file, line changed") << QByteArray("Nord") << QByteArray("Sued") << QByteArray()
+                                                            << QByteArray("0 999999 5 " + ChainStart) << QStringLiteral("line 2: bad hash") << QString();
+        QTest::newRow("tail of garbage, line changed") << QByteArray("Nord") << QByteArray("Sued") << QByteArray()
+                                                       << QByteArray("-1 x\n\n") << QStringLiteral("line 2: bad hash") << QString();
+    }
+    void tailOfLastRun_leavesOnlyTheLinesAfterItToTheStart()
+    {
+        QFETCH(QByteArray, tamperFrom);
+        QFETCH(QByteArray, tamperTo);
+        QFETCH(QByteArray, appended);
+        QFETCH(QByteArray, tail);
+        QFETCH(QString, whyAtStart);
+        QFETCH(QString, whyLater);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("journal.jsonl"));
+        QVERIFY(writeAll(path, readAll(FixturePath)));
+        {
+            Journal lastRun(path);
+            lastRun.open();
+            QVERIFY(lastRun.append("note", JsonMembers().text("text", QStringLiteral("last run"))));
+        }
+        QByteArray bytes = readAll(path);
+        QCOMPARE(bytes.count(tamperFrom), tamperFrom.isEmpty() ? bytes.size() + 1 : 1);
+        QVERIFY(writeAll(path, bytes.replace(tamperFrom, tamperTo) + appended));
+        if (!tail.isEmpty())
+            QVERIFY(writeAll(folder.filePath(QStringLiteral("journal.tail")), tail));
+
+        VisitJournal visit(path);
+        QSignalSpy problems(&visit, &VisitJournal::problem);
+        visit.open(QStringLiteral("test"));
+        const QStringList aside = QDir(folder.path()).entryList({QStringLiteral("journal.jsonl.*")});
+        if (!whyAtStart.isEmpty()) {
+            QCOMPARE(problems.size(), 1);
+            QVERIFY2(problems[0][0].toString().startsWith(QStringLiteral("The journal does not verify (%1). It was kept as ").arg(whyAtStart)),
+                     qPrintable(problems[0][0].toString()));
+            QCOMPARE(aside.size(), 1);
+            return;
+        }
+        QVERIFY(aside.isEmpty());
+        QCOMPARE(visit.journal().lines().size(), 6);
+        QTRY_COMPARE(problems.size(), 1);
+        QCOMPARE(problems[0][0].toString(),
+                 QStringLiteral("The journal does not verify (%1): nothing more is written to it. At the next start it "
+                                "is kept aside and a new journal begins.").arg(whyLater));
+        QVERIFY(!visit.journal().isWritable());
+        const QByteArray left = readAll(path);
+        Journal next(path);
+        next.open();
+        QVERIFY2(next.takeProblem().startsWith(QStringLiteral("The journal does not verify (%1). It was kept as ").arg(whyLater)),
+                 "the next start checks the whole chain");
+        QCOMPARE(readAll(folder.filePath(QDir(folder.path()).entryList({QStringLiteral("journal.jsonl.*")}).value(0))), left);
+    }
+
+    // The check of a whole file reads it in pieces: lines across the pieces' bounds are
+    // checked as one, and a break beyond the first piece is named as a check of all the
+    // bytes at once names it.
+    void checkOfAWholeFile_inPieces_findsWhatACheckAtOnceFinds()
+    {
+        QByteArray bytes;
+        QByteArray prev = ChainStart;
+        const QString text(997, QLatin1Char('x')); // no line ends on a piece's bound
+        for (int64_t seq = 1; bytes.size() < 3 * (1 << 20); ++seq) {
+            const QByteArray line = SealLine(seq, CutTime, "note", JsonMembers().text("text", text), prev);
+            prev = line.sliced(line.size() - HashHexLength - 2, HashHexLength);
+            bytes += line + '\n';
+        }
+        QByteArray tampered = bytes;
+        tampered[(1 << 20) + 5000] = 'y';
+        const QByteArray cut = bytes.chopped(10);
+        QTemporaryDir folder;
+        for (const QByteArray& found : {bytes, tampered, cut}) {
+            const QString path = folder.filePath(QStringLiteral("journal.jsonl"));
+            QVERIFY(writeAll(path, found));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const ChainCheck inPieces = CheckChainOfFile(file, found.size());
+            const ChainCheck atOnce = CheckChain(found);
+            QCOMPARE(inPieces.brokenLine, atOnce.brokenLine);
+            QCOMPARE(inPieces.why, atOnce.why);
+            QCOMPARE(inPieces.entries, atOnce.entries);
+            QCOMPARE(inPieces.lastHash, atOnce.lastHash);
+        }
+        QVERIFY(CheckChain(bytes).holds() && !CheckChain(tampered).holds() && !CheckChain(cut).holds());
     }
 
 #ifndef Q_OS_WIN
