@@ -65,33 +65,72 @@ ChangesWindow::ChangesWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     refresh();
 }
 
+namespace {
+
+QStringList columnsOf(const SettingChange& change)
+{
+    return {change.row, change.caption, change.beforeText, change.afterText,
+            ChangeOutsideLimits(change) ? QStringLiteral("outside the limits %1").arg(RowLimitsText(change.tableRow)) : QString()};
+}
+
+void showOutside(QTreeWidgetItem* item, bool outside)
+{
+    const QBrush brush = outside ? QBrush(OutsideRed) : QBrush();
+    item->setForeground(AfterColumn, brush);
+    item->setForeground(NoteColumn, brush);
+}
+
+bool sameSettings(const QTreeWidget* tree, const std::vector<SettingChange>& changes)
+{
+    if (tree->topLevelItemCount() != int(changes.size()))
+        return false;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (tree->topLevelItem(i)->data(RowColumn, IdRole).toInt() != changes[i].id)
+            return false;
+    return true;
+}
+
+} // namespace
+
 void ChangesWindow::refresh()
 {
+    const std::vector<SettingChange> pending = PendingSendChanges();
+    if (sameSettings(TreeChanges, pending)) { // the same lines: kept, selection and scrolling too
+        for (int i = 0; i < TreeChanges->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = TreeChanges->topLevelItem(i);
+            const QStringList columns = columnsOf(pending[i]);
+            for (int column = 0; column < columns.size(); ++column)
+                item->setText(column, columns[column]);
+            item->setToolTip(RowColumn, ChangeLineText(pending[i]));
+            showOutside(item, ChangeOutsideLimits(pending[i]));
+        }
+        showCount(int(pending.size()));
+        return;
+    }
     QSet<int> selected;
     for (const QTreeWidgetItem* item : TreeChanges->selectedItems())
         selected << item->data(RowColumn, IdRole).toInt();
     const int current = TreeChanges->currentItem() ? TreeChanges->currentItem()->data(RowColumn, IdRole).toInt() : -1;
     TreeChanges->clear();
-    const std::vector<SettingChange> changes = PendingSendChanges();
+    const std::vector<SettingChange>& changes = pending;
     for (const SettingChange& change : changes) {
-        const bool outside = ChangeOutsideLimits(change);
-        auto* item = new QTreeWidgetItem(TreeChanges, {change.row, change.caption, change.beforeText, change.afterText,
-                                                       outside ? QStringLiteral("outside the limits %1").arg(RowLimitsText(change.tableRow))
-                                                               : QString()});
+        auto* item = new QTreeWidgetItem(TreeChanges, columnsOf(change));
         item->setData(RowColumn, IdRole, change.id);
         item->setToolTip(RowColumn, ChangeLineText(change)); // the Send question's line
-        if (outside) {
-            item->setForeground(AfterColumn, OutsideRed);
-            item->setForeground(NoteColumn, OutsideRed);
-        }
+        showOutside(item, ChangeOutsideLimits(change));
         item->setSelected(selected.contains(change.id));
         if (change.id == current)
             TreeChanges->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
     }
-    LabelChanges->setText(ChangesCountText(int(changes.size())));
+    showCount(int(changes.size()));
+}
+
+void ChangesWindow::showCount(int count)
+{
+    LabelChanges->setText(ChangesCountText(count));
     TreeChanges->setAccessibleDescription(LabelChanges->text());
     ButtonRevert->setEnabled(!TreeChanges->selectedItems().isEmpty());
-    ButtonRevertAll->setEnabled(!changes.empty());
+    ButtonRevertAll->setEnabled(count > 0);
 }
 
 void ChangesWindow::ButtonRevertClick()

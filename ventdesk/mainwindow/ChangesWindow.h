@@ -32,6 +32,9 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+
+private:
+    void showCount(int count);
 };
 
 // "3 settings differ from Ventrova XL", "1 setting differs …", or that none does.

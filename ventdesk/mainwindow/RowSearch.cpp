@@ -23,13 +23,30 @@ bool MatchesAside = false; // the engineer went to a match, or to a page by its 
 
 bool searching() { return !Form1->EditSearch->text().trimmed().isEmpty() || Form1->CheckChangedOnly->isChecked(); }
 
+bool listHolds(const QTreeWidget* list, const std::vector<int>& found)
+{
+    if (list->topLevelItemCount() != int(found.size()))
+        return false;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->data(PageColumn, SlotRole).toInt() != found[i])
+            return false;
+    return true;
+}
+
 void fillMatches()
 {
     QTreeWidget* list = Form1->ListMatches;
+    const std::vector<int> found = SearchPageRows(Form1->EditSearch->text(), Form1->CheckChangedOnly->isChecked());
+    if (listHolds(list, found)) { // new values alone: the list stays where the engineer scrolled it
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const PageRow& row = PageRows()[found[i]];
+            list->topLevelItem(i)->setText(ValueColumn, RowLineText(row.tableRow, ParamValues[row.id]));
+        }
+        return;
+    }
     const QTreeWidgetItem* current = list->currentItem();
     const int currentSlot = current ? current->data(PageColumn, SlotRole).toInt() : -1;
     list->clear();
-    const std::vector<int> found = SearchPageRows(Form1->EditSearch->text(), Form1->CheckChangedOnly->isChecked());
     for (int slot : found) {
         const PageRow& row = PageRows()[slot];
         auto* item = new QTreeWidgetItem(list, {QLatin1String(MenuPages[row.page].caption), RowCaption(row.tableRow, 1),

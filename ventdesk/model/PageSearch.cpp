@@ -26,7 +26,8 @@ QString withMenuDigits(const QString& query)
 
 std::vector<int> SearchPageRows(const QString& query, bool changedOnly)
 {
-    const QString wanted = withMenuDigits(query.trimmed());
+    const QString wanted = query.trimmed();
+    const QString menuNumber = withMenuDigits(wanted); // "M1" finds M01 and M10 to M13 alike
     std::vector<int> found;
     if (wanted.isEmpty() && !changedOnly)
         return found;
@@ -39,7 +40,9 @@ std::vector<int> SearchPageRows(const QString& query, bool changedOnly)
         const PageRow& row = rows[k];
         if (changedOnly && (row.id < 0 || row.id >= ParamIdCount || !changed[row.id]))
             continue;
-        if (wanted.isEmpty() || RowCaption(row.tableRow, 1).contains(wanted, Qt::CaseInsensitive) ||
+        const QString caption = RowCaption(row.tableRow, 1);
+        if (wanted.isEmpty() || caption.contains(wanted, Qt::CaseInsensitive) ||
+            caption.contains(menuNumber, Qt::CaseInsensitive) ||
             RowLineText(row.tableRow, ParamValues[row.id]).contains(wanted, Qt::CaseInsensitive))
             found.push_back(k);
     }

@@ -110,6 +110,21 @@ private slots:
         QVERIFY(!Form1->FormChanges->ButtonRevertAll->isEnabled());
     }
 
+    void newValues_rewriteTheLinesInPlace_keepingTheSelection()
+    {
+        makeThreeChanges();
+        Form1->ButtonChanges->click();
+        QTreeWidgetItem* chosen = changesList()->topLevelItem(1);
+        changesList()->setCurrentItem(chosen);
+        ParamValues[108] = 8; // back within the limits
+        RefreshAllRows();
+        QCOMPARE(changesList()->topLevelItem(1), chosen);
+        QVERIFY(chosen->isSelected());
+        QCOMPARE(chosen->text(3), QStringLiteral("0.8 \u00B0C"));
+        QVERIFY(chosen->text(4).isEmpty());
+        QCOMPARE(chosen->foreground(3), QBrush());
+    }
+
     void aChangeRevertedByHand_isAChangeNeverMade()
     {
         enterField(fieldNamed("Supply air 1"));

@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -41,7 +42,7 @@ private slots:
         QVERIFY(matches()->isVisible());
         QVERIFY(matches()->topLevelItemCount() > 1);
         QTest::keyClick(Form1->EditSearch, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(Form1->EditSearch, QStringLiteral("m60.1"));
+        QTest::keyClicks(Form1->EditSearch, QStringLiteral("m60.01"));
         QCOMPARE(matchedRows(), QStringList{"M60.01 Real time"});
         QCOMPARE(matches()->topLevelItem(0)->text(0), QStringLiteral("M60 Time clock"));
         QCOMPARE(matches()->topLevelItem(0)->text(2), QStringLiteral("0:00"));
@@ -85,6 +86,26 @@ private slots:
         QCOMPARE(Form1->PageControl1->currentIndex(), PageOfMenu(1));
         QCOMPARE(QApplication::focusWidget(), fieldNamed("Temp NTC2 (SUP)"));
         QCOMPARE(EditSelection, -1); // a read-only row opens no panel
+    }
+
+    // Each reply rewrites the values: the list keeps its lines, the one chosen and its scrolling.
+    void newValues_rewriteTheMatchesInPlace()
+    {
+        Form1->EditSearch->setFocus();
+        QTest::keyClicks(Form1->EditSearch, QStringLiteral("M0")); // M01 to M09: more than the list shows
+        QVERIFY(matches()->topLevelItemCount() > 60);
+        QTreeWidgetItem* chosen = matches()->topLevelItem(60);
+        matches()->setCurrentItem(chosen);
+        matches()->scrollToItem(chosen);
+        const int scrolled = matches()->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        const int slot = chosen->data(0, Qt::UserRole).toInt();
+        ParamValues[RowControls[slot].id] += 1;
+        RefreshAllRows();
+        QCOMPARE(matches()->topLevelItem(60), chosen);
+        QCOMPARE(matches()->currentItem(), chosen);
+        QCOMPARE(matches()->verticalScrollBar()->value(), scrolled);
+        QCOMPARE(chosen->text(2), RowLineText(RowControls[slot].tableRow, ParamValues[RowControls[slot].id]));
     }
 
     void escape_clearsTheSearch()

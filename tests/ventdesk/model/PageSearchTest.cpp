@@ -43,6 +43,11 @@ void PageSearchTest::search_findsByCaptionMenuNumberOrValue_data()
     QTest::newRow("written short") << "m4.1" << false << 1 << "M04.01 Supply Air P-zone";
     QTest::newRow("a page's menu number") << "M04" << false << rowsOfMenu(4) << "M04.01 Supply Air P-zone";
     QTest::newRow("a page's number written short") << "m4" << false << rowsOfMenu(4) << "M04.01 Supply Air P-zone";
+    QTest::newRow("a short number is also a prefix") << "M1" << false << rowsOfMenu(1) + rowsOfMenu(10) + rowsOfMenu(11) + rowsOfMenu(12) + rowsOfMenu(13)
+                                                      << "M01.01 Temp NTC1 (ODA)";
+    QTest::newRow("a prefix of page numbers") << "M0" << false
+        << rowsOfMenu(1) + rowsOfMenu(2) + rowsOfMenu(3) + rowsOfMenu(4) + rowsOfMenu(5) + rowsOfMenu(6) + rowsOfMenu(7) + rowsOfMenu(8) + rowsOfMenu(9)
+        << "M01.01 Temp NTC1 (ODA)";
     QTest::newRow("a caption, case aside") << "sUPPLY AIR 3" << false << 1 << "M02.03 Supply air 3";
     QTest::newRow("a value text") << "6210 m3/h" << false << 2 << "M02.02 Supply air 2";
     QTest::newRow("a choice's text") << "constant pressure (neg" << false << 1 << "M02.10 Flow control mode";
