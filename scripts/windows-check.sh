@@ -265,7 +265,7 @@ wait_until 20 "a poll after Get" polled_after_get
 echo "   Get: the controller's settings were read"
 
 click "$desk" 159 200 # the page tab "M02 Ventilation"
-click "$desk" 414 279 # its first setting, "Supply air 1": the editing panel opens
+click "$desk" 414 299 # its first setting, "Supply air 1", below the search line: the editing panel opens
 press "$desk" plus
 click "$desk" 244 92 # "Send"
 wait_until 10 "Send's question" has_window "Warning"
