@@ -465,6 +465,50 @@ private slots:
         QTRY_VERIFY(minutesApart(DeviceValues[ParamId::RealTime], time) <= 1); // the controller's clock was set
     }
 
+    // As from the keyboard alone: a typed value, a choice from the drop-down, Ctrl+Return.
+    void send_writesATypedValueAndAChoice_andTheControllerConfirmsThem()
+    {
+        session.readSettings();
+        Form1->Timer1->stop(); // the question is put by hand-driven ticks, as above
+        QLineEdit* airflow = fieldNamed("Supply air 1");
+        enterField(airflow);
+        QTest::keyClicks(airflow, QStringLiteral("6"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("200"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(ParamValues[ParamId::SupplyAirSetpoints[0]], 6200);
+        QLineEdit* mode = fieldNamed("Flow control mode");
+        const int modeBefore = ParamValues[92];
+        enterField(mode);
+        QTest::keyClick(mode, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), modeBefore == 0 ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        const int modeAfter = modeBefore == 0 ? 1 : modeBefore - 1;
+        QCOMPARE(ParamValues[92], modeAfter);
+
+        ScriptedDialogs script;
+        script.answers = {true};
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QVERIFY(QTest::qWaitFor([&] {
+            if (sinceTick.elapsed() >= LinkTickMs) {
+                sinceTick.restart();
+                Form1->Timer1Timer();
+            }
+            return !script.questions.isEmpty();
+        }, 5000));
+        QCOMPARE(script.questions[0].split('\n').mid(2).size(), 2);
+        QCOMPARE(QApplication::focusWidget(), mode); // the keyboard stays where it was
+        Form1->Timer1->start();
+        QVERIFY(session.sim->waitForOutput("<- ControlsWrite: "));
+        const QString write = session.sim->output().split('\n').filter(QStringLiteral("<- ControlsWrite: ")).value(0);
+        QVERIFY2(write.contains(QStringLiteral("1: 5000 -> 6200")), qPrintable(write));
+        QVERIFY2(write.contains(QStringLiteral("92: %1 -> %2").arg(modeBefore).arg(modeAfter)), qPrintable(write));
+        QTRY_COMPARE(DeviceValues[ParamId::SupplyAirSetpoints[0]], 6200); // confirmed by the echo
+        QTRY_COMPARE(DeviceValues[92], modeAfter);
+        QCOMPARE(Form1->ButtonChanges->text(), QStringLiteral("C&hanges: 0"));
+    }
+
     void stoppingTheController_closesThePortThenShowsTheLossInStaleColours()
     {
         session.readSettings();
