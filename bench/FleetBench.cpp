@@ -5,7 +5,8 @@
 //    that first start, which checks every line, is printed too), and the fleet's index
 //    opened and brought up to date (nothing new);
 //  - the cost of one entry on the GUI thread at each size: the note appended, and what the
-//    Visit window reads again for it (the visit's entries, the unit names, the unit's visits);
+//    Visit window reads again for it (the visit's entries, the unit names, the unit's visits),
+//    after its first reading as it opens (printed too);
 //  - the history of one unit (its arrivals, departures, sends and notes) from the index at
 //    a million lines in the fleet, each line read back from its file;
 //  - through a local Git server (lighttpd, git http-backend, TLS): the first clone of the
@@ -154,21 +155,27 @@ void startupAndEntry(const QString& folder, int lines)
     index.updateFolder(fleet);
     const double indexMs = msSince(timer);
 
+    // What the Visit window reads for each entry: the visit's entries, the names offered,
+    // and the journal's visits, kept from one entry to the next as the window keeps them.
+    JournalVisits visits;
+    const auto windowReads = [&journal, &visits] {
+        return journal.visitEntries().size() + journal.unitNames().size() + visits.of(journal.journal().lines()).size();
+    };
+    timer.restart();
+    windowReads(); // as the window opens
+    const double windowMs = msSince(timer);
     std::vector<double> entryMs;
     for (int i = 0; i < 20; ++i) {
         timer.restart();
         journal.addNote(QStringLiteral("note %1").arg(i));
-        // What the Visit window reads again for the entry: the visit's entries, the names
-        // offered, and the unit's visits.
-        const qsizetype read = journal.visitEntries().size() + journal.unitNames().size()
-                             + VisitsOfEntries(EntriesOfLines(journal.journal().lines())).size();
-        Q_UNUSED(read);
+        windowReads();
         entryMs.push_back(msSince(timer));
     }
     journal.journal().waitSynced();
     std::printf("own journal of %7d lines: start-up %8.1f ms (journal opened %.1f ms, fleet index %.1f ms; "
-                "without a tail %.1f ms); one entry on the GUI thread: median %.2f ms\n",
-                lines, journalMs + indexMs, journalMs, indexMs, firstMs, median(entryMs));
+                "without a tail %.1f ms); the Visit window's first reading %.1f ms; one entry on the GUI thread: "
+                "median %.2f ms\n",
+                lines, journalMs + indexMs, journalMs, indexMs, firstMs, windowMs, median(entryMs));
 }
 
 void unitHistory(const QString& folder, int lines)

@@ -452,16 +452,19 @@ void VisitJournal::endVisit()
 
 QStringList VisitJournal::unitNames() const
 {
-    QStringList names;
+    // Only the lines added since the last call are read.
     const QList<QByteArray>& lines = m_journal.lines();
-    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-        if (!line->contains("\"unit\":"))
+    for (; m_namesTaken < lines.size(); ++m_namesTaken) {
+        const QByteArray& line = lines[m_namesTaken];
+        if (!line.contains("\"unit\":"))
             continue; // most lines name no unit; parsing them all would cost
-        const QString name = JournalEntry(*line).value(QLatin1String("unit")).toString();
-        if (!name.isEmpty() && !names.contains(name))
-            names << name;
+        const QString name = JournalEntry(line).value(QLatin1String("unit")).toString();
+        if (!name.isEmpty()) {
+            m_unitNames.removeOne(name);
+            m_unitNames.prepend(name);
+        }
     }
-    return names;
+    return m_unitNames;
 }
 
 QList<QJsonObject> VisitJournal::visitEntries() const

@@ -161,6 +161,8 @@ private:
     std::optional<WriteAhead> m_pendingSettings; // settings went out, the next process reply not yet seen
     bool m_sendUnsynced = false;
     std::optional<SinceLastVisit> m_sinceLastVisit;
+    mutable QStringList m_unitNames; // of the journal's first m_namesTaken lines, the latest first
+    mutable qsizetype m_namesTaken = 0;
     QThread* m_check = nullptr;
     std::atomic<bool> m_stopCheck = false;
 };

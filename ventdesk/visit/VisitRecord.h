@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <map>
 #include <optional>
 
 // How a visit's entries end.
@@ -44,6 +45,26 @@ struct VisitRecord {
 // "end" entry right after it), an "end" entry, or the next start. Stretches holding no
 // more than starts, losses and torn lines are no visits.
 QList<VisitRecord> VisitsOfEntries(const QList<QJsonObject>& entries);
+
+// The visits of a journal's lines, as VisitsOfEntries(EntriesOfLines(lines)) gives them,
+// kept as lines are appended: a new line costs its own run's visits made again (of this
+// program, or of another ventdesk appending at the same time), not every line parsed again.
+class JournalVisits {
+public:
+    // `lines` are those given before with more appended; any others are taken afresh.
+    const QList<VisitRecord>& of(const QList<QByteArray>& lines);
+
+private:
+    void takeAfresh(const QList<QByteArray>& lines);
+    void takeIn(const QList<QByteArray>& lines);
+    void sortAll();
+
+    qsizetype m_taken = 0;
+    QByteArray m_lastTaken; // lines[m_taken - 1], to tell a journal that is not the one taken
+    std::map<qint64, QList<QJsonObject>> m_runs; // the entries of each "run"
+    std::map<qint64, QList<VisitRecord>> m_visitsOfRun;
+    QList<VisitRecord> m_visits;
+};
 
 // An entry's "kind", and its "time" in local time.
 QString EntryKind(const QJsonObject& entry);

@@ -343,7 +343,7 @@ void VisitWindow::showFleetStanding(const QString& text, bool warning)
 // one, or the last ended) chosen.
 void VisitWindow::refreshVisits()
 {
-    const QList<VisitRecord> visits = VisitsOfEntries(EntriesOfLines(m_journal.journal().lines()));
+    const QList<VisitRecord> visits = m_visits.of(m_journal.journal().lines());
     const qsizetype preferred = VisitToReport(visits, m_journal.journal().run());
     m_fleetVisits = m_fleet.visitsOfUnit && !m_journal.unit().isEmpty() ? m_fleet.visitsOfUnit(m_journal.unit()) : QList<VisitRecord>();
     m_listedVisits.clear();
@@ -406,7 +406,7 @@ std::optional<SinceLastVisit> VisitWindow::sinceLastVisit() const
     if (!m_fleet.visitsOfUnit)
         return own;
     const std::optional<SinceLastVisit> fleet =
-        SinceFleetVisit(VisitsOfEntries(EntriesOfLines(m_journal.journal().lines())), m_fleetVisits);
+        SinceFleetVisit(m_visits.of(m_journal.journal().lines()), m_fleetVisits);
     if (fleet && (!own || fleet->departedAt > own->departedAt))
         return fleet;
     return own;

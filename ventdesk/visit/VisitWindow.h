@@ -85,6 +85,7 @@ private:
     QList<qsizetype> m_listedVisits; // GridVisits' rows as visit indices; a fleet visit k as -2 - k
     Fleet m_fleet;
     QList<VisitRecord> m_fleetVisits; // of the unit named now
+    mutable JournalVisits m_visits; // of this laptop's journal
 };
 
 // <the user's configuration folder>/ventrova/ventdesk.ini

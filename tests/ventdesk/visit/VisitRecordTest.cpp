@@ -4,7 +4,9 @@
 #include "JournalEntries.h"
 #include "VisitRecord.h"
 
+#include <QJsonDocument>
 #include <QTest>
+#include <tuple>
 
 namespace {
 
@@ -85,6 +87,54 @@ private slots:
         QCOMPARE(VisitToReport(visits, 1), 0);
         QCOMPARE(VisitToReport(visits, 2), 1);
         QCOMPARE(VisitToReport(visits, 9), -1); // a third, before its first visit: both are open elsewhere
+    }
+
+    // The visits kept as lines are appended are those of all the lines parsed at once, after
+    // each line: an older journal without runs, then two ventdesks interleaved, a clock set
+    // back, two visits starting at the same time, and another journal in its place.
+    void journalVisits_asLinesArrive_areThoseOfAllTheLines()
+    {
+        Entries entries;
+        const auto inRun = [&entries](int run) { entries.list.last().insert(QStringLiteral("run"), run); };
+        const auto at = [&entries](int minute) {
+            entries.list.last().insert(QStringLiteral("time"), QDateTime(QDate(2026, 12, 15), QTime(10, 0), Qt::UTC)
+                                                                   .addSecs(60 * minute).toString(Qt::ISODateWithMs));
+        };
+        entries.start().arrival(factoryBlock(), QStringLiteral("AHU-1")).departure(factoryBlock()).add("end");
+        entries.start(), inRun(5);
+        entries.arrival(factoryBlock(), QStringLiteral("AHU-3")), inRun(5);
+        entries.start(), inRun(7);
+        entries.arrival(factoryBlock(), QStringLiteral("AHU-7")), inRun(7);
+        entries.note(QStringLiteral("left")), inRun(5);
+        entries.departure(factoryBlock()), inRun(5);
+        entries.add("end"), inRun(5);
+        entries.arrival(factoryBlock(), QStringLiteral("AHU-3")), inRun(5), at(2); // the clock set back
+        entries.note(QStringLiteral("right")), inRun(7);
+        entries.start(), inRun(20), at(30);
+        entries.arrival(factoryBlock(), QStringLiteral("AHU-9")), inRun(20), at(30);
+        entries.start(), inRun(21), at(30);
+        entries.arrival(factoryBlock(), QStringLiteral("AHU-4")), inRun(21), at(30); // starts with run 20's visit
+        entries.note(QStringLiteral("later")), inRun(20), at(31);
+        QList<QByteArray> lines;
+        for (const QJsonObject& entry : entries.list)
+            lines << QJsonDocument(entry).toJson(QJsonDocument::Compact);
+
+        using Row = std::tuple<QDateTime, qint64, QString, qsizetype, VisitEnd>;
+        const auto rows = [](const QList<VisitRecord>& visits) {
+            QList<Row> found;
+            for (const VisitRecord& visit : visits)
+                found << Row{visit.start, visit.run, visit.unit, visit.entries.size(), visit.end};
+            return found;
+        };
+        JournalVisits kept;
+        for (qsizetype count = 0; count <= lines.size(); ++count) {
+            const QList<QByteArray> prefix = lines.first(count);
+            QVERIFY2(rows(kept.of(prefix)) == rows(VisitsOfEntries(EntriesOfLines(prefix))), qPrintable(QString::number(count)));
+        }
+        QList<QByteArray> other = lines;
+        other.last() = lines.first(); // as many lines, another journal
+        QVERIFY(rows(kept.of(other)) == rows(VisitsOfEntries(EntriesOfLines(other))));
+        QVERIFY(rows(kept.of(lines.first(3))) == rows(VisitsOfEntries(EntriesOfLines(lines.first(3)))));
     }
 
     // What the controller holds as far as the journal knows: a confirmed write, the values
