@@ -49,6 +49,18 @@ private slots:
         QTest::addColumn<QStringList>("box");
         QTest::addColumn<int>("numberAfter");
         QTest::addColumn<bool>("deviceChanged");
+#ifdef Q_OS_WIN
+        // Windows names every port COMn itself: COMn is always port n, and nothing is tied.
+        const QString silent = QStringLiteral("Find: COM2: no answer within 1 s");
+        QTest::newRow("another number names it")
+            << 3 << false
+            << QStringList{silent, "COM3: answered with a process reply",
+                           "Port 3 names COM3 already: the number moved from 1 to 3."}
+            << 3 << true;
+        QTest::newRow("this number names it")
+            << 1 << false << QStringList{"Find: COM1: answered with a process reply", "Port 1 names COM1 already."} << 1
+            << false;
+#else
         const QString silent = QStringLiteral("Find: ttyS0: no answer within 1 s");
         const QString answered = QStringLiteral("pts/7 (linked as COM3): answered with a process reply");
         QTest::newRow("another number names it")
@@ -60,6 +72,7 @@ private slots:
                                              << true;
         QTest::newRow("none names it, kept")
             << 0 << false << QStringList{silent, answered, "Port 1 was left as it was."} << 1 << false;
+#endif
     }
     void find_runsOnTheLinksTicks_andKeepsOneNumberPerDevice()
     {
@@ -69,8 +82,11 @@ private slots:
         QFETCH(int, numberAfter);
         QFETCH(bool, deviceChanged);
 #ifdef Q_OS_WIN
-        QSKIP("Windows names every port COMn itself: there are no links for Find to tie or follow.");
-#endif
+        device = QStringLiteral("COM%1").arg(linkedBefore);
+        Form1->findPorts = [&] {
+            return QList<SerialPortEntry>{{"COM2", "COM2", {}, {}, {}, {}, {}}, {device, device, {}, {}, {}, {}, {}}};
+        };
+#else
         if (linkedBefore != 0) {
             QFile::remove(PortLinkPath(linkedBefore));
             QVERIFY(QFile::link(device, PortLinkPath(linkedBefore)));
@@ -79,6 +95,7 @@ private slots:
             return QList<SerialPortEntry>{{"/dev/silent", "ttyS0", {}, {}, {}, {}, {}},
                                           {device, "pts/7", "linked as COM3", {}, {}, {}, {}}};
         };
+#endif
         FakeSerialLine& line = windowsLine();
         QVERIFY(line.isOpen());
         const QByteArray request = toBytes(BuildRequest(ProcessRequestCode));
