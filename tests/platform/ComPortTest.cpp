@@ -376,13 +376,16 @@ void ComPortTest::linkThatWentAway_keepsThePortClosed_neverTheMachinesOwnPort()
     QVERIFY(port.open());
     pty.close(); // takes the link along
     QTRY_VERIFY_WITH_TIMEOUT(!port.isOpen(), 5000);
+    // The link left behind names a pseudo-terminal that no one can have: the number of the
+    // one just closed may already be another test program's, running beside this one.
+    const QString vanished = QStringLiteral("/dev/pts/999999");
     if (linkLeft)
-        QVERIFY(QFile::link(device, link));
+        QVERIFY(QFile::link(vanished, link));
     // Checked before any open, so that a fault here cannot reach a real port.
     QCOMPARE(ComPort::devicePath(3), link);
     for (int retry = 0; retry < 3; ++retry) { // as the 2 s retries do
         QVERIFY(!port.open());
-        QCOMPARE(port.closedReason(), linkLeft ? PortFailureText(PortFailure::Gone, device)
+        QCOMPARE(port.closedReason(), linkLeft ? PortFailureText(PortFailure::Gone, vanished)
                                                : PortFailureText(PortFailure::LinkGone, link));
     }
     QVERIFY(port.closedReason().startsWith(QStringLiteral("The device went away: ")));
