@@ -75,6 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     visit.visitEntries();
     JournalSides(visit.journal().lines());
     const QList<VisitRecord> visits = VisitsOfEntries(EntriesOfLines(visit.journal().lines()));
+    // The visits kept as lines arrive are those of all the lines parsed at once.
+    JournalVisits kept;
+    kept.of(visit.journal().lines().first(visit.journal().lines().size() / 2));
+    const QList<VisitRecord>& grown = kept.of(visit.journal().lines());
+    if (grown.size() != visits.size())
+        std::abort();
+    for (qsizetype i = 0; i < visits.size(); ++i)
+        if (grown[i].start != visits[i].start || grown[i].run != visits[i].run || grown[i].unit != visits[i].unit ||
+            grown[i].entries != visits[i].entries || grown[i].end != visits[i].end)
+            std::abort();
     VisitToReport(visits);
     for (qsizetype i = 0; i < std::min<qsizetype>(visits.size(), 4); ++i) {
         SinceVisitBefore(visits, i);
