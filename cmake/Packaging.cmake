@@ -80,6 +80,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # ventrova_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VENTROVA_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(VENTROVA_FLEET)
+  # The fleet's index opens SQLite through Qt SQL's plugin, which no linked library names.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite")
+endif()
 # ventdesk's pages are laid out in Arial's metrics, which Liberation Sans shares.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_SOURCE_DIR}/dist)
