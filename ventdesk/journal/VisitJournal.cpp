@@ -355,10 +355,15 @@ void VisitJournal::closeWritesOfEndedRuns(qsizetype found)
     QList<std::pair<qsizetype, QJsonObject>> open;
     for (qsizetype i = 0; i < found; ++i) {
         const QByteArray& line = lines[i];
-        if (line.contains("\"kind\":\"write\"")) {
-            open.append({i + 1, JournalEntry(line)});
-        } else if (line.contains("\"kind\":\"send\",\"write\":")) {
-            const qsizetype seq = JournalEntry(line).value(QLatin1String("write")).toInteger();
+        // A cheap look first; the members decide, whatever stands between them.
+        if (!line.contains("\"kind\":\"write\"") && !line.contains("\"kind\":\"send\""))
+            continue;
+        const QJsonObject entry = JournalEntry(line);
+        const QString kind = entry.value(QLatin1String("kind")).toString();
+        if (kind == QLatin1String("write")) {
+            open.append({i + 1, entry});
+        } else if (kind == QLatin1String("send") && entry.contains(QLatin1String("write"))) {
+            const qsizetype seq = entry.value(QLatin1String("write")).toInteger();
             open.removeIf([seq](const auto& write) { return write.first == seq; });
         }
     }

@@ -436,6 +436,47 @@ private slots:
         ControlBlockKnown = 0;
     }
 
+    // A write whose answer the journal holds is answered: a later start alone says nothing
+    // more of it, whatever members its entries carry besides.
+    void answeredWriteOfAnEndedRun_isNotSaidAgain_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("echo as written") << true;
+        QTest::newRow("echo that differs") << false;
+    }
+
+    void answeredWriteOfAnEndedRun_isNotSaidAgain()
+    {
+        QFETCH(bool, confirmed);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("journal.jsonl"));
+        const auto sendCount = [&path] {
+            int count = 0;
+            for (const QByteArray& line : readAll(path).split('\n'))
+                count += entryOf(line).value(QLatin1String("kind")).toString() == QLatin1String("send");
+            return count;
+        };
+        {
+            VisitJournal ended(path);
+            ended.open(QStringLiteral("3.04"));
+            ParamValues[1] = DeviceValues[1] + 10;
+            ControlBlockKnown = 1;
+            ended.controlsWriteGoingOut();
+            std::array<int32_t, 200> echo{};
+            std::copy(ParamValues, ParamValues + echo.size(), echo.begin());
+            echo[1] += confirmed ? 0 : 1;
+            ended.writeEchoChecked(echo, confirmed);
+            // gone without a departure, as a killed program goes
+        }
+        QCOMPARE(sendCount(), 1);
+        VisitJournal next(path);
+        next.open(QStringLiteral("3.04"));
+        QCOMPARE(sendCount(), 1);
+        std::fill(ParamValues, ParamValues + ParamIdCount, 0);
+        std::fill(DeviceValues, DeviceValues + ParamIdCount, 0);
+        ControlBlockKnown = 0;
+    }
+
     // Two processes appending at once, each its own ventdesk: the lock across processes
     // keeps one chain, every note of each in it.
     void twoProcessesAppendingAtOnce_keepOneChain()
