@@ -3,6 +3,7 @@
 #include "ChangeList.h"
 
 #include "CompareWindow.h"
+#include "DeskSettings.h"
 #include "Dialogs.h"
 #include "FocusRing.h"
 #include "GraphWindow.h"
@@ -137,7 +138,7 @@ void CreateForms(SerialLine* port)
     QObject::connect(Visit, &VisitJournal::sinceLastVisitChanged, Form1, &showVisitNotice);
     QObject::connect(Visit, &VisitJournal::unitChanged, Form1, &showVisitNotice);
     Visit->open(QLatin1String(MainWindowCaption));
-    FormVisit = new VisitWindow(*Visit);
+    FormVisit = new VisitWindow(*Visit, DeskSettingsPath());
     FormVisit->readSettings = [] {
         if (!Form1->BitBtnHaal->isEnabled())
             return false;

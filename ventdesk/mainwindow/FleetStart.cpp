@@ -1,6 +1,7 @@
 #include "FleetStart.h"
 
 #include "CompareWindow.h"
+#include "DeskSettings.h"
 #include "FleetDialog.h"
 #include "FleetJournals.h"
 #include "FleetLink.h"
@@ -72,7 +73,7 @@ void openDialog()
 
 void StartFleet()
 {
-    Fleet = new FleetLink(VentdeskSettingsPath(), Visit->journal().path());
+    Fleet = new FleetLink(DeskSettingsPath(), Visit->journal().path());
     QObject::connect(Fleet, &FleetLink::standingChanged, Form1, &showStanding);
     QObject::connect(Fleet, &FleetLink::synced, FormVisit, [] {
         FormVisit->fleetChanged();

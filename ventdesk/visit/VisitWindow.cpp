@@ -20,10 +20,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QStringListModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 VisitWindow* FormVisit = nullptr;
 
@@ -74,11 +75,6 @@ QTableWidget* newVisitList(QWidget* parent)
 }
 
 } // namespace
-
-QString VentdeskSettingsPath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/ventrova/ventdesk.ini");
-}
 
 QString EntrySummary(const QJsonObject& entry)
 {
@@ -152,7 +148,8 @@ QStringList VisitListRow(const VisitRecord& visit)
             notes.join(QStringLiteral("; "))};
 }
 
-VisitWindow::VisitWindow(VisitJournal& journal, QWidget* parent) : QWidget(parent, Qt::Window), m_journal(journal)
+VisitWindow::VisitWindow(VisitJournal& journal, QString settingsPath, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_journal(journal), m_settingsPath(std::move(settingsPath))
 {
     setObjectName(QStringLiteral("FormVisit"));
     setWindowTitle(QStringLiteral("Visit"));
@@ -256,7 +253,7 @@ VisitWindow::VisitWindow(VisitJournal& journal, QWidget* parent) : QWidget(paren
     ScreenFit::install(this);
 
     IniFile settings;
-    settings.load(VentdeskSettingsPath());
+    settings.load(m_settingsPath);
     EditEngineer->setText(QString::fromUtf8(settings.value(SettingsSection, EngineerKey)));
     m_journal.setEngineer(EditEngineer->text().trimmed());
 
@@ -463,10 +460,10 @@ void VisitWindow::engineerEdited()
         return;
     m_journal.setEngineer(name);
     IniFile settings;
-    settings.load(VentdeskSettingsPath());
+    settings.load(m_settingsPath);
     settings.setValue(SettingsSection, EngineerKey, name.toUtf8());
-    if (!MakePrivateFolder(QFileInfo(VentdeskSettingsPath()).absolutePath()) ||
-        !settings.save(VentdeskSettingsPath(), FileMode::Private))
+    if (!MakePrivateFolder(QFileInfo(m_settingsPath).absolutePath()) ||
+        !settings.save(m_settingsPath, FileMode::Private))
         ShowCannotWrite(this);
 }
 

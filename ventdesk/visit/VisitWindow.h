@@ -19,7 +19,9 @@ class VisitJournal;
 class VisitWindow final : public QWidget {
     Q_OBJECT
 public:
-    explicit VisitWindow(VisitJournal& journal, QWidget* parent = nullptr);
+    // `settingsPath`: ventdesk.ini, where the engineer's name is kept beside the program's
+    // other choices.
+    VisitWindow(VisitJournal& journal, QString settingsPath, QWidget* parent = nullptr);
 
     QLineEdit* EditUnit;
     QLineEdit* EditEngineer;
@@ -81,15 +83,13 @@ private:
     void refreshVisits();
 
     VisitJournal& m_journal;
+    QString m_settingsPath;
     QCompleter* m_unitNames;
     QList<qsizetype> m_listedVisits; // GridVisits' rows as visit indices; a fleet visit k as -2 - k
     Fleet m_fleet;
     QList<VisitRecord> m_fleetVisits; // of the unit named now
     mutable JournalVisits m_visits; // of this laptop's journal
 };
-
-// <the user's configuration folder>/ventrova/ventdesk.ini
-QString VentdeskSettingsPath();
 
 // What a journal entry says in a line of the visit's entries: "Supply air 1: 5000 m3/h →
 // 5010 m3/h, confirmed", "COM file saved: x.dat".
