@@ -12,7 +12,8 @@
 //  - through a local Git server (lighttpd, git http-backend, TLS): the first clone of the
 //    whole fleet, a sync that brings a day's lines from 50 laptops (put on the server as their
 //    pushes leave it), and this laptop's own day sent.
-// Usage: bench_fleet [lines]   (default 1,000,000; the fleet has as many)
+// Usage: bench_fleet [lines] [sync]   (default 1,000,000; the fleet has as many; `sync`: the
+// server's figures alone)
 #include "FleetIndex.h"
 #include "FleetJournals.h"
 #include "FleetSync.h"
@@ -288,9 +289,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is measured
     const int lines = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 1000000;
+    const bool syncOnly = argc > 2 && qstrcmp(argv[2], "sync") == 0;
     QTemporaryDir folder;
-    for (const int size : {0, lines / 10, lines})
-        startupAndEntry(folder.path(), size);
-    unitHistory(folder.path(), lines);
+    if (!syncOnly) {
+        for (const int size : {0, lines / 10, lines})
+            startupAndEntry(folder.path(), size);
+        unitHistory(folder.path(), lines);
+    }
     return daySync(folder.path(), lines);
 }
