@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <cstring>
 
 QString JournalChainId(const QByteArray& bytes)
 {
@@ -26,11 +27,22 @@ QString JournalIdOfFile(const QString& path)
 
 QByteArray WholeLines(const QByteArray& bytes) { return bytes.first(bytes.lastIndexOf('\n') + 1); }
 
-int LineCount(const QByteArray& bytes) { return int(bytes.count('\n')); }
+int LineCount(const QByteArray& bytes)
+{
+    // memchr finds each line end far faster than a test of every byte: a sync counts journals of tens of MiB.
+    int lines = 0;
+    const char* end = bytes.constData() + bytes.size();
+    for (const char* at = bytes.constData(); (at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)))); ++at)
+        ++lines;
+    return lines;
+}
 
 int FirstLineNotKept(const QByteArray& lines, const QByteArray& other)
 {
-    const qsizetype common = std::mismatch(lines.begin(), lines.end(), other.begin(), other.end()).first - lines.begin();
+    // Nearly always `other` holds all of `lines`: memcmp says so at the speed of memory.
+    const bool whole = lines.size() <= other.size() && std::memcmp(lines.constData(), other.constData(), size_t(lines.size())) == 0;
+    const qsizetype common =
+        whole ? lines.size() : std::mismatch(lines.begin(), lines.end(), other.begin(), other.end()).first - lines.begin();
     if (common == lines.size() && (lines.isEmpty() || lines.endsWith('\n')))
         return 0;
     return LineCount(lines.first(common)) + 1;
@@ -79,6 +91,7 @@ ArrivedJournal CheckArrivedJournal(const QString& id, const QByteArray& arrived,
     }
     result.usable = true;
     result.newLines = line - seenLines;
+    result.lines = line;
     return result;
 }
 

@@ -33,6 +33,7 @@ struct ArrivedJournal {
     bool usable = false; // verifies by the hash rule and begins with every line seen before
     int changedAtLine = 0; // 1-based: the first line that differs from the copy seen, or breaks the chain
     int newLines = 0;      // lines beyond the copy seen (when usable)
+    int lines = 0;         // of the arrived file (when usable)
 };
 // `seen` is the copy accepted before (empty the first time); `id` the file's name.
 ArrivedJournal CheckArrivedJournal(const QString& id, const QByteArray& arrived, const QByteArray& seen);

@@ -46,7 +46,12 @@ void initialiseOnce()
         // early would end the whole program with SIGPIPE, where a failed write is what it is.
         std::signal(SIGPIPE, SIG_IGN);
 #endif
-        return git_libgit2_init();
+        const int users = git_libgit2_init();
+        // A fetch names every object it takes in by the hash of its bytes; hashing a journal of
+        // tens of MiB again at each read from the clone adds nothing that the sync's own check
+        // (the copy seen, byte for byte, and the hash rule) does not catch.
+        git_libgit2_opts(GIT_OPT_ENABLE_STRICT_HASH_VERIFICATION, 0);
+        return users;
     }();
     Q_UNUSED(done);
 }

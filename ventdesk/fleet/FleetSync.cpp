@@ -177,7 +177,7 @@ private:
             seen.blob.clear(); // read again next time
             return;
         }
-        seen.lines = LineCount(arrived);
+        seen.lines = check.lines;
         seen.visits += int(arrived.sliced(copy.size()).count(VisitKind));
         seen.engineer = JournalEngineer(arrived);
         m_report.received += check.newLines;
