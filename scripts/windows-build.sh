@@ -2,10 +2,12 @@
 # Cross-builds ventdesk.exe, ventflash.exe and the test programs that run on Windows with
 # MinGW-w64 into build/windows, and writes dist/ventrova-windows-x64.zip. Installs what it
 # needs with apt-get (as root, or through sudo: run it as the user who builds) and builds Qt
-# for Windows once per machine and user (about 30 minutes of two idle cores; kept in the
-# user's cache folder, see windows/build-qt.sh).
-#   bash scripts/windows-build.sh            Qt if not yet cached, then the programs and the zip
-#   bash scripts/windows-build.sh --project  the programs and the zip only: Qt must be cached
+# for Windows once per machine and user (about 30 minutes of two idle cores), then libgit2 and
+# QtKeychain for the fleet (a few minutes); both are kept in the user's cache folder, see
+# windows/build-qt.sh and windows/build-fleet-libs.sh.
+#   bash scripts/windows-build.sh            Qt and the fleet's libraries if not yet cached,
+#                                            then the programs and the zip
+#   bash scripts/windows-build.sh --project  the programs and the zip only: both must be cached
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/jobs.sh
@@ -33,28 +35,35 @@ bash scripts/install-deps.sh --only g++-mingw-w64-x86-64-posix ninja-build zip
 took packages
 
 if [ "$project_only" -eq 1 ]; then
-  if ! bash scripts/windows/build-qt.sh --cached; then
-    echo "windows-build.sh: Qt for Windows is not in the cache; run without --project first" >&2
-    exit 1
-  fi
+  for part in build-qt build-fleet-libs; do
+    if ! bash "scripts/windows/$part.sh" --cached; then
+      echo "windows-build.sh: $part.sh's build is not in the cache; run without --project first" >&2
+      exit 1
+    fi
+  done
   qt=$(bash scripts/windows/build-qt.sh --prefix)
+  took qt
+  libs=$(bash scripts/windows/build-fleet-libs.sh --prefix)
 else
   qt=$(bash scripts/windows/build-qt.sh | tail -n 1)
+  took qt
+  libs=$(bash scripts/windows/build-fleet-libs.sh | tail -n 1)
 fi
-took qt
+took libraries
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build/windows -G Ninja "${launcher[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
   -DVENTROVA_WINDOWS_QT="$qt" \
+  -DVENTROVA_WINDOWS_LIBS="$libs" \
   -DCMAKE_BUILD_TYPE=Release \
   -DBUILD_TESTING=ON >/dev/null
 # The programs and every test program that the Windows build has (the rest need Linux).
 cmake --build build/windows -j "$build_jobs" --target ventdesk ventflash test_programs
 took build
 
-bash scripts/windows/make-zip.sh build/windows "$qt" dist/ventrova-windows-x64.zip
+bash scripts/windows/make-zip.sh build/windows "$qt" "$libs" dist/ventrova-windows-x64.zip
 took zip
 
 printf '%s\n' "${timings[@]}"

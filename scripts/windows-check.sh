@@ -12,10 +12,15 @@
 #     the earlier 5 ms timer design of the Windows port gave here, printed with whether it is at
 #     most half (a figure, no verdict);
 #  3. ventflash.exe from the zip uploads the demo firmware to the boot loader simulator (bootsim)
-#     the same way, and bootsim's flash then holds the firmware byte for byte.
-# Builds the Windows programs first (scripts/windows-build.sh --project: Qt for Windows must be
-# in the cache) and the simulators with the release preset. Installs Wine if missing. Everything
-# runs in a throw-away Wine prefix and under time-outs.
+#     the same way, and bootsim's flash then holds the firmware byte for byte;
+#  4. the fleet through a bare Git repository on a path (Wine's Z: drive), set up as the README
+#     tells an administrator: ventdesk.exe --port 1 --get makes a visit, ventdesk.exe --fleet-sync
+#     sends its journal, which the host's git then finds in the repository line for line, and a
+#     second laptop (a second Wine prefix, with data folders of its own) takes it in with its
+#     own --fleet-sync.
+# Builds the Windows programs first (scripts/windows-build.sh --project: Qt for Windows and the
+# fleet's libraries must be in the cache) and the simulators with the release preset. Installs
+# Wine if missing. Everything runs in throw-away Wine prefixes and under time-outs.
 #   bash scripts/windows-check.sh [--shots DIR]   DIR: screenshots of both windows
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,12 +32,13 @@ case "${1:-}" in
   *) echo "windows-check.sh: unknown option $1" >&2; exit 2 ;;
 esac
 
-needed=(wine wine64 xvfb xdotool binutils unzip python3)
+needed=(wine wine64 xvfb xdotool binutils unzip python3 git)
 [ -z "$shots" ] || needed+=(imagemagick)
 bash scripts/install-deps.sh --only "${needed[@]}"
 
 bash scripts/windows-build.sh --project
 qt=$(bash scripts/windows/build-qt.sh --prefix)
+libs=$(bash scripts/windows/build-fleet-libs.sh --prefix)
 sims=build/release/tools
 if [ ! -x "$sims/ventsim/ventsim" ] || [ ! -x "$sims/bootsim/bootsim" ]; then
   cmake --preset release >/dev/null
@@ -50,6 +56,7 @@ cleanup() {
   local pid
   for pid in "${pids[@]+"${pids[@]}"}"; do kill "$pid" 2>/dev/null || true; done
   WINEPREFIX="$work/wine" timeout 20 wineserver -k 2>/dev/null || true
+  [ ! -d "$work/wine2" ] || WINEPREFIX="$work/wine2" timeout 20 wineserver -k 2>/dev/null || true
   for pid in "${pids[@]+"${pids[@]}"}"; do wait "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
@@ -97,7 +104,7 @@ timeout 120 wineserver -w || true
 echo "== Windows test programs (offscreen)"
 fonts=$(windows_path /usr/share/fonts/truetype/liberation2)
 gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
-dll_path="$(windows_path "$qt/bin");$(windows_path "$gcc_dir");$(windows_path /usr/x86_64-w64-mingw32/lib)"
+dll_path="$(windows_path "$qt/bin");$(windows_path "$libs/bin");$(windows_path "$gcc_dir");$(windows_path /usr/x86_64-w64-mingw32/lib)"
 export WINEPATH="$dll_path"
 mapfile -t tests < <(cd build/windows && ctest -N | sed -n 's/^ *Test *#[0-9]*: *//p' |
   while read -r name; do find "$PWD" -name "$name.exe" -print -quit; done)
@@ -321,6 +328,55 @@ size=$(stat -c %s "$work/firmware.bin")
 cmp -n "$size" "$work/firmware.bin" <(tail -c +$((offset + 1)) "$work/flash.bin") ||
   fail "bootsim's flash differs from the firmware file"
 echo "   bootsim's flash holds the $size bytes of the firmware"
+# 4. The fleet through a bare repository on a path. A laptop is a Wine prefix: its %APPDATA%
+# holds ventdesk.ini, its %LOCALAPPDATA% the journal and the fleet's clone.
+echo "== the fleet: ventdesk.exe --fleet-sync to a bare repository on Z:"
+fleet="$work/fleet.git"
+git init -q --bare --initial-branch=main "$fleet"
+git -C "$fleet" config receive.denyNonFastForwards true
+git -C "$fleet" config receive.denyDeletes true
+# windows_folder NAME: the prefix's folder named by that environment variable, as a host path.
+windows_folder() { winepath -u "$(wine cmd /c echo "%$1%" | tr -d '\r')" 2>/dev/null; }
+# laptop: points this prefix's ventdesk at the fleet and names its journal ($journal).
+laptop() {
+  local settings
+  settings="$(windows_folder APPDATA)/ventrova/ventdesk.ini"
+  journal="$(windows_folder LOCALAPPDATA)/ventrova/journal.jsonl"
+  mkdir -p "$(dirname "$settings")"
+  printf '\r\n[Fleet]\r\nUrl=%s\r\n' "$(windows_path "$fleet")" >> "$settings"
+}
+# fleet_sync NAME: ventdesk.exe --fleet-sync, its output in NAME.log; it must end with exit code 0.
+fleet_sync() {
+  (cd "$app" && timeout 120 wine ventdesk.exe --fleet-sync > "$work/$1.log" 2>&1) ||
+    { sed 's/^/      /' "$work/$1.log"; fail "$1: ventdesk.exe --fleet-sync did not end with exit code 0"; }
+  sed -n 's/^fleet: /   '"$1"': /p' "$work/$1.log"
+}
+laptop
+(cd "$app" && timeout 120 wine ventdesk.exe --port 1 --get "$(windows_path "$work/visit.ctl")" --yes \
+   > "$work/get.log" 2>&1) || { sed 's/^/      /' "$work/get.log"; fail "ventdesk.exe --get did not read the settings"; }
+[ -s "$journal" ] || fail "the visit of --get left no journal at $journal"
+fleet_sync laptop-1
+grep -Eq '^fleet: 0 new entries received, [1-9][0-9]* sent' "$work/laptop-1.log" ||
+  fail "the first laptop sent nothing"
+mapfile -t sent < <(git -C "$fleet" ls-tree -r --name-only main journals/)
+[ ${#sent[@]} -eq 1 ] || fail "the repository holds ${#sent[@]} journals, not the first laptop's one"
+cmp -s "$journal" <(git -C "$fleet" show "main:${sent[0]}") ||
+  fail "${sent[0]} in the repository is not the first laptop's journal"
+echo "   the repository holds ${sent[0]}: the first laptop's journal, $(wc -l < "$journal") lines, byte for byte"
+lines=$(wc -l < "$journal")
+
+export WINEPREFIX="$work/wine2"
+timeout 300 wineboot -i >/dev/null 2>&1 || fail "wineboot did not finish for the second laptop"
+laptop
+fleet_sync laptop-2
+grep -Eq "^fleet: $lines new entries received, 0 sent" "$work/laptop-2.log" ||
+  fail "the second laptop did not take in the $lines lines of the first one's journal"
+arrived="$(dirname "$journal")/fleet/${sent[0]}"
+cmp -s "$arrived" <(git -C "$fleet" show "main:${sent[0]}") ||
+  fail "the second laptop's copy of ${sent[0]} differs from the repository's"
+echo "   the second laptop took the journal in: $arrived"
+export WINEPREFIX="$work/wine"
+
 # The programs' checks run even when a test program failed: both tell what is wrong.
 [ ${#failed[@]} -eq 0 ] || fail "test programs: ${failed[*]}"
 echo "windows-check: all passed"

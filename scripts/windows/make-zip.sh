@@ -1,24 +1,29 @@
 #!/usr/bin/env bash
 # Puts ventdesk.exe and ventflash.exe with everything they load at run time into one folder,
-# strips it all and zips it: the Qt DLLs and plugins, the MinGW runtime DLLs, found by
-# following the programs' imports (what is found in neither is Windows' own), and the
-# start text.
-#   bash scripts/windows/make-zip.sh BUILD_DIR QT_PREFIX ZIP
+# strips it all and zips it: the Qt DLLs and plugins, the fleet's libgit2 and QtKeychain DLLs,
+# the MinGW runtime DLLs, found by following the programs' and plugins' imports (what is found
+# in none of them is Windows' own), and the start text.
+#   bash scripts/windows/make-zip.sh BUILD_DIR QT_PREFIX LIBS_PREFIX ZIP
 set -euo pipefail
 build=$(realpath "$1")
 qt=$(realpath "$2")
-zip_path=$(realpath -m "$3")
+libs=$(realpath "$3")
+zip_path=$(realpath -m "$4")
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 cross=x86_64-w64-mingw32
 gcc_dir=$(dirname "$($cross-g++-posix -print-libgcc-file-name)")
-search=("$qt/bin" "$gcc_dir" "/usr/$cross/lib")
+search=("$qt/bin" "$libs/bin" "$gcc_dir" "/usr/$cross/lib")
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 dir="$stage/ventrova-windows-x64"
-mkdir -p "$dir/platforms"
+mkdir -p "$dir/platforms" "$dir/sqldrivers" "$dir/tls"
 cp "$build/ventdesk/ventdesk.exe" "$build/ventflash/ventflash.exe" "$dir/"
 cp "$qt/plugins/platforms/qwindows.dll" "$dir/platforms/"
+# The fleet's index is SQLite through Qt SQL; HTTPS certificates go through Windows' Schannel.
+# Qt loads both as plugins, which no import names.
+cp "$qt/plugins/sqldrivers/qsqlite.dll" "$dir/sqldrivers/"
+cp "$qt/plugins/tls/qschannelbackend.dll" "$dir/tls/"
 # The native look of buttons and boxes comes from the style plugin.
 if [ -d "$qt/plugins/styles" ]; then
   mkdir -p "$dir/styles"

@@ -15,8 +15,16 @@ constexpr char RemoteMain[] = "refs/remotes/origin/main";
 constexpr char LocalMain[] = "refs/heads/main";
 constexpr char FetchSpec[] = "+refs/heads/main:refs/remotes/origin/main";
 constexpr char PushSpec[] = "refs/heads/main:refs/heads/main";
+#ifdef Q_OS_WIN
+// libgit2 speaks TLS through WinHTTP, which checks a certificate against Windows' own store and
+// takes no file of authorities: a company's authority belongs in that store.
+constexpr char TrustHint[] = "Have the company's certificate authority added to Windows' \"Trusted Root Certification "
+                             "Authorities\" if it has its own.";
+#else
 // Where Debian keeps the system's trusted certificate authorities.
 constexpr char SystemCertificates[] = "/etc/ssl/certs";
+constexpr char TrustHint[] = "Give the company's CA file in Fleet… if it has its own.";
+#endif
 
 template <typename T, void (*Free)(T*)>
 struct Freer {
@@ -128,9 +136,8 @@ int checkCertificate(git_cert* cert, int valid, const char* host, void* payload)
         }
     }
     exchange->certificateProblem =
-        QStringLiteral("The certificate of the fleet server %1, %2, is not trusted: %3. Nothing was sent. "
-                       "Give the company's CA file in Fleet… if it has its own.")
-            .arg(server, name, why);
+        QStringLiteral("The certificate of the fleet server %1, %2, is not trusted: %3. Nothing was sent. %4")
+            .arg(server, name, why, QString::fromUtf8(TrustHint));
     return GIT_ECERTIFICATE;
 }
 
@@ -165,6 +172,13 @@ QString trustCertificates(const FleetRemote& remote)
 {
     if (remote.url.kind != FleetUrl::Https)
         return {};
+#ifdef Q_OS_WIN
+    if (!remote.caFile.isEmpty())
+        return QStringLiteral("On Windows the fleet trusts the authorities in Windows' certificate store alone, not a CA "
+                              "file: clear the CA file in Fleet…. ")
+            + QString::fromUtf8(TrustHint);
+    return {};
+#else
     const QByteArray file = remote.caFile.isEmpty() ? QByteArray() : QFile::encodeName(remote.caFile);
     if (!file.isEmpty() && !QFileInfo(remote.caFile).isReadable())
         return QStringLiteral("The CA file %1 cannot be read.").arg(QDir::toNativeSeparators(remote.caFile));
@@ -177,6 +191,7 @@ QString trustCertificates(const FleetRemote& remote)
         return QStringLiteral("The CA file %1 holds no certificate that can be used: %2")
             .arg(QDir::toNativeSeparators(remote.caFile), lastError());
     return {};
+#endif
 }
 
 // What went wrong in words for the engineer, the callbacks' findings first.

@@ -2,8 +2,10 @@
 // measured against the copy seen before.
 #include "FleetJournalFixture.h"
 #include "FleetLink.h"
+#include "FleetRepo.h"
 #include "FleetUrl.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 class FleetChecksTest : public QObject {
@@ -26,6 +28,12 @@ private slots:
         QTest::newRow("ssh") << "ssh://git@git.example.com/fleet.git" << -1 << "not ssh://";
         QTest::newRow("empty") << "  " << -1 << "No fleet server is set";
         QTest::newRow("relative path") << "fleet.git" << -1 << "neither a URL nor a folder";
+#ifdef Q_OS_WIN
+        // Windows' own forms of a share's folder, as an engineer copies them from Explorer.
+        QTest::newRow("drive letter") << "Z:\\shares\\fleet.git" << int(FleetUrl::Path) << "";
+        QTest::newRow("UNC share") << "\\\\nas\\service\\fleet.git" << int(FleetUrl::Path) << "";
+        QTest::newRow("drive-relative path") << "Z:fleet.git" << -1 << "";
+#endif
     }
     void url()
     {
@@ -124,6 +132,26 @@ private slots:
         QCOMPARE(standing.text, text);
         QCOMPARE(standing.warning, !changed.isEmpty());
     }
+
+#ifdef Q_OS_WIN
+    // WinHTTP takes no file of authorities: a CA file is refused before any connection, with
+    // what to do instead, not as a file that holds no certificate.
+    void caFile_isRefusedBeforeConnecting()
+    {
+        QTemporaryDir folder;
+        FleetRepo repo(folder.filePath(QStringLiteral("repo.git")));
+        QCOMPARE(repo.open(), QString());
+        const QString ca = folder.filePath(QStringLiteral("ca.pem"));
+        QFile file(ca);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("-----BEGIN CERTIFICATE-----\n") > 0);
+        file.close();
+        const FleetRemote remote{CheckFleetUrl(QStringLiteral("https://127.0.0.1:9/fleet.git")), QStringLiteral("engineer"),
+                                 QStringLiteral("token"), ca};
+        const QString problem = repo.fetch(remote);
+        QVERIFY2(problem.contains(QLatin1String("Windows' certificate store alone")), qPrintable(problem));
+        QVERIFY2(problem.contains(QLatin1String("Trusted Root Certification Authorities")), qPrintable(problem));
+    }
+#endif
 
     void engineerAndText()
     {
