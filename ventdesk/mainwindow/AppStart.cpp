@@ -105,7 +105,7 @@ void connectNews()
     QObject::connect(news, &ValueNews::controlBlockStored, Form1, &TForm1::ControlBlockStored);
     QObject::connect(news, &ValueNews::controlBlockForgotten, Form1, &TForm1::ControlBlockForgotten);
     // The Overview shows stale values grey, the Log takes no sample of them.
-    QObject::connect(news, &ValueNews::processBlockStored, Form2, &TForm2::RefreshOverview);
+    QObject::connect(news, &ValueNews::processBlockStored, Form2, &TForm2::ProcessBlockStored);
     QObject::connect(news, &ValueNews::valuesTurnedStale, Form2, &TForm2::ValuesTurnedStale);
     QObject::connect(news, &ValueNews::processBlockStored, Form3, &TForm3::ProcessBlockStored);
     QObject::connect(news, &ValueNews::controlBlockStored, Form4, &TForm4::SettingsKnownChanged);

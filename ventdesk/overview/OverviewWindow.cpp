@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <utility>
 
 TForm2* Form2 = nullptr;
 
@@ -215,8 +216,27 @@ void TForm2::showChosenPanel()
 
 void TForm2::BitBtnLiReClick() { setPanels(SwapLeftRight(panelsShown(m_panels))); }
 
+void TForm2::ProcessBlockStored()
+{
+    if (isVisible())
+        RefreshOverview();
+    else
+        m_refreshDue = true;
+}
+
+// Before the first paint: the window never shows what it held when it was hidden.
+void TForm2::showEvent(QShowEvent* event)
+{
+    if (std::exchange(m_refreshDue, false))
+        RefreshOverview();
+    QWidget::showEvent(event);
+}
+
+// The values that went stale are written first, so that the grey ones are the latest.
 void TForm2::ValuesTurnedStale()
 {
+    if (std::exchange(m_refreshDue, false))
+        RefreshOverview();
     m_stale = true;
     setItemsLive(false);
 }

@@ -23,12 +23,18 @@ public:
     // "Left <-> Right": swaps the two pictures of the layout on show.
     void BitBtnLiReClick();
 
-    // Writes the live values onto all six pictures, whether the window is shown or not;
-    // called after every process reply. Until then the labels read "XXX".
+    // Writes the live values onto all six pictures, whether the window is shown or not.
+    // Until the first process reply the labels read "XXX".
     void RefreshOverview();
+    // A process reply was stored: the pictures show it at once while the window is shown;
+    // a hidden window is brought up to date as it shows, so it costs a poll nothing.
+    void ProcessBlockStored();
     // The link was lost: the texts turn to the pages' stale grey and the lamps go out,
     // until the next RefreshOverview after a process reply.
     void ValuesTurnedStale();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void createPanel(int panel);
@@ -40,6 +46,7 @@ private:
     // Item of each role on each panel; nullptr where the panel has none.
     std::array<std::array<QWidget*, OverviewPanelCount>, OverviewRoleCount> m_items{};
     bool m_stale = false; // shown in the stale look since the link was lost
+    bool m_refreshDue = false; // a reply came while the window was hidden
 };
 
 extern TForm2* Form2;

@@ -1,5 +1,5 @@
-// The Overview against ventsim on a pseudo-terminal: its labels fill after the first
-// process reply, from the same values as the pages, while the window stays hidden.
+// The Overview against ventsim on a pseudo-terminal: its labels fill from the same values
+// as the pages, at once when it opens after polling that went on while it was hidden.
 #include "MainWindowFixture.h"
 #include "OverviewItems.h"
 #include "OverviewWindow.h"
@@ -29,14 +29,16 @@ private slots:
     void init() { QVERIFY(session.start()); }
     void cleanup() { session.stop(); }
 
-    void labels_fillAfterTheFirstProcessReply_withTheWindowHidden()
+    void labels_showTheLatestReply_whenTheWindowOpensAfterPolling()
     {
         QCOMPARE(labelText("LabelT1_3"), QStringLiteral("XXX"));
         session.pollUntilLive();
         // the simulated fans run: the damper is open
-        QTRY_VERIFY_WITH_TIMEOUT(ParamValues[ParamId::ActualSupplyAir] > 0 && damperLit(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ParamValues[ParamId::ActualSupplyAir] > 0 && ParamValues[ParamId::SupplyDamperOpen] != 0, 5000);
         Form1->Timer1->stop(); // hold the values still while they are compared
         QVERIFY(!Form2->isVisible());
+        Form2->show();
+        QVERIFY(damperLit());
         for (const char* name : {"LabelT1", "LabelT1_6"})
             QCOMPARE(labelText(name), fieldNamed("Temp NTC1 (ODA)")->text());
         QCOMPARE(labelText("LabelToeM3_4"), fieldNamed("Actual Supply air")->text());
@@ -49,6 +51,7 @@ private slots:
     // next process reply shows them live again.
     void lostController_greysTheValuesUntilItAnswersAgain()
     {
+        Form2->show();
         session.pollUntilLive();
         QTRY_VERIFY_WITH_TIMEOUT(damperLit(), 5000);
         QCOMPARE(labelColour("LabelToeM3_3"), Live);

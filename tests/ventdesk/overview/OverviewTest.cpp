@@ -217,6 +217,7 @@ private slots:
         const QString live = lamp ? QStringLiteral("lit")
                              : OverviewRoles[role].look == ItemLook::Value ? QStringLiteral("#008080")
                                                                             : QStringLiteral("#ff0000");
+        Form2->show();
         receiveProcessReply();
         QCOMPARE(look(), live);
         loseLink();
@@ -227,6 +228,40 @@ private slots:
         QCOMPARE(look(), lamp ? QStringLiteral("out") : QStringLiteral("#808080"));
         receiveProcessReply();
         QCOMPARE(look(), live);
+    }
+
+    // A poll costs a hidden Overview nothing; it shows the latest reply as it opens, in
+    // the stale look when the values went stale meanwhile.
+    void hiddenWindow_isLeftAlonePerPoll_andShowsTheLatestReplyWhenShown_data()
+    {
+        QTest::addColumn<bool>("lostMeanwhile");
+        QTest::newRow("live") << false;
+        QTest::newRow("stale meanwhile") << true;
+    }
+    void hiddenWindow_isLeftAlonePerPoll_andShowsTheLatestReplyWhenShown()
+    {
+        QFETCH(bool, lostMeanwhile);
+        auto* t1 = qobject_cast<QLabel*>(item(RoleT1, 0));
+        auto* damper = item(RoleSupplyDamper, 0);
+        ParamValues[ParamId::TempNtc1] = 215;
+        ParamValues[ParamId::SupplyDamperOpen] = 1;
+        receiveProcessReply();
+        QCOMPARE(t1->text(), QStringLiteral("XXX"));
+        QVERIFY(damper->isHidden());
+        ParamValues[ParamId::TempNtc1] = 223;
+        receiveProcessReply();
+        QCOMPARE(t1->text(), QStringLiteral("XXX"));
+        if (lostMeanwhile)
+            loseLink();
+        Form2->show();
+        QCOMPARE(t1->text(), QStringLiteral("22.3 \u00B0C"));
+        QCOMPARE(textColour(t1), lostMeanwhile ? QColor(0x80, 0x80, 0x80) : QColor(0x00, 0x80, 0x80));
+        QCOMPARE(damper->isHidden(), lostMeanwhile);
+        // Shown, each reply is written at once.
+        ParamValues[ParamId::TempNtc1] = 230;
+        receiveProcessReply();
+        QCOMPARE(t1->text(), QStringLiteral("23.0 \u00B0C"));
+        QCOMPARE(textColour(t1), QColor(0x00, 0x80, 0x80));
     }
 
     void overviewButton_choosesThePanel_andLeftRightSwapsIt_data()
