@@ -7,13 +7,13 @@
 #include "Dialogs.h"
 #include "PortController.h"
 #include "PortListDialog.h"
+#include "ReceiveBar.h"
 #include "SerialLine.h"
 #include "SerialPorts.h"
 #include "UpDown.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>

@@ -15,6 +15,7 @@
 #include "RowSearch.h"
 #include "PortPicker.h"
 #include "PortStateLabel.h"
+#include "ReceiveBar.h"
 #include "ScreenFit.h"
 #include "StatusFit.h"
 #include "TextColourButton.h"
@@ -28,7 +29,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -165,13 +165,10 @@ void TForm1::createPortGroup()
 
     Label7 = new QLabel(QStringLiteral("Receiving"), GroupBox1);
     Label7->setGeometry(159, 20, 52, 19);
-    ProgressBarRec = new QProgressBar(GroupBox1);
+    ProgressBarRec = new ReceiveBar(GroupBox1);
     ProgressBarRec->setObjectName(QStringLiteral("ProgressBarRec"));
     ProgressBarRec->setRange(0, 220);
     ProgressBarRec->setValue(0);
-    ProgressBarRec->setTextVisible(false);
-    // Opaque, so that a new position repaints the bar alone and not the group box behind it.
-    ProgressBarRec->setAutoFillBackground(true);
     ProgressBarRec->setGeometry(213, 21, 60, 17);
 }
 

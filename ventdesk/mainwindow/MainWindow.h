@@ -22,7 +22,6 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QTimer;
@@ -34,6 +33,7 @@ class TypedChoiceBox;
 class TypedValueEdit;
 class LinkView;
 class PortController;
+class ReceiveBar;
 class SerialLine;
 class UpDown;
 
@@ -120,7 +120,7 @@ public:
     QToolButton* ButtonFind;
     PortStateLabel* LabelComOpen;
     QLabel* Label7;
-    QProgressBar* ProgressBarRec;
+    ReceiveBar* ProgressBarRec;
     // Status line
     QFrame* Panel1;
     QLabel* LabelInfo;

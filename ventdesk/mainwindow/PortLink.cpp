@@ -6,52 +6,26 @@
 #include "DeviceLink.h"
 #include "Dialogs.h"
 #include "PortController.h"
+#include "ReceiveBar.h"
 #include "RxBuffer.h"
 #include "SerialPorts.h"
 #include "UpDown.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTimer>
-#include <algorithm>
-#include <cstdlib>
 #include <utility>
 
 namespace {
-
-// Whether a bar of `width` pixels over 0 to `maximum` draws `to` otherwise than `from`: it
-// does at its ends, and where the fill moves by at least a pixel.
-bool ReceiveBarMoves(int from, int to, int maximum, int width)
-{
-    if (from == to)
-        return false;
-    if (to == 0 || to == maximum || maximum <= 0)
-        return true;
-    return qint64(std::abs(to - from)) * width >= maximum;
-}
 
 // What DeviceLink shows, on the main window's widgets.
 class MainWindowLinkView final : public LinkView {
 public:
     explicit MainWindowLinkView(TForm1& form) : m_form(form) {}
 
-    // A count beyond the bar's range shows as a full bar (QProgressBar would ignore it).
-    // QProgressBar repaints at once on a new value, a trip to the display inside the tick:
-    // the value is set with updates off, and the bar is redrawn in the event loop's next
-    // pass, only when its fill moves by a pixel.
-    void showReceived(int count) override
-    {
-        QProgressBar* bar = m_form.ProgressBarRec;
-        const int value = std::min(count, bar->maximum());
-        if (!ReceiveBarMoves(bar->value(), value, bar->maximum(), bar->width()))
-            return;
-        bar->setUpdatesEnabled(false);
-        bar->setValue(value);
-        bar->setUpdatesEnabled(true); // schedules the redraw
-    }
+    void showReceived(int count) override { m_form.ProgressBarRec->showCount(count); }
     void showStatus(const char* text, StatusColour colour) override
     {
         m_form.ShowStatus(QString::fromLatin1(text), QColor::fromRgb(colour));

@@ -11,6 +11,7 @@
 #include "EditPanel.h"
 #include "Frames.h"
 #include "MainWindowFixture.h"
+#include "ReceiveBar.h"
 #include "MenuPages.h"
 #include "PageControl.h"
 #include "ParamIds.h"
@@ -29,7 +30,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QTimer>
