@@ -8,6 +8,23 @@ namespace {
 
 constexpr qsizetype KnownFitsKept = 64;
 
+// What a fit depends on. Compared field by field: a key made as text (the font's
+// description among it) cost more than the rest of a status change.
+struct FitQuestion {
+    QString text;
+    QFont font;
+    QSize room;
+    int largest;
+    int smallest;
+    bool operator==(const FitQuestion&) const = default;
+};
+
+size_t qHash(const FitQuestion& question, size_t seed = 0)
+{
+    return qHashMulti(seed, question.text, question.font, question.room.width(), question.room.height(),
+                      question.largest, question.smallest);
+}
+
 bool fits(const QString& text, QFont& font, int pixelSize, QSize room, bool wrap)
 {
     font.setPixelSize(pixelSize);
@@ -24,15 +41,9 @@ TextFit FitText(const QString& text, QFont font, QSize room, int largest, int sm
 {
     // The status line changes twice a poll between the same few texts, and measuring a
     // text shapes it anew each time: the answers are kept, a few dozen at most.
-    static QHash<QString, TextFit> known;
-    const QString key = QStringLiteral("%1|%2|%3x%4|%5|%6")
-                            .arg(font.key())
-                            .arg(largest)
-                            .arg(room.width())
-                            .arg(room.height())
-                            .arg(smallest)
-                            .arg(text);
-    if (const auto found = known.constFind(key); found != known.constEnd())
+    static QHash<FitQuestion, TextFit> known;
+    const FitQuestion question{text, font, room, largest, smallest};
+    if (const auto found = known.constFind(question); found != known.constEnd())
         return *found;
     if (known.size() >= KnownFitsKept)
         known.clear();
@@ -41,6 +52,6 @@ TextFit FitText(const QString& text, QFont font, QSize room, int largest, int sm
         for (int size = largest; size >= smallest && fit.pixelSize == 0; --size)
             if (fits(text, font, size, room, wrap))
                 fit = {size, wrap};
-    known.insert(key, fit);
+    known.insert(question, fit);
     return fit;
 }
