@@ -38,6 +38,10 @@ QLineEdit* createValueField(QWidget* column, int top)
 {
     auto* field = new ValueEdit(column);
     field->setGeometry(ValueLeft, top, RowWidth, RowHeight);
+    // Opaque, in the page's colour behind its rounded corners: a new value repaints the
+    // field alone, not the page behind it.
+    field->setBackgroundRole(QPalette::Window);
+    field->setAutoFillBackground(true);
     field->setReadOnly(true);
     QFont bold = field->font();
     bold.setBold(true);

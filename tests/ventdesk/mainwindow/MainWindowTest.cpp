@@ -3,8 +3,10 @@
 #include "GraphWindow.h"
 #include "LogWindow.h"
 #include "MainWindow.h"
+#include "ReceiveBar.h"
 #include "OverviewWindow.h"
 #include "PageControl.h"
+#include "ParamIds.h"
 #include "ScreenFitChecks.h"
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
@@ -15,7 +17,6 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -228,6 +229,36 @@ private slots:
         QTRY_COMPARE(paints.count, 1);
     }
 
+    // "Receiving" fills its share of the width in the highlight colour, a count beyond the
+    // range as a full bar, on the base colour elsewhere.
+    void receiveBar_fillsItsShareInTheHighlight_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("filledTo"); // pixels from the left end
+        QTest::newRow("nothing") << 0 << 0;
+        QTest::newRow("half") << 110 << 30;
+        QTest::newRow("whole frame's worth") << 220 << 60;
+        QTest::newRow("beyond the range") << 403 << 60;
+    }
+    void receiveBar_fillsItsShareInTheHighlight()
+    {
+        QFETCH(int, count);
+        QFETCH(int, filledTo);
+        ReceiveBar* bar = Form1->ProgressBarRec;
+        bar->showCount(count);
+        QCOMPARE(bar->value(), std::min(count, bar->maximum()));
+        const QImage picture = bar->grab().toImage();
+        const int middle = picture.height() / 2;
+        const QColor highlight = bar->palette().color(QPalette::Highlight);
+        const QColor base = bar->palette().color(QPalette::Base);
+        for (int x = 2; x < picture.width() - 2; ++x) {
+            const QColor expected = x < filledTo - 1 ? highlight : x > filledTo ? base : QColor();
+            if (expected.isValid())
+                QVERIFY2(picture.pixelColor(x, middle) == expected,
+                         qPrintable(QStringLiteral("x %1: %2").arg(x).arg(picture.pixelColor(x, middle).name())));
+        }
+    }
+
     // The status line changes twice a poll: it repaints itself alone, not the panel and
     // the window behind it.
     void statusOfAPoll_repaintsTheStatusLineAlone()
@@ -239,6 +270,25 @@ private slots:
         Form1->ShowStatus(QStringLiteral("Reading process data"), Qt::blue);
         QTRY_COMPARE(line.count, 1);
         QCOMPARE(panel.count, 0);
+    }
+
+    // A reply repaints the fields whose values changed, not the page behind them.
+    void replyOfAPoll_repaintsTheChangedFieldAlone()
+    {
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QLineEdit* field = fieldNamed("Temp NTC1 (ODA)");
+        QLineEdit* unchanged = fieldNamed("Temp NTC2 (SUP)");
+        QVERIFY(field && unchanged && field->isVisible());
+        receiveProcessReply();
+        QCoreApplication::processEvents(); // the first frame is out
+        PaintCount changed(field);
+        PaintCount same(unchanged);
+        PaintCount page(field->parentWidget());
+        ParamValues[ParamId::TempNtc1] += 10;
+        receiveProcessReply();
+        QTRY_COMPARE(changed.count, 1);
+        QCOMPARE(same.count, 0);
+        QCOMPARE(page.count, 0);
     }
 
     // Long texts in the status panel show whole, alone or over a second line, and the panel
