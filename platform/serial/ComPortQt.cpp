@@ -135,7 +135,9 @@ bool switchReceiverOn(int fd)
 
 // Everything the device holds now, without waiting; `gone` when it answers that it is no
 // more: a pseudo-terminal whose other end closed answers EIO, a pulled adapter an end of
-// file with a hang-up, which poll tells (an empty line answers EAGAIN).
+// file with a hang-up, which poll tells (an empty line answers EAGAIN or an end of file
+// too, without the hang-up). A read that leaves room in its buffer took all there was, so
+// a tick that brings bytes costs one call.
 QByteArray readAvailable(int fd, bool* gone)
 {
     QByteArray bytes;
@@ -145,15 +147,20 @@ QByteArray readAvailable(int fd, bool* gone)
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got > 0) {
             bytes.append(chunk, got);
+            if (got < ssize_t(sizeof chunk))
+                return bytes;
             continue;
         }
         if (got < 0 && errno == EINTR)
             continue;
-        *gone = got < 0 && errno != EAGAIN && errno != EWOULDBLOCK;
+        if (got < 0) {
+            *gone = errno != EAGAIN && errno != EWOULDBLOCK;
+            return bytes;
+        }
         break;
     }
     pollfd state{fd, POLLIN, 0};
-    *gone = *gone || (::poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR | POLLNVAL)));
+    *gone = ::poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR | POLLNVAL));
     return bytes;
 }
 
