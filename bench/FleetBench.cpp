@@ -11,7 +11,7 @@
 //    a million lines in the fleet, each line read back from its file;
 //  - through a local Git server (lighttpd, git http-backend, TLS): the first clone of the
 //    whole fleet, a sync that brings a day's lines from 50 laptops (put on the server as their
-//    pushes leave it), and this laptop's own day sent.
+//    pushes leave it), and this laptop's own day sent (its journal of as many lines as each).
 // Usage: bench_fleet [lines] [sync]   (default 1,000,000; the fleet has as many; `sync`: the
 // server's figures alone)
 #include "FleetIndex.h"
@@ -232,11 +232,17 @@ int daySync(const QString& folder, int lines)
         own << folder + QStringLiteral("/laptop-%1.jsonl").arg(j);
         writeFile(own.back(), bytes);
     }
-    // The history as the 50 laptops pushed it over the years, and then their day, put on the
-    // server directly: as 50 laptops' pushes leave it, without 50 clones here.
-    const auto putOnServer = [&server, &own]() {
+    // The laptop that syncs has its own share, which it sent before.
+    const QString readerJournal = folder + QStringLiteral("/reader.jsonl");
+    ChainWriter readerWriter(QStringLiteral("Reader"), 999);
+    QByteArray readerHistory;
+    readerWriter.visits(readerHistory, lines / Laptops);
+    writeFile(readerJournal, readerHistory);
+    // The history as the laptops pushed it over the years, and then their day, put on the
+    // server directly: as their pushes leave it, without 50 clones here.
+    const auto putOnServer = [&server, &own, &readerJournal]() {
         QMap<QString, QByteArray> files;
-        for (const QString& path : own) {
+        for (const QString& path : own + QStringList{readerJournal}) {
             QFile file(path);
             file.open(QIODevice::ReadOnly);
             const QByteArray bytes = file.readAll();
@@ -248,7 +254,6 @@ int daySync(const QString& folder, int lines)
         std::fprintf(stderr, "bench_fleet: %s\n", qPrintable(failed));
         return 1;
     }
-    const QString readerJournal = folder + QStringLiteral("/reader.jsonl");
     FleetSyncRequest reader{server.url(), GitServer::user(), GitServer::token(), server.caFile(), folder + QStringLiteral("/reader"),
                             {readerJournal}};
     QElapsedTimer timer;
@@ -271,13 +276,13 @@ int daySync(const QString& folder, int lines)
     std::printf("a day's lines from %d laptops (%d lines) brought by one sync: %.0f ms%s\n", Laptops, report.received,
                 msSince(timer), report.problem.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + report.problem + QLatin1Char(')')));
 
-    // This laptop's own day goes out.
+    // This laptop's own day goes out: a new version of its whole journal.
     QByteArray day;
-    ChainWriter(QStringLiteral("Reader"), 999).visits(day, DayLines);
-    writeFile(readerJournal, day);
+    readerWriter.visits(day, DayLines);
+    appendFile(readerJournal, day);
     timer.restart();
     report = RunFleetSync(reader);
-    std::printf("this laptop's day (%d lines) sent: %.0f ms%s\n", report.sent, msSince(timer),
+    std::printf("this laptop's day (%d lines on its journal of %d) sent: %.0f ms%s\n", report.sent, lines / Laptops, msSince(timer),
                 report.problem.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + report.problem + QLatin1Char(')')));
     return 0;
 }
