@@ -334,6 +334,12 @@ QByteArray FleetRepo::blobIdOf(const QByteArray& bytes)
     return oidText(oid);
 }
 
+bool FleetRepo::readsInParallel()
+{
+    initialiseOnce();
+    return git_libgit2_features() & GIT_FEATURE_THREADS;
+}
+
 QString FleetRepo::commit(const QMap<QString, QByteArray>& files, const QString& message, bool* made)
 {
     *made = false;

@@ -42,6 +42,9 @@ public:
     bool readBlob(const QByteArray& blobId, qint64 limit, QByteArray* bytes) const;
     // The blob id git gives `bytes`.
     static QByteArray blobIdOf(const QByteArray& bytes);
+    // Whether two FleetRepo of one folder may read blobs on two threads at once (libgit2 built
+    // with threads).
+    static bool readsInParallel();
 
     // A commit on top of the server's main as last fetched, in which each path of `files`
     // holds its bytes; nothing happens when they hold them already (`made` false).

@@ -9,7 +9,11 @@
 #include <QFile>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <atomic>
 #include <limits>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -17,6 +21,9 @@ constexpr int PushAttempts = 5; // each refusal means another laptop pushed in b
 // A journal of ten years of visits is some tens of MiB; a larger blob is planted, not grown.
 constexpr qint64 MaxJournalBytes = qint64(1) << 30;
 constexpr char VisitKind[] = "\"kind\":\"arrival\"";
+// Journals checked side by side in a sync; each thread holds two versions of a journal (tens
+// of MiB each at ten years) while it checks it.
+constexpr int CheckThreads = 4;
 
 // What the last sync saw of each journal on the server: the blob, and what was made of it.
 struct Seen {
@@ -99,10 +106,46 @@ QList<OwnJournal> readOwnJournals(const QStringList& paths)
     return own;
 }
 
+// What the check of one journal that arrived found.
+struct Arrival {
+    QString id;
+    QByteArray blob;
+    ArrivedJournal check;
+    bool kept = false; // its new lines were added to the copy
+    int visits = 0;    // arrivals among them
+    QString engineer;  // the latest that the file kept names
+};
+
+// Checks the journal `id` that arrived as `blob` against the copy accepted before, and adds
+// its new lines to the copy when it holds. Touches that journal's copy alone, so journals can
+// be taken side by side.
+Arrival TakeArrival(const FleetRepo& repo, const QString& fleet, const QString& id, const QByteArray& blob)
+{
+    Arrival arrival{id, blob, {}, false, 0, {}};
+    // A line cut short by a crash while it was added is not part of the copy.
+    const QByteArray copy = WholeLines(readFile(copyPath(fleet, id)));
+    QByteArray arrived;
+    if (repo.readBlob(blob, MaxJournalBytes, &arrived))
+        arrival.check = CheckArrivedJournal(id, arrived, copy);
+    else
+        arrival.check.changedAtLine = LineCount(copy) + 1; // too large to be a journal, or unreadable
+    if (!arrival.check.usable) {
+        arrival.engineer = JournalEngineer(copy.isEmpty() ? arrived : copy);
+        return arrival;
+    }
+    const QByteArray lines = arrived.sliced(copy.size());
+    arrival.kept = extendCopy(copyPath(fleet, id), copy.size(), lines);
+    arrival.visits = int(lines.count(VisitKind));
+    arrival.engineer = JournalEngineer(arrived);
+    return arrival;
+}
+
+QString repoFolder(const QString& fleet) { return fleet + QStringLiteral("/repo.git"); }
+
 class SyncRun {
 public:
     SyncRun(const FleetSyncRequest& request, const FleetRepo::Progress& progress)
-        : m_request(request), m_progress(progress), m_repo(request.fleetFolder + QStringLiteral("/repo.git"))
+        : m_request(request), m_progress(progress), m_repo(repoFolder(request.fleetFolder))
     {
     }
 
@@ -140,6 +183,8 @@ private:
         m_report.changed.clear();
         m_serverOwn.clear();
         const QMap<QString, QByteArray> blobs = m_repo.journalBlobs();
+        QStringList ids;
+        QList<std::pair<QString, QByteArray>> changed; // journals whose file is not the one seen last
         for (auto blob = blobs.begin(); blob != blobs.end(); ++blob) {
             const QString id = JournalIdOfFile(blob.key());
             if (id.isEmpty())
@@ -148,39 +193,64 @@ private:
                 m_serverOwn.insert(id, blob.value());
                 continue;
             }
-            Seen& seen = m_seen[id];
-            if (seen.blob != blob.value())
-                take(id, blob.value(), seen);
-            if (seen.changedAtLine > 0)
-                m_report.changed.append(JournalChangedText(seen.engineer, id, seen.changedAtLine));
+            ids.append(id);
+            if (m_seen[id].blob != blob.value())
+                changed.append({id, blob.value()});
         }
+        for (const Arrival& arrival : takeAll(changed))
+            record(arrival, m_seen[arrival.id]);
+        for (const QString& id : ids)
+            if (const Seen& seen = m_seen[id]; seen.changedAtLine > 0)
+                m_report.changed.append(JournalChangedText(seen.engineer, id, seen.changedAtLine));
     }
 
-    void take(const QString& id, const QByteArray& blob, Seen& seen)
+    // Records in `seen` what the check of its journal found.
+    void record(const Arrival& arrival, Seen& seen)
     {
-        // A line cut short by a crash while it was added is not part of the copy.
-        const QByteArray copy = WholeLines(readFile(copyPath(m_request.fleetFolder, id)));
-        QByteArray arrived;
-        ArrivedJournal check;
-        if (m_repo.readBlob(blob, MaxJournalBytes, &arrived))
-            check = CheckArrivedJournal(id, arrived, copy);
-        else
-            check.changedAtLine = LineCount(copy) + 1; // too large to be a journal, or unreadable
-        seen.blob = blob;
-        seen.changedAtLine = check.changedAtLine;
-        if (!check.usable) {
+        seen.blob = arrival.blob;
+        seen.changedAtLine = arrival.check.changedAtLine;
+        if (!arrival.check.usable) {
             if (seen.engineer.isEmpty())
-                seen.engineer = JournalEngineer(copy.isEmpty() ? arrived : copy);
+                seen.engineer = arrival.engineer;
             return;
         }
-        if (!extendCopy(copyPath(m_request.fleetFolder, id), copy.size(), arrived.sliced(copy.size()))) {
+        if (!arrival.kept) {
             seen.blob.clear(); // read again next time
             return;
         }
-        seen.lines = check.lines;
-        seen.visits += int(arrived.sliced(copy.size()).count(VisitKind));
-        seen.engineer = JournalEngineer(arrived);
-        m_report.received += check.newLines;
+        seen.lines = arrival.check.lines;
+        seen.visits += arrival.visits;
+        seen.engineer = arrival.engineer;
+        m_report.received += arrival.check.newLines;
+    }
+
+    // Checks the journals side by side: each thread with a handle on the clone of its own, as
+    // libgit2 wants, this thread with the sync's.
+    std::vector<Arrival> takeAll(const QList<std::pair<QString, QByteArray>>& blobs)
+    {
+        std::vector<Arrival> arrivals(size_t(blobs.size()));
+        std::atomic_int next = 0;
+        const auto work = [&](const FleetRepo& repo) {
+            for (int i; (i = next++) < blobs.size();)
+                arrivals[size_t(i)] = TakeArrival(repo, m_request.fleetFolder, blobs[i].first, blobs[i].second);
+        };
+        const bool threads = FleetRepo::readsInParallel();
+        std::vector<std::thread> helpers;
+        for (int t = 1; threads && t < std::min<int>(CheckThreads, int(blobs.size())); ++t) {
+            try {
+                helpers.emplace_back([this, &work] {
+                    FleetRepo repo(repoFolder(m_request.fleetFolder));
+                    if (repo.open().isEmpty())
+                        work(repo); // else the others take its share
+                });
+            } catch (const std::system_error&) {
+                break; // no thread to be had: the ones there take the rest
+            }
+        }
+        work(m_repo);
+        for (std::thread& helper : helpers)
+            helper.join();
+        return arrivals;
     }
 
     bool isOwn(const QString& id) const

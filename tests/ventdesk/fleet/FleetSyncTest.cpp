@@ -156,6 +156,40 @@ private slots:
         QCOMPARE(second.copyOf(first.chain), first.chain.bytes());
     }
 
+    // Journals that arrive together are checked side by side: each keeps its own outcome.
+    void manyJournalsAtOnce_eachIsTakenOrNamedOnItsOwn()
+    {
+        std::vector<TestChain> chains;
+        QMap<QString, QByteArray> files;
+        for (int j = 0; j < 9; ++j) {
+            chains.emplace_back(QStringLiteral("Engineer %1").arg(j), 100 * j);
+            chains.back().visit(QStringLiteral("Unit %1").arg(j)).note(QStringLiteral("first"));
+            files.insert(JournalFileName(chains.back().id()), chains.back().bytes());
+        }
+        QCOMPARE(server->commitFilesDirectly(files), QString());
+        Laptop reader(QStringLiteral("Reader"), 5000);
+        FleetSyncReport report = reader.sync(*server);
+        QVERIFY2(report.problem.isEmpty() && report.changed.isEmpty(), qPrintable(described(report)));
+        QCOMPARE(report.received, 9 * 3);
+
+        // The fifth is rewritten on the server; the others grow by one line each.
+        const QByteArray seenFifth = chains[4].bytes();
+        for (int j = 0; j < 9; ++j) {
+            chains[size_t(j)].note(QStringLiteral("second"));
+            QByteArray bytes = chains[size_t(j)].bytes();
+            if (j == 4)
+                bytes.replace("\"first\"", "\"fir5t\"");
+            files.insert(JournalFileName(chains[size_t(j)].id()), bytes);
+        }
+        QCOMPARE(server->commitFilesDirectly(files), QString());
+        report = reader.sync(*server);
+        QCOMPARE(report.changed, QStringList{JournalChangedText(QStringLiteral("Engineer 4"), chains[4].id(), 3)});
+        QCOMPARE(report.received, 8);
+        QCOMPARE(report.visits, 9);
+        for (int j = 0; j < 9; ++j)
+            QCOMPARE(reader.copyOf(chains[size_t(j)]), j == 4 ? seenFifth : chains[size_t(j)].bytes());
+    }
+
     // Two ventdesk of one user: while one syncs, the other's sync tries nothing and says so.
     void secondInstance_waitsForTheFirstsSync()
     {
