@@ -16,8 +16,8 @@
 #  4. the fleet through a bare Git repository on a path (Wine's Z: drive), set up as the README
 #     tells an administrator: ventdesk.exe --port 1 --get makes a visit, ventdesk.exe --fleet-sync
 #     sends its journal, which the host's git then finds in the repository line for line, and a
-#     second laptop (a second Wine prefix, with data folders of its own) takes it in with its
-#     own --fleet-sync.
+#     second laptop (fresh data folders, the first one's moved aside) takes it in with its own
+#     --fleet-sync; then the second laptop's visit goes out, and the first laptop takes it in.
 # Builds the Windows programs first (scripts/windows-build.sh --project: Qt for Windows and the
 # fleet's libraries must be in the cache) and the simulators with the release preset. Installs
 # Wine if missing. Everything runs in throw-away Wine prefixes and under time-outs.
@@ -56,7 +56,6 @@ cleanup() {
   local pid
   for pid in "${pids[@]+"${pids[@]}"}"; do kill "$pid" 2>/dev/null || true; done
   WINEPREFIX="$work/wine" timeout 20 wineserver -k 2>/dev/null || true
-  [ ! -d "$work/wine2" ] || WINEPREFIX="$work/wine2" timeout 20 wineserver -k 2>/dev/null || true
   for pid in "${pids[@]+"${pids[@]}"}"; do wait "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
@@ -328,8 +327,8 @@ size=$(stat -c %s "$work/firmware.bin")
 cmp -n "$size" "$work/firmware.bin" <(tail -c +$((offset + 1)) "$work/flash.bin") ||
   fail "bootsim's flash differs from the firmware file"
 echo "   bootsim's flash holds the $size bytes of the firmware"
-# 4. The fleet through a bare repository on a path. A laptop is a Wine prefix: its %APPDATA%
-# holds ventdesk.ini, its %LOCALAPPDATA% the journal and the fleet's clone.
+# 4. The fleet through a bare repository on a path. A laptop is what %APPDATA%\ventrova (its
+# ventdesk.ini) and %LOCALAPPDATA%\ventrova (the journal and the fleet's clone) hold.
 echo "== the fleet: ventdesk.exe --fleet-sync to a bare repository on Z:"
 fleet="$work/fleet.git"
 git init -q --bare --initial-branch=main "$fleet"
@@ -337,11 +336,10 @@ git -C "$fleet" config receive.denyNonFastForwards true
 git -C "$fleet" config receive.denyDeletes true
 # windows_folder NAME: the prefix's folder named by that environment variable, as a host path.
 windows_folder() { winepath -u "$(wine cmd /c echo "%$1%" | tr -d '\r')" 2>/dev/null; }
-# laptop: points this prefix's ventdesk at the fleet and names its journal ($journal).
+settings="$(windows_folder APPDATA)/ventrova/ventdesk.ini"
+journal="$(windows_folder LOCALAPPDATA)/ventrova/journal.jsonl"
+# laptop: points this laptop's ventdesk at the fleet.
 laptop() {
-  local settings
-  settings="$(windows_folder APPDATA)/ventrova/ventdesk.ini"
-  journal="$(windows_folder LOCALAPPDATA)/ventrova/journal.jsonl"
   mkdir -p "$(dirname "$settings")"
   printf '\r\n[Fleet]\r\nUrl=%s\r\n' "$(windows_path "$fleet")" >> "$settings"
 }
@@ -351,10 +349,23 @@ fleet_sync() {
     { sed 's/^/      /' "$work/$1.log"; fail "$1: ventdesk.exe --fleet-sync did not end with exit code 0"; }
   sed -n 's/^fleet: /   '"$1"': /p' "$work/$1.log"
 }
+# visit: a visit to the unit on ventsim, as a script makes it (it reads the settings).
+visit() {
+  (cd "$app" && timeout 120 wine ventdesk.exe --port 1 --get "$(windows_path "$work/visit.ctl")" --yes \
+     > "$work/get.log" 2>&1) || { sed 's/^/      /' "$work/get.log"; fail "ventdesk.exe --get did not read the settings"; }
+  [ -s "$journal" ] || fail "the visit of --get left no journal at $journal"
+}
+# swap_to NAME WAS: moves this laptop's folders aside as WAS, and NAME's back where they were
+# (fresh ones where there are none).
+swap_to() {
+  local folder
+  for folder in "$(dirname "$settings")" "$(dirname "$journal")"; do
+    mv "$folder" "$folder-$2"
+    [ ! -d "$folder-$1" ] || mv "$folder-$1" "$folder"
+  done
+}
 laptop
-(cd "$app" && timeout 120 wine ventdesk.exe --port 1 --get "$(windows_path "$work/visit.ctl")" --yes \
-   > "$work/get.log" 2>&1) || { sed 's/^/      /' "$work/get.log"; fail "ventdesk.exe --get did not read the settings"; }
-[ -s "$journal" ] || fail "the visit of --get left no journal at $journal"
+visit
 fleet_sync laptop-1
 grep -Eq '^fleet: 0 new entries received, [1-9][0-9]* sent' "$work/laptop-1.log" ||
   fail "the first laptop sent nothing"
@@ -365,8 +376,7 @@ cmp -s "$journal" <(git -C "$fleet" show "main:${sent[0]}") ||
 echo "   the repository holds ${sent[0]}: the first laptop's journal, $(wc -l < "$journal") lines, byte for byte"
 lines=$(wc -l < "$journal")
 
-export WINEPREFIX="$work/wine2"
-timeout 300 wineboot -i >/dev/null 2>&1 || fail "wineboot did not finish for the second laptop"
+swap_to laptop-2 laptop-1
 laptop
 fleet_sync laptop-2
 grep -Eq "^fleet: $lines new entries received, 0 sent" "$work/laptop-2.log" ||
@@ -374,8 +384,20 @@ grep -Eq "^fleet: $lines new entries received, 0 sent" "$work/laptop-2.log" ||
 arrived="$(dirname "$journal")/fleet/${sent[0]}"
 cmp -s "$arrived" <(git -C "$fleet" show "main:${sent[0]}") ||
   fail "the second laptop's copy of ${sent[0]} differs from the repository's"
-echo "   the second laptop took the journal in: $arrived"
-export WINEPREFIX="$work/wine"
+echo "   the second laptop took the journal in: %LOCALAPPDATA%\\ventrova\\fleet\\${sent[0]//\//\\}"
+# Its own visit goes out on top of the first laptop's commit, and the first laptop's clone,
+# already made, takes it in.
+visit
+lines=$(wc -l < "$journal")
+fleet_sync laptop-2
+grep -Eq "^fleet: 0 new entries received, $lines sent" "$work/laptop-2.log" ||
+  fail "the second laptop did not send the $lines lines of its journal"
+swap_to laptop-1 laptop-2
+fleet_sync laptop-1
+grep -Eq "^fleet: $lines new entries received, 0 sent" "$work/laptop-1.log" &&
+  grep -Eq "^fleet: 2 journals" "$work/laptop-1.log" ||
+  fail "the first laptop did not take in the second one's journal"
+echo "   the second laptop's own visit went out, and the first laptop took it in"
 
 # The programs' checks run even when a test program failed: both tell what is wrong.
 [ ${#failed[@]} -eq 0 ] || fail "test programs: ${failed[*]}"
