@@ -4,9 +4,11 @@
 //    the journal opened as ventdesk opens it at start (after a start that left its tail;
 //    that first start, which checks every line, is printed too), and the fleet's index
 //    opened and brought up to date (nothing new);
+//  - the journal's earlier lines indexed on the thread that checks them, after a start;
+//  - the Visit window's first reading at each size, once that index stands: the visit's
+//    entries, the unit names, and the visits of a unit the journal names, read through it;
 //  - the cost of one entry on the GUI thread at each size: the note appended, and what the
-//    Visit window reads again for it (the visit's entries, the unit names, the unit's visits),
-//    after its first reading as it opens (printed too);
+//    Visit window reads again for it;
 //  - the history of one unit (its arrivals, departures, sends and notes) from the index at
 //    a million lines in the fleet, each line read back from its file;
 //  - through a local Git server (lighttpd, git http-backend, TLS): the first clone of the
@@ -60,6 +62,8 @@ public:
             const int step = int(m_seq % LinesPerVisit);
             const QString unit = QStringLiteral("Unit %1").arg((m_seed * 7919 + int(m_seq / LinesPerVisit) * 31) % Units);
             if (step == 0)
+                m_run = m_seq + 1; // each visit by a start of its own, as ventdesk's runs go
+            if (step == 0)
                 add(out, "start", JsonMembers().text("version", QStringLiteral("3.04")));
             else if (step == 1)
                 add(out, "arrival", arrival(unit));
@@ -95,7 +99,7 @@ private:
     void add(QByteArray& out, const char* kind, const JsonMembers& members)
     {
         const QDateTime time = QDateTime(QDate(2017, 1, 2), QTime(8, 0), Qt::UTC).addSecs(qint64(m_seq) * 300 + m_seed);
-        const QByteArray line = SealLine(++m_seq, time, kind, members, m_prev);
+        const QByteArray line = SealLine(++m_seq, time, kind, JsonMembers().number("run", m_run).append(members), m_prev);
         m_prev = line.sliced(line.size() - HashHexLength - 2, HashHexLength);
         out += line;
         out += '\n';
@@ -104,6 +108,7 @@ private:
     QString m_engineer;
     int m_seed;
     int64_t m_seq = 0;
+    int64_t m_run = 1;
     QByteArray m_prev = ChainStart;
 };
 
@@ -156,11 +161,15 @@ void startupAndEntry(const QString& folder, int lines)
     index.updateFolder(fleet);
     const double indexMs = msSince(timer);
 
+    timer.restart();
+    journal.waitForHistory();
+    const double historyMs = msSince(timer);
     // What the Visit window reads for each entry: the visit's entries, the names offered,
-    // and the journal's visits, kept from one entry to the next as the window keeps them.
-    JournalVisits visits;
-    const auto windowReads = [&journal, &visits] {
-        return journal.visitEntries().size() + journal.unitNames().size() + visits.of(journal.journal().lines()).size();
+    // and the visits of the unit named, kept from one entry to the next as the window keeps them.
+    const QString unit = journal.unitNames().value(0);
+    JournalHistory history(journal.journal());
+    const auto windowReads = [&journal, &history, &unit] {
+        return journal.visitEntries().size() + journal.unitNames().size() + history.visitsFor(unit).size();
     };
     timer.restart();
     windowReads(); // as the window opens
@@ -174,9 +183,10 @@ void startupAndEntry(const QString& folder, int lines)
     }
     journal.journal().waitSynced();
     std::printf("own journal of %7d lines: start-up %8.1f ms (journal opened %.1f ms, fleet index %.1f ms; "
-                "without a tail %.1f ms); the Visit window's first reading %.1f ms; one entry on the GUI thread: "
-                "median %.2f ms\n",
-                lines, journalMs + indexMs, journalMs, indexMs, firstMs, windowMs, median(entryMs));
+                "without a tail %.1f ms); earlier lines indexed in the background in %.0f ms; the Visit window's "
+                "first reading %.1f ms (%lld visits of \"%s\"); one entry on the GUI thread: median %.2f ms\n",
+                lines, journalMs + indexMs, journalMs, indexMs, firstMs, historyMs, windowMs,
+                static_cast<long long>(history.visits().size()), qPrintable(unit), median(entryMs));
 }
 
 void unitHistory(const QString& folder, int lines)

@@ -1,7 +1,7 @@
 // The visit journal: what appending an entry costs the GUI thread (the line is built,
 // sealed and handed to the system; the sync runs on its own thread), and how long
 // checking a journal of 10,000 entries takes, finding a unit's last state in it (what an
-// arrival and a confirmed name cost: the whole journal is read), and what a write
+// arrival and a confirmed name cost: the runs the index names are read), and what a write
 // journalled ahead (on the disk before the link sends it) costs. Every tenth entry is an arrival with its
 // 200 values, the rest sends of two changes. Usage: bench_journal [entries]
 #include "Journal.h"
@@ -113,11 +113,12 @@ int main(int argc, char** argv)
     std::printf("verify %lld entries (%.1f MiB): %.0f ms\n", static_cast<long long>(check.entries),
                 double(bytes.size()) / (1 << 20), verifyMs);
 
-    QList<QByteArray> lines = bytes.split('\n');
-    lines.removeLast(); // after the last line's end
+    Journal journal(path);
+    journal.open();
     timer.start();
-    const bool found = LastKnownState(lines, lines.size(), QStringLiteral("AHU-3")).has_value();
-    std::printf("last state of a unit that the journal does not name, through %lld entries: %.0f ms\n",
-                static_cast<long long>(lines.size()), double(timer.nsecsElapsed()) / 1e6);
+    const bool found = LastKnownState(EntriesOfUnitBefore(journal, QStringLiteral("AHU-3"), journal.count() + 1),
+                                      QStringLiteral("AHU-3")).has_value();
+    std::printf("last state of a unit that the journal does not name, from its index of %lld entries: %.2f ms\n",
+                static_cast<long long>(journal.count()), double(timer.nsecsElapsed()) / 1e6);
     return found ? 1 : 0;
 }

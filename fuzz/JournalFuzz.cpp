@@ -42,7 +42,7 @@ void sealEntries(const QByteArray& bytes, Journal& journal)
         for (qsizetype i = 1; i + 1 < fields.size(); i += 2)
             if (!fields[i].contains('\0'))
                 members.raw(fields[i].constData(), fields[i + 1]);
-        if (!verifiesWhenSealed(kind, members, journal.lines().size(), journal.lastHash()))
+        if (!verifiesWhenSealed(kind, members, journal.count(), journal.lastHash()))
             continue;
         journal.append(kind.constData(), members);
         ++appended;
@@ -65,25 +65,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VisitJournal visit(path);
     visit.open(QStringLiteral("fuzz"));
     sealEntries(bytes, visit.journal());
-    if (!CheckChain(visit.journal().lines().join('\n') + '\n').holds())
+    visit.journal().waitSynced();
+    QFile file(path);
+    const QByteArray written = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!CheckChain(written).holds())
         std::abort();
+    const QList<QByteArray> lines = SplitLines(written);
 
     ControlBlockKnown = 1;
     visit.controlBlockRead();
     for (const QString& name : visit.unitNames().mid(0, 3))
         visit.setUnit(name);
     visit.visitEntries();
-    JournalSides(visit.journal().lines());
-    const QList<VisitRecord> visits = VisitsOfEntries(EntriesOfLines(visit.journal().lines()));
-    // The visits kept as lines arrive are those of all the lines parsed at once.
-    JournalVisits kept;
-    kept.of(visit.journal().lines().first(visit.journal().lines().size() / 2));
-    const QList<VisitRecord>& grown = kept.of(visit.journal().lines());
-    if (grown.size() != visits.size())
+    const QList<VisitRecord> visits = VisitsOfEntries(EntriesOfLines(lines));
+    // A unit's visits read through the index are those of all the lines parsed at once.
+    JournalHistory history(visit.journal());
+    for (const QString& name : visit.unitNames().mid(0, 3)) {
+        QList<VisitRecord> ofUnit;
+        for (const VisitRecord& found : history.visitsFor(name))
+            if (found.unit == name)
+                ofUnit << found;
+        JournalSides(history.visits().isEmpty() ? QList<QJsonObject>() : history.visits().first().entries);
+        qsizetype at = 0;
+        for (const VisitRecord& all : visits) {
+            if (all.unit != name)
+                continue;
+            if (at >= ofUnit.size() || ofUnit[at].start != all.start || ofUnit[at].entries != all.entries || ofUnit[at].end != all.end)
+                std::abort();
+            ++at;
+        }
+        if (at != ofUnit.size())
+            std::abort();
+    }
+    // An index made in two parts, the earlier prepended, is the index made at once.
+    const qsizetype half = written.indexOf('\n', written.size() / 2) + 1;
+    JournalIndex whole, earlier, later;
+    whole.add(written, 0);
+    earlier.add(QByteArrayView(written).first(half), 0);
+    later.add(QByteArrayView(written).sliced(half), half);
+    later.prepend(std::move(earlier));
+    if (later.unitNames() != whole.unitNames() || later.runOfLastEnd() != whole.runOfLastEnd())
         std::abort();
-    for (qsizetype i = 0; i < visits.size(); ++i)
-        if (grown[i].start != visits[i].start || grown[i].run != visits[i].run || grown[i].unit != visits[i].unit ||
-            grown[i].entries != visits[i].entries || grown[i].end != visits[i].end)
+    for (const QString& name : whole.unitNames())
+        if (later.runsNaming(name) != whole.runsNaming(name))
             std::abort();
     VisitToReport(visits);
     for (qsizetype i = 0; i < std::min<qsizetype>(visits.size(), 4); ++i) {

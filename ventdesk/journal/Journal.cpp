@@ -20,6 +20,12 @@ const char RunningFileName[] = "journal.running";
 const char TailFileName[] = "journal.tail";
 // A line of the journal is far shorter; a tail naming a longer one is not the journal's.
 constexpr qint64 MaxTailLine = 1 << 20;
+// Writes left unanswered are a crash's each; a tail that would name more is not kept.
+constexpr int MaxTailUnanswered = 1000;
+constexpr qint64 MaxTailFile = 64 << 10;
+// Lines before the tail up to this many bytes are indexed at start (a few milliseconds);
+// more are left to the thread that checks them.
+constexpr qint64 IndexAtOnce = 1 << 20;
 // What the check of a whole file reads at once, under a shared lock that an append waits for.
 constexpr qint64 CheckPiece = 1 << 20;
 // Unbuffered: each line reaches the system in one write, never split by a buffer.
@@ -32,21 +38,50 @@ QString besidePath(const QString& journalPath, const char* name)
 QString tornPath(const QString& journalPath) { return besidePath(journalPath, TornFileName); }
 QString tailPath(const QString& journalPath) { return besidePath(journalPath, TailFileName); }
 
-// journal.tail: "<offset of the line> <offset after its end> <seq> <hash>".
+using Unanswered = std::map<int64_t, std::pair<qint64, qint64>>;
+
+// journal.tail: "<offset of the line> <offset after its end> <seq> <hash> <unanswered>",
+// the last being "-" or the writes before it that no entry answered, "seq:offset:length"
+// each, separated by commas.
 struct Tail {
     qint64 start = 0;
     qint64 end = 0;
     qint64 seq = 0;
     QByteArray hash;
+    Unanswered unanswered;
+    QByteArray line; // as the file holds it at start..end, once found there
 };
+
+std::optional<Unanswered> readUnanswered(const QByteArray& text, qint64 end)
+{
+    Unanswered writes;
+    if (text == "-")
+        return writes;
+    const QList<QByteArray> items = text.split(',');
+    if (items.size() > MaxTailUnanswered)
+        return std::nullopt;
+    for (const QByteArray& item : items) {
+        const QList<QByteArray> parts = item.split(':');
+        bool ok[3] = {};
+        if (parts.size() != 3)
+            return std::nullopt;
+        const qint64 seq = parts[0].toLongLong(&ok[0]);
+        const qint64 offset = parts[1].toLongLong(&ok[1]);
+        const qint64 length = parts[2].toLongLong(&ok[2]);
+        if (!ok[0] || !ok[1] || !ok[2] || seq < 1 || offset < 0 || length < 1 || length > MaxTailLine || offset + length >= end)
+            return std::nullopt;
+        writes[seq] = {offset, length};
+    }
+    return writes;
+}
 
 std::optional<Tail> readTail(const QString& journalPath)
 {
-    const std::optional<QByteArray> bytes = ReadRegularFile(tailPath(journalPath), 256);
+    const std::optional<QByteArray> bytes = ReadRegularFile(tailPath(journalPath), MaxTailFile, LongFile::Refuse);
     if (!bytes)
         return std::nullopt;
     const QList<QByteArray> parts = bytes->trimmed().split(' ');
-    if (parts.size() != 4)
+    if (parts.size() != 5)
         return std::nullopt;
     Tail tail;
     bool ok[3] = {};
@@ -58,6 +93,10 @@ std::optional<Tail> readTail(const QString& journalPath)
     if (!ok[0] || !ok[1] || !ok[2] || tail.start < 0 || tail.end <= tail.start || tail.end - tail.start > MaxTailLine ||
         tail.seq < 1 || tail.hash.size() != HashHexLength || !hex)
         return std::nullopt;
+    std::optional<Unanswered> unanswered = readUnanswered(parts[4], tail.end);
+    if (!unanswered)
+        return std::nullopt;
+    tail.unanswered = std::move(*unanswered);
     return tail;
 }
 
@@ -153,36 +192,49 @@ Journal::~Journal()
 // cannot be written costs the next start a whole check.
 void Journal::keepTail()
 {
-    if (m_lines.isEmpty())
+    if (m_count == 0)
         return;
-    const qint64 start = m_knownSize - m_lines.last().size() - 1;
-    const QByteArray text = QByteArray::number(start) + ' ' + QByteArray::number(m_knownSize) + ' ' +
-                            QByteArray::number(m_lines.size()) + ' ' + lastHash() + '\n';
-    if (!WriteFileSafely(tailPath(m_path), text, FileMode::Private))
+    const qint64 start = m_knownSize - m_lastLine.size() - 1;
+    QByteArray text = QByteArray::number(start) + ' ' + QByteArray::number(m_knownSize) + ' ' +
+                      QByteArray::number(static_cast<qlonglong>(m_count)) + ' ' + lastHash() + ' ';
+    if (!keepsUnanswered(text)) {
+        QFile::remove(tailPath(m_path)); // the next start reads the whole file
+        return;
+    }
+    if (!WriteFileSafely(tailPath(m_path), text + '\n', FileMode::Private))
         TakeWriteFailure();
 }
 
-// The chain as the tail says it stood, when its last line still stands there with its seq
-// and hash, and [0, end) holds as many lines: then only what follows is checked now.
-// Otherwise the chain's start, for a check of every line. Under the lock.
-ChainCheck Journal::checkedTail(const QByteArray& bytes)
+bool Journal::keepsUnanswered(QByteArray& text) const
 {
-    m_unchecked = {};
-    const std::optional<Tail> tail = readTail(m_path);
-    if (!tail || tail->end > bytes.size() || bytes.at(tail->end - 1) != '\n' ||
-        (tail->start > 0 && bytes.at(tail->start - 1) != '\n'))
-        return {};
-    const QByteArray line = bytes.sliced(tail->start, tail->end - tail->start - 1);
+    if (m_unanswered.size() > size_t(MaxTailUnanswered))
+        return false;
+    QList<QByteArray> items;
+    for (const auto& [seq, place] : m_unanswered)
+        items << QByteArray::number(static_cast<qlonglong>(seq)) + ':' + QByteArray::number(place.first) + ':' +
+                     QByteArray::number(place.second);
+    text += items.isEmpty() ? QByteArray("-") : items.join(',');
+    return true;
+}
+
+// The tail as the last run left it, when its line still stands there with its seq and
+// hash, whole (a line end before and after it). Under the lock.
+static std::optional<Tail> usableTail(QFile& file, const QString& path)
+{
+    std::optional<Tail> tail = readTail(path);
+    const qint64 from = tail ? std::max<qint64>(tail->start - 1, 0) : 0;
+    if (!tail || tail->end > file.size() || !file.seek(from))
+        return std::nullopt;
+    const QByteArray bytes = file.read(tail->end - from);
+    if (bytes.size() != tail->end - from || !bytes.endsWith('\n') || (tail->start > 0 && bytes.at(0) != '\n'))
+        return std::nullopt;
+    const QByteArray line = bytes.sliced(tail->start - from, tail->end - tail->start - 1);
     const QByteArray head = "{\"seq\":" + QByteArray::number(tail->seq) + ',';
     if (line.contains('\n') || !line.startsWith(head) || ExpectedHash(line) != tail->hash ||
-        line.sliced(line.size() - HashHexLength - 2, HashHexLength) != tail->hash ||
-        bytes.first(tail->end).count('\n') != tail->seq)
-        return {};
-    ChainCheck before;
-    before.entries = tail->seq;
-    before.lastHash = tail->hash;
-    m_unchecked = {tail->end, before};
-    return before;
+        line.sliced(line.size() - HashHexLength - 2, HashHexLength) != tail->hash)
+        return std::nullopt;
+    tail->line = line;
+    return tail;
 }
 
 void Journal::uncheckedFoundBroken(const ChainCheck& check)
@@ -199,7 +251,7 @@ void Journal::uncheckedFoundBroken(const ChainCheck& check)
                    .arg(check.why));
 }
 
-ChainCheck CheckChainOfFile(QFile& file, qint64 end, const std::atomic<bool>* stop)
+ChainCheck CheckChainOfFile(QFile& file, qint64 end, const std::atomic<bool>* stop, JournalIndex* index)
 {
     ChainCheck check;
     QByteArray rest; // a line begun in the piece before
@@ -226,6 +278,8 @@ ChainCheck CheckChainOfFile(QFile& file, qint64 end, const std::atomic<bool>* st
         check = CheckChain(rest.first(whole), check);
         if (!check.holds())
             return check;
+        if (index)
+            index->add(QByteArrayView(rest).first(whole), at - rest.size());
         rest.remove(0, whole);
     }
     return check;
@@ -252,40 +306,122 @@ void Journal::open()
     {
         // Another ventdesk appends under the same lock: what is read here is whole lines.
         FileLock lock(m_file);
-        std::optional<QByteArray> bytes = ReadToSize(m_file);
-        if (!bytes) {
+        const std::optional<Tail> tail = usableTail(m_file, m_path);
+        const qint64 from = tail ? tail->end : 0;
+        std::optional<QByteArray> bytes = ReadToSize(m_file, from);
+        // The lines before a tail, where they are few, are indexed now.
+        const bool indexBefore = tail && from < IndexAtOnce;
+        const QByteArray before = indexBefore && m_file.seek(0) ? m_file.read(from) : QByteArray();
+        if (!bytes || before.size() != (indexBefore ? from : 0)) {
             cannotWrite();
             return;
         }
         const qsizetype whole = bytes->lastIndexOf('\n') + 1;
         const QByteArray cut = bytes->sliced(whole);
-        const ChainCheck before = checkedTail(*bytes);
-        ChainCheck check = CheckChain(bytes->sliced(m_unchecked.end, whole - m_unchecked.end), before);
+        ChainCheck expected;
+        if (tail) {
+            expected.entries = tail->seq;
+            expected.lastHash = tail->hash;
+        }
+        ChainCheck check = CheckChain(bytes->first(whole), expected);
         if (check.holds() && !cut.isEmpty() && !isStartOfEntry(cut, check.entries + 1)) {
             check.brokenLine = static_cast<int>(check.entries) + 1;
             check.why = QStringLiteral("not JSON");
         }
         if (!check.holds()) {
             // Set aside as it was found, the tail included: it is the evidence.
-            m_unchecked = {};
             m_file.close();
             if (!setAside(check) || !openFile())
                 cannotWrite();
             return;
         }
         if (!cut.isEmpty()) {
-            if (!keepTornLine(cut, whole))
+            if (!keepTornLine(cut, from + whole))
                 return;
             torn = true;
             tornBytes = cut.size();
         }
-        m_lines = SplitLines(bytes->first(whole));
-        m_own = QList<bool>(m_lines.size(), false);
-        m_knownSize = whole;
+        if (tail) {
+            m_unchecked = {from, expected};
+            m_lastLine = tail->line;
+            m_unanswered = tail->unanswered;
+            m_historyComplete = indexBefore;
+            takeLines(before, 0, false);
+        }
+        m_knownSize = from;
+        takeLines(bytes->first(whole), from, false);
+        m_count = check.entries;
     }
     if (torn)
         append("torn", JsonMembers().number("bytes", tornBytes).text("keptIn", QLatin1String(TornFileName)));
     keepTail();
+}
+
+// Takes in whole lines (each ending in '\n') that stand at `offset`, right after those
+// taken in before; `own` when this program wrote them.
+void Journal::takeLines(const QByteArray& whole, qint64 offset, bool own)
+{
+    m_index.add(whole, offset);
+    for (qsizetype start = 0; start < whole.size();) {
+        const qsizetype end = whole.indexOf('\n', start);
+        const QByteArray line = whole.sliced(start, end - start);
+        if (const std::optional<LineHead> head = ReadLineHead(line)) {
+            if (head->kind == "write") {
+                m_unanswered[head->seq] = {offset + start, line.size()};
+            } else if (head->kind == "send") {
+                // "write" stands among the first members of a send: the write it answers.
+                const qsizetype at = line.indexOf(",\"write\":");
+                if (at >= 0)
+                    m_unanswered.erase(line.sliced(at + 9, std::min<qsizetype>(19, line.size() - at - 9)).split(',').value(0).toLongLong());
+            }
+        }
+        if (own)
+            m_ownLines << line;
+        m_lastLine = line;
+        start = end + 1;
+    }
+    m_knownSize = offset + whole.size();
+}
+
+void Journal::prependHistory(JournalIndex earlier)
+{
+    m_index.prepend(std::move(earlier));
+    m_historyComplete = true;
+}
+
+QList<QByteArray> Journal::linesOfRun(qint64 key) const
+{
+    const std::optional<JournalRun> run = m_index.run(key);
+    QFile file;
+    if (!run || !OpenRegularFile(file, m_path) || !file.seek(run->from))
+        return {};
+    const QByteArray bytes = file.read(run->to - run->from);
+    if (bytes.size() != run->to - run->from)
+        return {};
+    QList<QByteArray> lines;
+    for (const QByteArray& line : SplitLines(bytes)) {
+        const std::optional<LineHead> head = ReadLineHead(line);
+        if (head && (JournalIndex::isStretchWithoutRun(key) ? !head->run : head->run == key))
+            lines << line;
+    }
+    return lines;
+}
+
+QList<QByteArray> Journal::unansweredWrites(int64_t upTo) const
+{
+    QList<QByteArray> writes;
+    QFile file;
+    if (m_unanswered.empty() || !OpenRegularFile(file, m_path))
+        return writes;
+    for (const auto& [seq, place] : m_unanswered) {
+        if (seq > upTo)
+            break;
+        const QByteArray line = file.seek(place.first) ? file.read(place.second) : QByteArray();
+        const std::optional<LineHead> head = ReadLineHead(line);
+        if (head && head->seq == seq && head->kind == "write")
+            writes << line;
+    }
+    return writes;
 }
 
 // An exclusive lock had at once means that no other ventdesk holds its shared one. It is
@@ -344,7 +480,7 @@ bool Journal::takeInNewLines()
         return true;
     const std::optional<QByteArray> bytes = size > m_knownSize ? ReadToSize(m_file, m_knownSize) : std::nullopt;
     ChainCheck before;
-    before.entries = m_lines.size();
+    before.entries = m_count;
     before.lastHash = lastHash();
     const ChainCheck check = bytes ? CheckChain(*bytes, before) : ChainCheck{};
     if (!bytes || !check.holds()) {
@@ -355,10 +491,8 @@ bool Journal::takeInNewLines()
         m_file.close();
         return false;
     }
-    const QList<QByteArray> added = SplitLines(*bytes);
-    m_lines << added;
-    m_own << QList<bool>(added.size(), false);
-    m_knownSize = size;
+    takeLines(*bytes, m_knownSize, false);
+    m_count = check.entries;
     return true;
 }
 
@@ -407,7 +541,7 @@ bool Journal::writeLine(const char* kind, const JsonMembers& members)
     FileLock lock(m_file);
     if (!takeInNewLines())
         return false;
-    const int64_t seq = m_lines.size() + 1;
+    const int64_t seq = m_count + 1;
     if (m_run == 0)
         m_run = seq;
     const QByteArray line =
@@ -420,13 +554,12 @@ bool Journal::writeLine(const char* kind, const JsonMembers& members)
         cannotWrite();
         return false;
     }
-    m_lines << line;
-    m_own << true;
-    m_knownSize += whole.size();
+    takeLines(whole, m_knownSize, true);
+    m_count = seq;
     return true;
 }
 
 QByteArray Journal::lastHash() const
 {
-    return m_lines.isEmpty() ? ChainStart : m_lines.last().sliced(m_lines.last().size() - HashHexLength - 2, HashHexLength);
+    return m_lastLine.isEmpty() ? ChainStart : m_lastLine.sliced(m_lastLine.size() - HashHexLength - 2, HashHexLength);
 }

@@ -1,12 +1,14 @@
 #pragma once
 #include "DiskSync.h"
 #include "FileLock.h"
+#include "JournalIndex.h"
 #include "JournalLine.h"
 
 #include <QFile>
 #include <QList>
 #include <QString>
 #include <atomic>
+#include <map>
 #include <optional>
 
 // <the user's data folder>/ventrova/journal.jsonl, beside the log's recovery file.
@@ -34,11 +36,13 @@ public:
     // before the file is cut back to its last whole line and a "torn" entry appended;
     // the engineer is told what was cut.
     // The chain's tail as the last run left it is kept in journal.tail beside it: where its
-    // last line stood, with that line's seq and hash. When that line still stands there
-    // with that hash, only the lines after it are checked here, so that a start costs the
-    // same whatever the journal's size; the lines before it are left for
-    // CheckChainInBackground. A tail that is missing or no longer matches has the whole
-    // chain checked here.
+    // last line stood, with that line's seq and hash, and the writes journalled ahead
+    // before it that no entry answers. When that line still stands there with that hash,
+    // only the lines after it are read and checked here, so that a start costs the same
+    // whatever the journal's size; the lines before it are left to the check on a thread
+    // (CheckChainOfFile), which indexes them too where they are more than a start reads
+    // at once. A tail that is missing or no longer matches has the whole file read and
+    // checked here, once.
     void open();
     // The part of the chain open() did not check: its bytes [0, end) and what they must
     // end with (entries, last hash). end is 0 when open() checked every line.
@@ -72,19 +76,35 @@ public:
     // Returns once every appended line is on the disk.
     void waitSynced() { m_sync.wait(); }
 
-    // Every entry of the file, this run's and other ventdesks' too, in order (each line
-    // without its end), as far as the last append or open took them in.
-    const QList<QByteArray>& lines() const { return m_lines; }
-    // Whether lines()[index] was written by this program (not by another ventdesk).
-    bool isOwnLine(qsizetype index) const { return m_own.value(index); }
+    // The entries of the file, this run's and other ventdesks' too, as far as the last
+    // append or open took them in: how many (the seq of the last), and the last of them
+    // (without its end; empty when none).
+    int64_t count() const { return m_count; }
+    const QByteArray& lastLine() const { return m_lastLine; }
     QByteArray lastHash() const;
+    // This program's own entries, in order, without another ventdesk's.
+    const QList<QByteArray>& ownLines() const { return m_ownLines; }
+    // The runs, units and names of the lines taken in. The lines before those open() read
+    // are in it only once historyComplete(): when open() read them all, or indexed them at
+    // once, or once prependHistory() has added them.
+    const JournalIndex& index() const { return m_index; }
+    bool historyComplete() const { return m_historyComplete; }
+    // `earlier`: the index of the bytes unchecked() names, made by the check of them.
+    void prependHistory(JournalIndex earlier);
+    // The lines of run `key` of index(), read from the file; empty when it cannot be read.
+    QList<QByteArray> linesOfRun(qint64 key) const;
+    // Writes journalled ahead ("write") among the first `upTo` entries that no entry
+    // answers (a "send" naming the write), in order.
+    QList<QByteArray> unansweredWrites(int64_t upTo) const;
     const QString& path() const { return m_path; }
     // The "run" of this program's entries (the seq of its first); 0 before its first.
     int64_t run() const { return m_run; }
 
 private:
     bool openFile();
-    ChainCheck checkedTail(const QByteArray& bytes);
+    std::optional<QByteArray> readAfterTail();
+    void takeLines(const QByteArray& whole, qint64 offset, bool own);
+    bool keepsUnanswered(QByteArray& text) const;
     void keepTail();
     void openRunning();
     void shareOpen();
@@ -96,9 +116,14 @@ private:
     void addProblem(const QString& text);
 
     QString m_path;
-    QList<QByteArray> m_lines;
-    QList<bool> m_own; // for each of m_lines: written by this program
-    qint64 m_knownSize = 0; // bytes of the file that m_lines hold
+    int64_t m_count = 0;
+    QByteArray m_lastLine;
+    QList<QByteArray> m_ownLines;
+    JournalIndex m_index;
+    bool m_historyComplete = true;
+    // seq → where the line of a write that nothing answered yet stands: offset, length
+    std::map<int64_t, std::pair<qint64, qint64>> m_unanswered;
+    qint64 m_knownSize = 0; // bytes of the file taken in
     int64_t m_run = 0;      // the seq of this program's first entry, in each of its entries
     Unchecked m_unchecked;
     QString m_problem;
@@ -116,7 +141,7 @@ private:
 QString DescribeCutLine(const QByteArray& cut);
 
 // Checks the chain of the file at `path` over its bytes [0, end), read in pieces of a
-// bounded size, so that a million lines never stand in memory at once. Gives up, as not
-// holding, once `stop` is set. Lines that a ventdesk appends meanwhile beyond `end` are
-// not read.
-ChainCheck CheckChainOfFile(QFile& file, qint64 end, const std::atomic<bool>* stop = nullptr);
+// bounded size, so that a million lines never stand in memory at once, and indexes them
+// in `index` when one is given. Gives up, as not holding, once `stop` is set. Lines that
+// a ventdesk appends meanwhile beyond `end` are not read.
+ChainCheck CheckChainOfFile(QFile& file, qint64 end, const std::atomic<bool>* stop = nullptr, JournalIndex* index = nullptr);

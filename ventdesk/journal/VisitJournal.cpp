@@ -109,8 +109,8 @@ VisitJournal::~VisitJournal()
 void VisitJournal::open(const QString& version)
 {
     m_journal.open();
-    const qsizetype found = m_journal.lines().size();
-    m_visitStart = found;
+    const int64_t found = m_journal.count();
+    m_visitStart = m_journal.ownLines().size(); // a torn line's entry is none of the visit's
     m_notKnownWhy = NoSettingsReadText;
     const QDateTime now = QDateTime::currentDateTime();
     append("start", JsonMembers().text("version", version).text("localTime", now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs)));
@@ -127,11 +127,25 @@ void VisitJournal::checkInBackground()
     if (unchecked.end == 0)
         return;
     auto found = std::make_shared<std::optional<ChainCheck>>();
-    m_check = QThread::create([path = m_journal.path(), unchecked, found, stop = &m_stopCheck] {
+    // The lines the opening did not index are indexed as they are checked.
+    auto earlier = m_journal.historyComplete() ? nullptr : std::make_shared<JournalIndex>();
+    m_takeCheck = [this, found, earlier] {
+        if (*found && !(*found)->holds()) {
+            m_historyBroken = earlier != nullptr;
+            m_journal.uncheckedFoundBroken(**found);
+            tellProblem();
+            emit historyRead();
+        } else if (*found && earlier) {
+            m_journal.prependHistory(std::move(*earlier));
+            emit historyRead();
+            findSinceLastVisit();
+        }
+    };
+    m_check = QThread::create([path = m_journal.path(), unchecked, found, earlier, stop = &m_stopCheck] {
         QFile file;
         if (!OpenRegularFile(file, path))
             return; // set aside or gone meanwhile: nothing to say of it
-        ChainCheck check = CheckChainOfFile(file, unchecked.end, stop);
+        ChainCheck check = CheckChainOfFile(file, unchecked.end, stop, earlier.get());
         if (stop->load())
             return;
         if (check.holds() && (check.entries != unchecked.expected.entries || check.lastHash != unchecked.expected.lastHash)) {
@@ -140,14 +154,23 @@ void VisitJournal::checkInBackground()
         }
         *found = check;
     });
-    connect(m_check, &QThread::finished, this, [this, found] {
-        if (*found && !(*found)->holds()) {
-            m_journal.uncheckedFoundBroken(**found);
-            tellProblem();
-        }
-    });
+    connect(m_check, &QThread::finished, this, &VisitJournal::takeCheck);
     m_check->setParent(this);
     m_check->start(QThread::LowestPriority);
+}
+
+void VisitJournal::waitForHistory()
+{
+    if (!m_check || !m_takeCheck)
+        return;
+    m_check->wait();
+    takeCheck();
+}
+
+void VisitJournal::takeCheck()
+{
+    if (const std::function<void()> take = std::exchange(m_takeCheck, nullptr))
+        take();
 }
 
 void VisitJournal::listenTo(const ValueNews& news, std::function<int()> portNumber)
@@ -181,7 +204,7 @@ void VisitJournal::append(const char* kind, const JsonMembers& members)
 {
     if (m_visitEnded) {
         m_visitEnded = false;
-        m_visitStart = m_journal.lines().size();
+        m_visitStart = m_journal.ownLines().size();
     }
     const bool written = m_journal.append(kind, members);
     tellProblem();
@@ -238,7 +261,7 @@ void VisitJournal::journalArrival()
     if (!m_engineer.isEmpty())
         members.text("engineer", m_engineer);
     append("arrival", members);
-    m_arrivalIndex = m_journal.lines().size() - 1;
+    m_arrivalSeq = m_journal.count();
     m_notKnownWhy.clear();
     findSinceLastVisit();
 }
@@ -259,13 +282,12 @@ void VisitJournal::deviceChanged(int port)
 {
     writePendingSend();
     // A port that the retry opens again and again (a device that closes at once) is said once.
-    const QList<QByteArray>& lines = m_journal.lines();
-    const bool saidJustNow = !lines.isEmpty() && lines.last().contains("\"kind\":\"device\"") &&
-                             JournalEntry(lines.last()).value(QLatin1String("port")).toInt() == port;
+    const QByteArray& last = m_journal.lastLine();
+    const bool saidJustNow = last.contains("\"kind\":\"device\"") && JournalEntry(last).value(QLatin1String("port")).toInt() == port;
     if (!saidJustNow)
         append("device", JsonMembers().number("port", port));
     doubtUnit();
-    m_arrivalIndex = -1; // what was found since the last visit was of the device before
+    m_arrivalSeq = 0; // what was found since the last visit was of the device before
     findSinceLastVisit();
     m_arrivalDue = true;
     m_arrived = false;
@@ -283,7 +305,7 @@ std::optional<VisitJournal::WriteAhead> VisitJournal::writeAhead(bool settings)
     tellProblem();
     if (!written)
         return std::nullopt;
-    write.seq = m_journal.lines().size();
+    write.seq = m_journal.count();
     emit entryAdded();
     return write;
 }
@@ -349,26 +371,12 @@ void VisitJournal::settingsReplyChecked(bool held)
 // Writes journalled ahead by a ventdesk that ended before their outcome: said now, once,
 // by the first ventdesk to open the journal alone after it. Only the `found` lines that
 // were there at the opening count: another ventdesk may have begun since.
-void VisitJournal::closeWritesOfEndedRuns(qsizetype found)
+void VisitJournal::closeWritesOfEndedRuns(int64_t found)
 {
-    const QList<QByteArray>& lines = m_journal.lines();
-    QList<std::pair<qsizetype, QJsonObject>> open;
-    for (qsizetype i = 0; i < found; ++i) {
-        const QByteArray& line = lines[i];
-        // A cheap look first; the members decide, whatever stands between them.
-        if (!line.contains("\"kind\":\"write\"") && !line.contains("\"kind\":\"send\""))
-            continue;
+    for (const QByteArray& line : m_journal.unansweredWrites(found)) {
         const QJsonObject entry = JournalEntry(line);
-        const QString kind = entry.value(QLatin1String("kind")).toString();
-        if (kind == QLatin1String("write")) {
-            open.append({i + 1, entry});
-        } else if (kind == QLatin1String("send") && entry.contains(QLatin1String("write"))) {
-            const qsizetype seq = entry.value(QLatin1String("write")).toInteger();
-            open.removeIf([seq](const auto& write) { return write.first == seq; });
-        }
-    }
-    for (const auto& [seq, entry] : open) {
-        const WriteAhead write{seq, QJsonDocument(entry.value(QLatin1String("changes")).toArray()).toJson(QJsonDocument::Compact),
+        const WriteAhead write{entry.value(QLatin1String("seq")).toInteger(),
+                               QJsonDocument(entry.value(QLatin1String("changes")).toArray()).toJson(QJsonDocument::Compact),
                                entry.value(QLatin1String("frame")).toString() == QLatin1String("settings")};
         sendOutcome(write, false, std::nullopt, QStringLiteral("ventdesk ended before the controller answered"));
     }
@@ -448,45 +456,39 @@ void VisitJournal::endVisit()
     m_endAfterRead = false;
     m_arrivalDue = true;
     m_arrived = false;
-    m_arrivalIndex = -1;
+    m_arrivalSeq = 0;
     m_notKnownWhy = NoSettingsReadText;
     m_sinceLastVisit.reset();
     emit sinceLastVisitChanged();
     emit visitEnded();
 }
 
-QStringList VisitJournal::unitNames() const
-{
-    // Only the lines added since the last call are read.
-    const QList<QByteArray>& lines = m_journal.lines();
-    for (; m_namesTaken < lines.size(); ++m_namesTaken) {
-        const QByteArray& line = lines[m_namesTaken];
-        if (!line.contains("\"unit\":"))
-            continue; // most lines name no unit; parsing them all would cost
-        const QString name = JournalEntry(line).value(QLatin1String("unit")).toString();
-        if (!name.isEmpty()) {
-            m_unitNames.removeOne(name);
-            m_unitNames.prepend(name);
-        }
-    }
-    return m_unitNames;
-}
+QStringList VisitJournal::unitNames() const { return m_journal.index().unitNames(); }
 
 QList<QJsonObject> VisitJournal::visitEntries() const
 {
     QList<QJsonObject> entries;
-    const QList<QByteArray>& lines = m_journal.lines();
+    const QList<QByteArray>& lines = m_journal.ownLines(); // another ventdesk's lines are its own visit's
     for (qsizetype i = m_visitStart; i < lines.size(); ++i)
-        if (m_journal.isOwnLine(i)) // another ventdesk's lines are its own visit's
-            entries << JournalEntry(lines[i]);
+        entries << JournalEntry(lines[i]);
+    return entries;
+}
+
+QList<QJsonObject> EntriesOfUnitBefore(const Journal& journal, const QString& unit, int64_t before)
+{
+    QList<QJsonObject> entries;
+    for (const qint64 run : journal.index().runsNaming(unit))
+        for (const QByteArray& line : journal.linesOfRun(run))
+            if (const std::optional<LineHead> head = ReadLineHead(line); head && head->seq < before)
+                entries << JournalEntry(line);
     return entries;
 }
 
 void VisitJournal::findSinceLastVisit()
 {
     m_sinceLastVisit.reset();
-    if (m_arrivalIndex >= 0 && !m_unit.isEmpty())
-        if (const std::optional<KnownState> last = LastKnownState(m_journal.lines(), m_arrivalIndex, m_unit))
+    if (m_arrivalSeq > 0 && !m_unit.isEmpty() && m_journal.historyComplete())
+        if (const std::optional<KnownState> last = LastKnownState(EntriesOfUnitBefore(m_journal, m_unit, m_arrivalSeq), m_unit))
             m_sinceLastVisit = SinceKnownState(*last, m_arrivalBlock, m_arrivalHours);
     emit sinceLastVisitChanged();
 }
@@ -600,15 +602,6 @@ private:
 };
 
 } // namespace
-
-std::optional<KnownState> LastKnownState(const QList<QByteArray>& lines, qsizetype end, const QString& unit)
-{
-    QList<QJsonObject> entries;
-    entries.reserve(std::min(end, lines.size()));
-    for (qsizetype i = 0; i < end && i < lines.size(); ++i)
-        entries << JournalEntry(lines[i]);
-    return LastKnownState(entries, unit);
-}
 
 std::optional<KnownState> LastKnownState(const QList<QJsonObject>& entries, const QString& unit)
 {

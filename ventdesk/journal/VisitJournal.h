@@ -98,12 +98,21 @@ public:
     // "Which unit is this?" stands: the device behind the port changed, or the controller
     // that answered after a loss has other software, another I/O board or fewer power-on
     // hours, since `previousUnit` was named. Until a name is confirmed no entry names a unit.
-    bool arrived() const { return m_arrivalIndex >= 0; } // this visit's settings were read
+    bool arrived() const { return m_arrivalSeq > 0; } // this visit's settings were read
     bool unitAsked() const { return m_unitAsked; }
     const QString& previousUnit() const { return m_previousUnit; }
     const QString& engineer() const { return m_engineer; }
-    // Every unit name the journal holds, the latest first.
+    // Every unit name the journal holds, the latest first (those of its earlier lines once
+    // historyComplete()).
     QStringList unitNames() const;
+    // Whether the journal's earlier lines are indexed: until then sinceLastVisit() is empty,
+    // and only this program's own visits can be read.
+    bool historyComplete() const { return m_journal.historyComplete(); }
+    // The earlier lines were found broken before they were indexed: they are not read.
+    bool historyBroken() const { return m_historyBroken; }
+    // Waits for the check of the earlier lines and takes in what it found: for a command
+    // without a window, which reads the history at once.
+    void waitForHistory();
     // The entries of this visit: from the start of the program or the last "End visit"; once
     // a visit has ended, its entries until the next one begins (its first entry).
     QList<QJsonObject> visitEntries() const;
@@ -116,6 +125,7 @@ signals:
     void problem(const QString& text); // said once: a broken chain set aside, an unwritable journal
     void sinceLastVisitChanged();
     void unitChanged(); // the unit's name, or whether it is asked
+    void historyRead(); // the check of the earlier lines is over: historyComplete() or historyBroken()
 
 private:
     void append(const char* kind, const JsonMembers& members = {});
@@ -131,9 +141,10 @@ private:
     void sendOutcome(const WriteAhead& write, bool confirmed, const std::optional<std::span<const int32_t>>& echo,
                      const QString& reason = {});
     void writePendingSend();
-    void closeWritesOfEndedRuns(qsizetype found);
+    void closeWritesOfEndedRuns(int64_t found);
     void tellProblem();
     void checkInBackground();
+    void takeCheck();
     void findSinceLastVisit();
 
     Journal m_journal;
@@ -152,18 +163,18 @@ private:
     bool m_arrived = false;      // an arrival's block stands, no loss since
     IdValues m_arrivalBlock{};
     int32_t m_arrivalHours = 0;
-    qsizetype m_visitStart = 0;  // index of this visit's first entry
+    qsizetype m_visitStart = 0;  // of the journal's ownLines(): this visit's first entry
     bool m_visitEnded = false;   // its "end" is written; the next entry begins a new visit
     bool m_endAfterRead = false;
     QString m_notKnownWhy;       // why no departure can be written, while none can
-    qsizetype m_arrivalIndex = -1;
+    int64_t m_arrivalSeq = 0;    // of this visit's arrival, 0 before it
     std::optional<WriteAhead> m_pendingWrite;    // the control block went out, its echo not yet seen
     std::optional<WriteAhead> m_pendingSettings; // settings went out, the next process reply not yet seen
     bool m_sendUnsynced = false;
     std::optional<SinceLastVisit> m_sinceLastVisit;
-    mutable QStringList m_unitNames; // of the journal's first m_namesTaken lines, the latest first
-    mutable qsizetype m_namesTaken = 0;
     QThread* m_check = nullptr;
+    std::function<void()> m_takeCheck; // what the check found, taken in once
+    bool m_historyBroken = false;
     std::atomic<bool> m_stopCheck = false;
 };
 
@@ -174,12 +185,13 @@ struct KnownState {
     int32_t powerOnHours = 0;
     std::map<int, int32_t> unanswered; // id → value written after it that no answer confirmed
 };
-// From lines [0, end): the unit's last departure, or a later write to it that the controller
-// confirmed or answered with its echo (what it took), or a later arrival of it (what it
-// held then). Empty when the journal knows none.
-std::optional<KnownState> LastKnownState(const QList<QByteArray>& lines, qsizetype end, const QString& unit);
-// The same from entries already parsed, all of them.
+// From `entries`, in the order of their runs: the unit's last departure, or a later write to
+// it that the controller confirmed or answered with its echo (what it took), or a later
+// arrival of it (what it held then). Empty when they tell none.
 std::optional<KnownState> LastKnownState(const QList<QJsonObject>& entries, const QString& unit);
+// The entries of every run of `journal` that names `unit`, run after run in the order
+// they began, those before entry `before` (a seq) only.
+QList<QJsonObject> EntriesOfUnitBefore(const Journal& journal, const QString& unit, int64_t before);
 // What changed between the unit's last known state and an arrival: made outside ventdesk, and
 // what the controller holds as a write of ventdesk's left it that got no answer.
 SinceLastVisit SinceKnownState(const KnownState& last, const IdValues& arrival, int32_t arrivalHours);

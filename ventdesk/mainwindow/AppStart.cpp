@@ -70,7 +70,7 @@ void writeReportOf(const QList<VisitRecord>& visits, qsizetype index, const QByt
 // This laptop's visit `index`, pinned to the journal's last entry.
 void writeReport(qsizetype index)
 {
-    writeReportOf(VisitsOfEntries(EntriesOfLines(Visit->journal().lines())), index, Visit->journal().lastHash(), true);
+    writeReportOf(FormVisit->journalVisits(), index, Visit->journal().lastHash(), true);
 }
 
 // Another laptop's visit, pinned to its own last entry: the chain up to there holds it.

@@ -36,7 +36,7 @@ QList<CompareSide> fleetSidesOfUnit()
     const QList<QList<QByteArray>> visits = Fleet->visitLinesOfUnit(Visit->unit());
     for (auto lines = visits.crbegin(); lines != visits.crend(); ++lines) {
         const QString engineer = JournalEngineer(lines->join('\n') + '\n');
-        for (CompareSide side : JournalSides(*lines)) {
+        for (CompareSide side : JournalSides(EntriesOfLines(*lines))) {
             if (!engineer.isEmpty())
                 side.name += QStringLiteral(", ") + engineer;
             sides << side;
@@ -82,8 +82,7 @@ void StartFleet()
     QObject::connect(FormVisit, &VisitWindow::fleetRequested, FormVisit, &openDialog);
     // An arrival and the end of a visit go out at once; the engineer never waits for it.
     QObject::connect(Visit, &VisitJournal::entryAdded, Fleet, [] {
-        const QList<QByteArray>& lines = Visit->journal().lines();
-        if (!lines.isEmpty() && lines.last().contains("\"kind\":\"arrival\""))
+        if (Visit->journal().lastLine().contains("\"kind\":\"arrival\""))
             Fleet->syncNow();
     });
     QObject::connect(Visit, &VisitJournal::visitEnded, Fleet, &FleetLink::syncNow);

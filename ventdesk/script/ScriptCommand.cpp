@@ -94,7 +94,9 @@ bool sendFile(const QString& path, const int32_t* loaded, ScriptLink& link)
 bool writeReport(const QString& name)
 {
     Visit->endVisit();
-    const QList<VisitRecord> visits = VisitsOfEntries(EntriesOfLines(Visit->journal().lines()));
+    Visit->waitForHistory(); // what changed since the unit's visit before
+    JournalHistory history(Visit->journal());
+    const QList<VisitRecord>& visits = history.visitsFor(Visit->unit());
     const qsizetype index = VisitToReport(visits, Visit->journal().run());
     if (index < 0) {
         say(stderr, QStringLiteral("The journal holds no visit to report."));

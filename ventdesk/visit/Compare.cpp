@@ -50,13 +50,11 @@ std::optional<CompareSide> FileSide(const QString& path)
     return side;
 }
 
-QList<CompareSide> JournalSides(const QList<QByteArray>& lines)
+QList<CompareSide> JournalSides(const QList<QJsonObject>& entries)
 {
     QList<CompareSide> sides;
-    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-        if (!line->contains("\"kind\":\"arrival\"") && !line->contains("\"kind\":\"departure\""))
-            continue;
-        const QJsonObject entry = JournalEntry(*line);
+    for (auto at = entries.crbegin(); at != entries.crend(); ++at) {
+        const QJsonObject& entry = *at;
         const QString kind = entry.value(QLatin1String("kind")).toString();
         if (kind != QLatin1String("arrival") && kind != QLatin1String("departure"))
             continue;

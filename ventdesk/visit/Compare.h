@@ -20,8 +20,8 @@ struct CompareSide {
 std::optional<CompareSide> ControllerSide();
 CompareSide FactorySide();
 std::optional<CompareSide> FileSide(const QString& path); // none when not a readable controls file
-// Every arrival and departure in the journal, the newest first.
-QList<CompareSide> JournalSides(const QList<QByteArray>& lines);
+// Every arrival and departure among journal entries given in order, the newest first.
+QList<CompareSide> JournalSides(const QList<QJsonObject>& entries);
 
 // The rows of the control block: those that differ, or with `everyRow` all of them; only
 // those whose row, caption or either value contains `filter` (any case).

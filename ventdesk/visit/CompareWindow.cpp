@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "FileAccess.h"
 #include "ScreenFit.h"
+#include "VisitRecord.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -99,7 +100,13 @@ void CompareWindow::reloadSides()
     m_sides.clear();
     if (const std::optional<CompareSide> controller = ControllerSide())
         m_sides << *controller;
-    m_sides << m_files << FactorySide() << JournalSides(m_journal.journal().lines());
+    // The unit's visits and this program's: every arrival and departure of a large journal
+    // would be more than a list can offer.
+    QList<QJsonObject> entries;
+    JournalHistory history(m_journal.journal());
+    for (const VisitRecord& visit : history.visitsFor(m_journal.unit()))
+        entries << visit.entries;
+    m_sides << m_files << FactorySide() << JournalSides(entries);
     if (fleetSides)
         m_sides << fleetSides();
     const QSignalBlocker blockLeft(ComboLeft);

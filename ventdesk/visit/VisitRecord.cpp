@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <algorithm>
 #include <map>
+#include <set>
 
 QString EntryKind(const QJsonObject& entry) { return entry.value(QLatin1String("kind")).toString(); }
 
@@ -123,6 +124,11 @@ QList<QJsonObject> EntriesOfLines(const QList<QByteArray>& lines)
 
 namespace {
 
+void sortByStart(QList<VisitRecord>& visits)
+{
+    std::stable_sort(visits.begin(), visits.end(), [](const VisitRecord& a, const VisitRecord& b) { return a.start < b.start; });
+}
+
 QList<VisitRecord> visitsOfOneRun(const QList<QJsonObject>& entries)
 {
     QList<VisitRecord> visits;
@@ -172,80 +178,55 @@ QList<VisitRecord> VisitsOfEntries(const QList<QJsonObject>& entries)
     QList<VisitRecord> visits;
     for (const auto& [run, own] : runs)
         visits << visitsOfOneRun(own);
-    std::stable_sort(visits.begin(), visits.end(), [](const VisitRecord& a, const VisitRecord& b) { return a.start < b.start; });
+    sortByStart(visits);
     return visits;
 }
 
-// VisitsOfEntries' order: by start, then by run, then as the run has them.
-void JournalVisits::sortAll()
+const QList<VisitRecord>& JournalHistory::ownVisits()
 {
+    const QList<QByteArray>& lines = m_journal.ownLines();
+    for (qsizetype i = m_ownEntries.size(); i < lines.size(); ++i)
+        m_ownEntries << JournalEntry(lines[i]);
+    if (m_ownMade != m_ownEntries.size()) {
+        m_own = visitsOfOneRun(m_ownEntries);
+        m_ownMade = m_ownEntries.size();
+    }
+    return m_own;
+}
+
+const QList<VisitRecord>& JournalHistory::visitsOfRun(qint64 key)
+{
+    if (key == m_journal.run())
+        return ownVisits();
+    Run& kept = m_runs[key];
+    const std::optional<JournalRun> run = m_journal.index().run(key);
+    if (!run || run->to == kept.to)
+        return kept.visits;
+    kept.to = run->to;
+    kept.visits = visitsOfOneRun(EntriesOfLines(m_journal.linesOfRun(key)));
+    // A stretch without "run" ends where the next start of the program cut it off.
+    if (run->cutOff && !kept.visits.isEmpty() && kept.visits.last().end == VisitEnd::Open)
+        kept.visits.last().end = VisitEnd::CutOff;
+    return kept.visits;
+}
+
+const QList<VisitRecord>& JournalHistory::visitsFor(const QString& unit)
+{
+    std::set<qint64> runs;
+    if (!unit.isEmpty())
+        for (const qint64 key : m_journal.index().runsNaming(unit))
+            runs.insert(key);
+    if (m_journal.run() != 0)
+        runs.insert(m_journal.run());
+    if (ownVisits().isEmpty())
+        if (const std::optional<qint64> ended = m_journal.index().runOfLastEnd())
+            runs.insert(*ended);
+    std::erase_if(m_runs, [&runs](const auto& kept) { return !runs.contains(kept.first); });
     m_visits.clear();
-    for (const auto& [run, visits] : m_visitsOfRun)
-        m_visits << visits;
-    if (m_visitsOfRun.size() > 1)
-        std::stable_sort(m_visits.begin(), m_visits.end(), [](const VisitRecord& a, const VisitRecord& b) { return a.start < b.start; });
-}
-
-void JournalVisits::takeAfresh(const QList<QByteArray>& lines)
-{
-    m_runs.clear();
-    for (const QJsonObject& entry : EntriesOfLines(lines))
-        m_runs[entry.value(QLatin1String("run")).toInteger()] << entry;
-    m_visitsOfRun.clear();
-    for (const auto& [run, entries] : m_runs)
-        m_visitsOfRun[run] = visitsOfOneRun(entries);
-    sortAll();
-}
-
-const QList<VisitRecord>& JournalVisits::of(const QList<QByteArray>& lines)
-{
-    if (lines.size() < m_taken || (m_taken > 0 && lines[m_taken - 1] != m_lastTaken))
-        takeAfresh(lines);
-    else if (lines.size() > m_taken)
-        takeIn(lines);
-    m_taken = lines.size();
-    m_lastTaken = lines.isEmpty() ? QByteArray() : lines.last();
+    for (const qint64 key : runs)
+        m_visits << visitsOfRun(key);
+    sortByStart(m_visits);
     return m_visits;
-}
-
-void JournalVisits::takeIn(const QList<QByteArray>& lines)
-{
-    const size_t runsBefore = m_visitsOfRun.size();
-    std::map<qint64, qsizetype> grown; // run → how many of its visits stood before
-    for (qsizetype i = m_taken; i < lines.size(); ++i) {
-        const QJsonObject entry = JournalEntry(lines[i]);
-        const qint64 run = entry.value(QLatin1String("run")).toInteger();
-        grown.emplace(run, m_visitsOfRun[run].size());
-        m_runs[run] << entry;
-    }
-    for (const auto& [run, count] : grown)
-        m_visitsOfRun[run] = visitsOfOneRun(m_runs[run]);
-    if (m_visitsOfRun.size() == 1) {
-        m_visits = m_visitsOfRun.begin()->second;
-        return;
-    }
-    if (runsBefore <= 1) { // from now on in the order of several runs
-        sortAll();
-        return;
-    }
-    // Most often only the newest runs grew, whose visits stand last: then only those are
-    // taken off the end and put back made again, where that keeps the order of a sort.
-    qsizetype kept = m_visits.size();
-    for (const auto& [run, count] : grown)
-        kept -= count;
-    QList<VisitRecord> added;
-    for (const auto& [run, count] : grown)
-        added << m_visitsOfRun[run];
-    std::stable_sort(added.begin(), added.end(), [](const VisitRecord& a, const VisitRecord& b) { return a.start < b.start; });
-    const bool atTheEnd = std::all_of(m_visits.cbegin() + kept, m_visits.cend(),
-                                      [&grown](const VisitRecord& visit) { return grown.contains(visit.run); });
-    // A tie of starts between runs goes by run: not at the end, then.
-    if (atTheEnd && (kept == 0 || added.isEmpty() || m_visits[kept - 1].start < added.first().start)) {
-        m_visits.resize(kept);
-        m_visits << added;
-    } else {
-        sortAll();
-    }
 }
 
 std::optional<SinceLastVisit> SinceVisitBefore(const QList<VisitRecord>& visits, qsizetype index)

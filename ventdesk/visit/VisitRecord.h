@@ -46,23 +46,33 @@ struct VisitRecord {
 // more than starts, losses and torn lines are no visits.
 QList<VisitRecord> VisitsOfEntries(const QList<QJsonObject>& entries);
 
-// The visits of a journal's lines, as VisitsOfEntries(EntriesOfLines(lines)) gives them,
-// kept as lines are appended: a new line costs its own run's visits made again (of this
-// program, or of another ventdesk appending at the same time), not every line parsed again.
-class JournalVisits {
+// The visits of a journal that the windows read, from its index: the runs that name a unit,
+// this program's own, and the one that ended a visit last, without reading the journal's
+// other lines. Each run's visits are kept from one reading to the next and made again only
+// when its lines grew. Until the journal's history is complete, only the runs its index
+// holds are read.
+class JournalHistory {
 public:
-    // `lines` are those given before with more appended; any others are taken afresh.
-    const QList<VisitRecord>& of(const QList<QByteArray>& lines);
+    explicit JournalHistory(const Journal& journal) : m_journal(journal) {}
+    // By their start, as VisitsOfEntries orders those of several runs: every visit of the runs that name `unit`,
+    // of this program's run, and, while this program has none, of the run that ended a visit
+    // last; so VisitToReport(visitsFor(unit), run) chooses as it would among all visits.
+    const QList<VisitRecord>& visitsFor(const QString& unit);
+    const QList<VisitRecord>& visits() const { return m_visits; } // as the last visitsFor made them
 
 private:
-    void takeAfresh(const QList<QByteArray>& lines);
-    void takeIn(const QList<QByteArray>& lines);
-    void sortAll();
+    const QList<VisitRecord>& visitsOfRun(qint64 key);
+    const QList<VisitRecord>& ownVisits();
 
-    qsizetype m_taken = 0;
-    QByteArray m_lastTaken; // lines[m_taken - 1], to tell a journal that is not the one taken
-    std::map<qint64, QList<QJsonObject>> m_runs; // the entries of each "run"
-    std::map<qint64, QList<VisitRecord>> m_visitsOfRun;
+    const Journal& m_journal;
+    struct Run {
+        qint64 to = -1; // the run's end in the file when its visits were made
+        QList<VisitRecord> visits;
+    };
+    std::map<qint64, Run> m_runs;
+    QList<QJsonObject> m_ownEntries; // of the journal's ownLines(), parsed as they come
+    QList<VisitRecord> m_own;
+    qsizetype m_ownMade = -1; // m_ownEntries' size when m_own was made
     QList<VisitRecord> m_visits;
 };
 

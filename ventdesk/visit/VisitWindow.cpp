@@ -149,7 +149,7 @@ QStringList VisitListRow(const VisitRecord& visit)
 }
 
 VisitWindow::VisitWindow(VisitJournal& journal, QString settingsPath, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_journal(journal), m_settingsPath(std::move(settingsPath))
+    : QWidget(parent, Qt::Window), m_journal(journal), m_settingsPath(std::move(settingsPath)), m_history(journal.journal())
 {
     setObjectName(QStringLiteral("FormVisit"));
     setWindowTitle(QStringLiteral("Visit"));
@@ -282,6 +282,10 @@ VisitWindow::VisitWindow(VisitJournal& journal, QString settingsPath, QWidget* p
     connect(&m_journal, &VisitJournal::entryAdded, this, &VisitWindow::refresh);
     connect(&m_journal, &VisitJournal::visitEnded, this, &VisitWindow::refresh);
     connect(&m_journal, &VisitJournal::sinceLastVisitChanged, this, &VisitWindow::refreshSince);
+    connect(&m_journal, &VisitJournal::historyRead, this, [this] {
+        refresh();
+        refreshSince();
+    });
     refresh();
     refreshUnit();
     refreshSince();
@@ -340,7 +344,7 @@ void VisitWindow::showFleetStanding(const QString& text, bool warning)
 // one, or the last ended) chosen.
 void VisitWindow::refreshVisits()
 {
-    const QList<VisitRecord> visits = m_visits.of(m_journal.journal().lines());
+    const QList<VisitRecord>& visits = m_history.visitsFor(m_journal.unit());
     const qsizetype preferred = VisitToReport(visits, m_journal.journal().run());
     m_fleetVisits = m_fleet.visitsOfUnit && !m_journal.unit().isEmpty() ? m_fleet.visitsOfUnit(m_journal.unit()) : QList<VisitRecord>();
     m_listedVisits.clear();
@@ -403,7 +407,7 @@ std::optional<SinceLastVisit> VisitWindow::sinceLastVisit() const
     if (!m_fleet.visitsOfUnit)
         return own;
     const std::optional<SinceLastVisit> fleet =
-        SinceFleetVisit(m_visits.of(m_journal.journal().lines()), m_fleetVisits);
+        SinceFleetVisit(m_history.visits(), m_fleetVisits);
     if (fleet && (!own || fleet->departedAt > own->departedAt))
         return fleet;
     return own;
@@ -421,6 +425,10 @@ void VisitWindow::refreshSince()
         text = QStringLiteral("Give the unit's name to compare with its last visit.");
     else if (!m_journal.arrived())
         text = QStringLiteral("Read the settings with Get to compare them with this unit's last visit.");
+    else if (m_journal.historyBroken())
+        text = QStringLiteral("The journal's earlier visits are not read: it does not verify.");
+    else if (!m_journal.historyComplete())
+        text = QStringLiteral("Reading the journal's earlier visits of this unit…");
     else
         text = QStringLiteral("No earlier visit of this unit in the journal.");
     LabelSince->setText(text);

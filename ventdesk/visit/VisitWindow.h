@@ -63,14 +63,17 @@ public:
 
     // Refills the entries and the since-last-visit part from the journal.
     void refresh();
-    // The journal's visit that GridVisits has chosen, as an index of
-    // VisitsOfEntries(the journal's entries); -1 when none.
+    // The journal's visits GridVisits lists from, oldest first: the unit's, this program's and
+    // the one ended last (JournalHistory::visitsFor), as of the last refresh.
+    const QList<VisitRecord>& journalVisits() const { return m_history.visits(); }
+    // The journal's visit that GridVisits has chosen, as an index of journalVisits(); -1
+    // when none.
     qsizetype chosenVisit() const;
 
 signals:
     void fleetRequested();
     void compareRequested();
-    void reportRequested(qsizetype visit); // an index of VisitsOfEntries(the journal's entries)
+    void reportRequested(qsizetype visit); // an index of journalVisits()
     void fleetReportRequested(qsizetype visit); // an index of fleetVisits()
 
 private:
@@ -88,7 +91,7 @@ private:
     QList<qsizetype> m_listedVisits; // GridVisits' rows as visit indices; a fleet visit k as -2 - k
     Fleet m_fleet;
     QList<VisitRecord> m_fleetVisits; // of the unit named now
-    mutable JournalVisits m_visits; // of this laptop's journal
+    JournalHistory m_history; // of this laptop's journal
 };
 
 // What a journal entry says in a line of the visit's entries: "Supply air 1: 5000 m3/h →

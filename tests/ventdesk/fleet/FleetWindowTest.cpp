@@ -8,6 +8,7 @@
 #include "FleetJournals.h"
 #include "FleetSync.h"
 #include "GitServer.h"
+#include "JournalLine.h"
 #include "MainWindowFixture.h"
 #include "ScriptedDialogs.h"
 #include "TestMain.h"
@@ -25,6 +26,13 @@
 #include <QTableWidget>
 
 namespace {
+
+// The journal's lines as its file holds them.
+QList<QByteArray> journalLines()
+{
+    QFile file(Visit->journal().path());
+    return file.open(QIODevice::ReadOnly) ? SplitLines(file.readAll()) : QList<QByteArray>();
+}
 
 void getSettings()
 {
@@ -100,7 +108,7 @@ private slots:
         Form1->Timer1->start();
         getSettings();
         // The arrival goes out at once, unasked.
-        const QString ownFile = JournalFileName(JournalChainId(Visit->journal().lines().first() + '\n'));
+        const QString ownFile = JournalFileName(JournalChainId(journalLines().first() + '\n'));
         QTRY_VERIFY_WITH_TIMEOUT(server.fileAtTip(ownFile).contains("\"kind\":\"arrival\""), 20000);
         nameVisit(QStringLiteral("P. de Vries"), QStringLiteral("Block A roof"));
         QTRY_VERIFY(FormVisit->LabelSince->text().startsWith(QLatin1String("1 setting changed outside ventdesk since ")));

@@ -328,13 +328,13 @@ private slots:
         }
         Journal journal(path);
         journal.open();
-        QCOMPARE(journal.lines().size(), 2);
+        QCOMPARE(journal.count(), 2);
         QVERIFY(journal.append("lost"));
         const ChainCheck check = CheckChain(readAll(path));
         QVERIFY2(check.holds(), qPrintable(check.why));
         QCOMPARE(check.entries, 3);
         QCOMPARE(check.lastHash, journal.lastHash());
-        QCOMPARE(entryOf(journal.lines().last()).value(QLatin1String("seq")).toInt(), 3);
+        QCOMPARE(entryOf(journal.lastLine()).value(QLatin1String("seq")).toInt(), 3);
     }
 
     // Two ventdesks on one journal, appending in turn: each takes in what the other wrote
@@ -355,14 +355,15 @@ private slots:
         const ChainCheck check = CheckChain(readAll(path));
         QVERIFY2(check.holds(), qPrintable(QStringLiteral("line %1: %2").arg(check.brokenLine).arg(check.why)));
         QCOMPARE(check.entries, 7);
-        QCOMPARE(first.lines().size(), 7);
+        QCOMPARE(first.count(), 7);
+        const QList<QByteArray> lines = SplitLines(readAll(path));
         QCOMPARE(first.lastHash(), check.lastHash);
-        QCOMPARE(entryOf(first.lines()[1]).value(QLatin1String("text")).toString(), QStringLiteral("second 0"));
-        QVERIFY(first.isOwnLine(0) && !first.isOwnLine(1) && first.isOwnLine(6));
-        QVERIFY(!second.isOwnLine(0) && second.isOwnLine(1));
+        QCOMPARE(entryOf(lines[1]).value(QLatin1String("text")).toString(), QStringLiteral("second 0"));
+        QCOMPARE(first.ownLines(), (QList<QByteArray>{lines[0], lines[2], lines[4], lines[6]}));
+        QCOMPARE(second.ownLines(), (QList<QByteArray>{lines[1], lines[3], lines[5]}));
         // each entry names its program's run: the seq of that program's first entry
-        QCOMPARE(entryOf(first.lines()[6]).value(QLatin1String("run")).toInt(), 1);
-        QCOMPARE(entryOf(first.lines()[5]).value(QLatin1String("run")).toInt(), 2);
+        QCOMPARE(entryOf(lines[6]).value(QLatin1String("run")).toInt(), 1);
+        QCOMPARE(entryOf(lines[5]).value(QLatin1String("run")).toInt(), 2);
         QCOMPARE(first.takeProblem(), QString());
         QCOMPARE(second.takeProblem(), QString());
     }
@@ -383,7 +384,7 @@ private slots:
         for (const QJsonObject& entry : left.visitEntries())
             texts << entry.value(QLatin1String("version")).toString() + entry.value(QLatin1String("text")).toString();
         QCOMPARE(texts, QStringList({QStringLiteral("left"), QStringLiteral("left's note"), QStringLiteral("left again")}));
-        QCOMPARE(left.journal().lines().size(), 5);
+        QCOMPARE(left.journal().count(), 5);
         QVERIFY(CheckChain(readAll(path)).holds());
     }
 
@@ -411,7 +412,7 @@ private slots:
                 ParamValues[1] = DeviceValues[1] + 10;
                 ControlBlockKnown = 1;
                 crashed.controlsWriteGoingOut();
-                writeSeq = crashed.journal().lines().size();
+                writeSeq = crashed.journal().count();
                 // gone without an echo, as a killed program goes
             }
             VisitJournal other(path);
@@ -474,6 +475,97 @@ private slots:
         QCOMPARE(sendCount(), 1);
         std::fill(ParamValues, ParamValues + ParamIdCount, 0);
         std::fill(DeviceValues, DeviceValues + ParamIdCount, 0);
+        ControlBlockKnown = 0;
+    }
+
+    // Two ventdesks at two units at once: what one of them wrote and the controller confirmed
+    // stays its unit's last known state, whatever the other journalled in between.
+    void interleavedRuns_keepEachUnitsLastKnownState()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("journal.jsonl"));
+        ControlBlockKnown = 1;
+        {
+            VisitJournal left(path);
+            VisitJournal right(path);
+            left.open(QStringLiteral("left"));
+            right.open(QStringLiteral("right"));
+            left.setUnit(QStringLiteral("AHU-3"));
+            left.controlBlockRead();
+            right.setUnit(QStringLiteral("AHU-7"));
+            right.controlBlockRead();
+            ParamValues[1] = DeviceValues[1] + 10;
+            left.controlsWriteGoingOut();
+            std::array<int32_t, 200> echo{};
+            std::copy(ParamValues, ParamValues + echo.size(), echo.begin());
+            left.writeEchoChecked(echo, true);
+            left.linkLost();
+        }
+        VisitJournal next(path);
+        next.open(QStringLiteral("next"));
+        next.setUnit(QStringLiteral("AHU-3"));
+        next.controlBlockRead(); // the controller holds what left wrote
+        QVERIFY(next.sinceLastVisit());
+        QCOMPARE(next.sinceLastVisit()->changes.size(), size_t(0));
+        std::fill(ParamValues, ParamValues + ParamIdCount, 0);
+        std::fill(DeviceValues, DeviceValues + ParamIdCount, 0);
+        ControlBlockKnown = 0;
+    }
+
+    // A journal larger than a start indexes at once: the start reads only what follows the
+    // tail, yet says a write that an ended run left unanswered before the tail; the earlier
+    // visits are read on the thread that checks the lines, and "Since the last visit" of an
+    // arrival made meanwhile is found once they are.
+    void largeJournal_readsItsHistoryInTheBackground()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("journal.jsonl"));
+        QByteArray bytes;
+        QByteArray prev = ChainStart;
+        int64_t seq = 0;
+        int64_t run = 0;
+        std::array<int32_t, 200> block{};
+        std::copy(ParamValues, ParamValues + block.size(), block.begin()); // as the controller holds them
+        const auto add = [&](const char* kind, const JsonMembers& members) {
+            ++seq;
+            const QByteArray line = SealLine(seq, CutTime.addSecs(seq), kind, JsonMembers().number("run", run).append(members), prev);
+            prev = line.right(HashHexLength + 2).first(HashHexLength);
+            bytes += line + '\n';
+        };
+        run = 1;
+        add("start", JsonMembers().text("version", QStringLiteral("3.04")));
+        add("arrival", JsonMembers().numbers("block", block).number("powerOnHours", 1000).text("unit", QStringLiteral("AHU-3")));
+        add("departure", JsonMembers().numbers("block", block).number("powerOnHours", 1000).text("unit", QStringLiteral("AHU-3")));
+        add("end", JsonMembers().text("unit", QStringLiteral("AHU-3")));
+        run = seq + 1;
+        add("start", JsonMembers().text("version", QStringLiteral("3.04")));
+        add("write", JsonMembers().text("frame", QStringLiteral("controls")).raw("changes", "[{\"id\":1,\"after\":10}]"));
+        const int64_t write = seq;
+        while (bytes.size() < 3 * (1 << 20) / 2)
+            add("note", JsonMembers().text("text", QString(400, QLatin1Char('n'))));
+        QVERIFY(writeAll(path, bytes));
+        {
+            Journal lastRun(path); // leaves its tail after the write
+            lastRun.open();
+        }
+
+        VisitJournal next(path);
+        next.open(QStringLiteral("test"));
+        const QJsonObject said = entryOf(SplitLines(readAll(path)).value(seq + 1)); // after its start
+        QCOMPARE(said.value(QLatin1String("kind")).toString(), QStringLiteral("send"));
+        QCOMPARE(said.value(QLatin1String("write")).toInteger(), write);
+        QVERIFY(!next.historyComplete());
+        ParamValues[2] = block[2] + 7; // changed at the controller since the departure
+        ControlBlockKnown = 1;
+        next.setUnit(QStringLiteral("AHU-3"));
+        next.controlBlockRead();
+        QVERIFY(!next.sinceLastVisit());
+        QTRY_VERIFY(next.sinceLastVisit());
+        QVERIFY(next.historyComplete());
+        QCOMPARE(next.sinceLastVisit()->changes.size(), size_t(1));
+        QCOMPARE(next.sinceLastVisit()->changes[0].id, 2);
+        QCOMPARE(next.unitNames(), QStringList{QStringLiteral("AHU-3")});
+        ParamValues[2] = block[2];
         ControlBlockKnown = 0;
     }
 
@@ -560,7 +652,7 @@ private slots:
         const ChainCheck check = CheckChain(readAll(path));
         QVERIFY2(check.holds(), qPrintable(check.why));
         QCOMPARE(check.entries, 5);
-        const QJsonObject torn = entryOf(journal.lines().last());
+        const QJsonObject torn = entryOf(journal.lastLine());
         QCOMPARE(torn.value(QLatin1String("kind")).toString(), QStringLiteral("torn"));
         QCOMPARE(torn.value(QLatin1String("bytes")).toInt(), cut.size());
         QCOMPARE(torn.value(QLatin1String("prev")).toString().toLatin1(), FixtureLastHash);
@@ -600,7 +692,7 @@ private slots:
         QVERIFY(problem.contains(aside[0]));
         QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("journal.torn"))));
 
-        QVERIFY(journal.lines().isEmpty());
+        QCOMPARE(journal.count(), 0);
         QVERIFY(journal.append("start"));
         const ChainCheck check = CheckChain(readAll(path));
         QVERIFY(check.holds());
@@ -665,7 +757,7 @@ private slots:
             return;
         }
         QVERIFY(aside.isEmpty());
-        QCOMPARE(visit.journal().lines().size(), 6);
+        QCOMPARE(visit.journal().count(), 6);
         QTRY_COMPARE(problems.size(), 1);
         QCOMPARE(problems[0][0].toString(),
                  QStringLiteral("The journal does not verify (%1): nothing more is written to it. At the next start it "

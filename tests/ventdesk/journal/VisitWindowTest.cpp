@@ -37,7 +37,14 @@
 
 namespace {
 
-QJsonObject lastEntry() { return JournalEntry(Visit->journal().lines().last()); }
+// The journal's lines as its file holds them.
+QList<QByteArray> journalLines()
+{
+    QFile file(Visit->journal().path());
+    return file.open(QIODevice::ReadOnly) ? SplitLines(file.readAll()) : QList<QByteArray>();
+}
+
+QJsonObject lastEntry() { return JournalEntry(journalLines().last()); }
 QString kindOf(const QJsonObject& entry) { return entry.value(QLatin1String("kind")).toString(); }
 
 void typeInto(QLineEdit* edit, const QString& text)
@@ -107,7 +114,7 @@ void nameUnit(const QString& name)
 QList<QJsonObject> entriesOfKind(const char* kind)
 {
     QList<QJsonObject> found;
-    for (const QByteArray& line : Visit->journal().lines())
+    for (const QByteArray& line : journalLines())
         if (kindOf(JournalEntry(line)) == QLatin1String(kind))
             found << JournalEntry(line);
     return found;
@@ -128,7 +135,7 @@ void sendUnanswered(int32_t sent)
 QStringList kindsFrom(qsizetype first)
 {
     QStringList kinds;
-    const QList<QByteArray>& lines = Visit->journal().lines();
+    const QList<QByteArray>& lines = journalLines();
     for (qsizetype i = first; i < lines.size(); ++i)
         kinds << kindOf(JournalEntry(lines[i]));
     return kinds;
@@ -172,10 +179,10 @@ private slots:
         emit FormVisit->EditUnit->returnPressed(); // the same name again writes nothing
         QCOMPARE(kindOf(lastEntry()), QStringLiteral("unit"));
         // A name half typed and left is not journalled, and the window says so.
-        const qsizetype lines = Visit->journal().lines().size();
+        const qsizetype lines = journalLines().size();
         typeInto(FormVisit->EditUnit, QStringLiteral("AHU"));
         FormVisit->EditNote->setFocus();
-        QCOMPARE(Visit->journal().lines().size(), lines);
+        QCOMPARE(journalLines().size(), lines);
         QCOMPARE(Visit->unit(), QStringLiteral("Block A roof"));
         QVERIFY(FormVisit->LabelUnitQuestion->isVisible());
         QCOMPARE(FormVisit->LabelUnitQuestion->text(), QStringLiteral("Not journalled yet: Enter confirms the name."));
@@ -218,7 +225,7 @@ private slots:
         sendSupplyAir1(5010, 5011);
         QCOMPARE(ControlBlockKnown, 0);
         receiveProcessReply(); // polling goes on: "Get" can run
-        const qsizetype before = Visit->journal().lines().size();
+        const qsizetype before = journalLines().size();
 
         ScriptedDialogs script;
         script.choices = {choice};
@@ -238,7 +245,7 @@ private slots:
         written.removeAll(QStringLiteral("arrival")); // the visit's arrival stands: a read is no new one
         QCOMPARE(kindsFrom(before), written);
         if (choice == 0) {
-            const QList<QByteArray>& lines = Visit->journal().lines();
+            const QList<QByteArray>& lines = journalLines();
             const QJsonObject departure = JournalEntry(lines[lines.size() - 2]);
             QCOMPARE(departure.value(QLatin1String("block")).toArray().at(1).toInt(), 5011);
             QVERIFY(!lastEntry().contains(QLatin1String("reason")));
@@ -274,7 +281,7 @@ private slots:
             receiveProcessReply(); // asked again, then polling again
         }
         QVERIFY(Form1->BitBtnHaal->isEnabled());
-        const qsizetype before = Visit->journal().lines().size();
+        const qsizetype before = journalLines().size();
         Form1->BitBtnHaal->click();
         receiveReply(ControlsReply);
         QCOMPARE(kindsFrom(before), QStringList{});
@@ -293,7 +300,7 @@ private slots:
         FormVisit->ButtonEndVisit->click();
         QCOMPARE(kindOf(lastEntry()), QStringLiteral("end"));
         QCOMPARE(lastEntry().value(QLatin1String("reason")).toString(), QStringLiteral("no settings were read"));
-        for (const QByteArray& line : Visit->journal().lines())
+        for (const QByteArray& line : journalLines())
             QVERIFY(!line.contains("\"kind\":\"departure\""));
     }
 
@@ -400,11 +407,11 @@ private slots:
         Form1->UpDown1->setPosition(2);
         QCOMPARE(kindOf(lastEntry()), QStringLiteral("device"));
         QCOMPARE(lastEntry().value(QLatin1String("port")).toInt(), 2);
-        const qsizetype lines = Visit->journal().lines().size();
+        const qsizetype lines = journalLines().size();
         windowsLine().namesAnother = true; // the retry opens the port again and again, nothing answering
         Form1->PortControl->reopenIfLost();
         Form1->PortControl->reopenIfLost();
-        QCOMPARE(Visit->journal().lines().size(), lines);
+        QCOMPARE(journalLines().size(), lines);
         if (readThere) {
             receiveProcessReply();
             Form1->BitBtnHaal->click();
@@ -509,7 +516,7 @@ private slots:
         arriveThroughLink();
         QLineEdit* software = fieldNamed("Version number software");
         QCOMPARE(textColour(software), QColor(Qt::black));
-        const qsizetype lines = Visit->journal().lines().size();
+        const qsizetype lines = journalLines().size();
         bool searched = false;
         Form1->findPorts = [&] {
             searched = true;
@@ -586,7 +593,7 @@ private slots:
         typeInto(FormVisit->EditNote, QStringLiteral("a note"));
         QTest::keyClick(FormVisit->EditNote, Qt::Key_Return);
         QCOMPARE(script.errors.size(), 1);
-        QCOMPARE(kindOf(JournalEntry(Visit->journal().lines().at(0))), QStringLiteral("torn"));
+        QCOMPARE(kindOf(JournalEntry(journalLines().at(0))), QStringLiteral("torn"));
     }
 
     // A file against the controller: the rows that differ, all rows, a filter, the sheet,
@@ -706,12 +713,12 @@ private slots:
     void writesAheadAndTheirOutcomes_areJournalledAsTheyHappen()
     {
         arriveThroughLink();
-        const qsizetype first = Visit->journal().lines().size();
+        const qsizetype first = journalLines().size();
         ParamValues[ParamId::RealTime] = DeviceValues[ParamId::RealTime] + 60;
         ChangedFlags[ParamId::RealTime] = 1;
         sendUnanswered(5010); // the control block's echo never comes; the settings frame follows
         QCOMPARE(kindsFrom(first), (QStringList{QStringLiteral("write"), QStringLiteral("send"), QStringLiteral("write")}));
-        const QList<QByteArray>& lines = Visit->journal().lines();
+        const QList<QByteArray>& lines = journalLines();
         const QJsonObject unanswered = JournalEntry(lines[lines.size() - 2]);
         QCOMPARE(unanswered.value(QLatin1String("echo")), QJsonValue(QJsonValue::Null));
         QCOMPARE(unanswered.value(QLatin1String("changes")).toArray().at(0).toObject().value(QLatin1String("id")).toInt(),
@@ -751,7 +758,7 @@ private slots:
         QCOMPARE(write.value(QLatin1String("frame")).toString(), QStringLiteral("controls"));
         QCOMPARE(write.value(QLatin1String("changes")).toArray().at(0).toObject().value(QLatin1String("after")).toInt(), 5020);
         QCOMPARE(writtenAtEntry, QList<qsizetype>{0}); // journalled before the first byte went out
-        QVERIFY(fileAtEntry.endsWith(Visit->journal().lines().last() + '\n')); // in the file, not only in memory
+        QVERIFY(fileAtEntry.endsWith(journalLines().last() + '\n')); // in the file, not only in memory
         QCOMPARE(sent.size(), FrameLength);
 
         FrameValues echo = storedValues(WriteEcho); // the controller echoes other values than sent
@@ -766,7 +773,7 @@ private slots:
         QCOMPARE(send.value(QLatin1String("confirmed")), QJsonValue(false));
         QCOMPARE(send.value(QLatin1String("echo")).toArray().size(), ValuesPerBlock);
         QCOMPARE(send.value(QLatin1String("echo")).toArray().at(1).toInt(), 5000);
-        QVERIFY(CheckChain(Visit->journal().lines().join('\n') + '\n').holds());
+        QVERIFY(CheckChain(journalLines().join('\n') + '\n').holds());
     }
 
     // Whatever was connected to the news first, an arrival and a confirmed write are on

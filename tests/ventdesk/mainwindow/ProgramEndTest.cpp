@@ -23,6 +23,13 @@
 
 namespace {
 
+// The journal's lines as its file holds them.
+QList<QByteArray> journalLines()
+{
+    QFile file(Visit->journal().path());
+    return file.open(QIODevice::ReadOnly) ? SplitLines(file.readAll()) : QList<QByteArray>();
+}
+
 QPushButton* logButton(const char* name) { return Form3->findChild<QPushButton*>(QLatin1String(name)); }
 
 QStringList kindsOf(const QList<QByteArray>& lines)
@@ -76,13 +83,13 @@ private slots:
         recordTwoSamples();
         QFile::remove(DeskSettingsPath());
         FinishProgram();
-        QCOMPARE(kindsOf(Visit->journal().lines()).mid(1), (QStringList{"arrival", "departure", "end"}));
+        QCOMPARE(kindsOf(journalLines()).mid(1), (QStringList{"arrival", "departure", "end"}));
         Form3->OfferRecoveredLog(Form1); // a question still open at the end, answered Cancel
         QVERIFY(QFile::exists(LogRecoveryPath()));
         QVERIFY(QFile::exists(DeskSettingsPath()));
-        const qsizetype lines = Visit->journal().lines().size();
+        const qsizetype lines = journalLines().size();
         FinishProgram(); // the quit that follows: nothing twice
-        QCOMPARE(Visit->journal().lines().size(), lines);
+        QCOMPARE(journalLines().size(), lines);
 
         DestroyForms();
         startWindows();

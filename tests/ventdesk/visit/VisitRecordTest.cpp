@@ -4,7 +4,9 @@
 #include "JournalEntries.h"
 #include "VisitRecord.h"
 
+#include <QFile>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QTest>
 #include <tuple>
 
@@ -89,10 +91,10 @@ private slots:
         QCOMPARE(VisitToReport(visits, 9), -1); // a third, before its first visit: both are open elsewhere
     }
 
-    // The visits kept as lines are appended are those of all the lines parsed at once, after
-    // each line: an older journal without runs, then two ventdesks interleaved, a clock set
-    // back, two visits starting at the same time, and another journal in its place.
-    void journalVisits_asLinesArrive_areThoseOfAllTheLines()
+    // A unit's visits read through the journal's index are those of all the lines parsed at
+    // once: an older journal without runs, then two ventdesks interleaved, a clock set back,
+    // two visits starting at the same time.
+    void journalHistory_readsTheVisitsThatAllTheLinesHold()
     {
         Entries entries;
         const auto inRun = [&entries](int run) { entries.list.last().insert(QStringLiteral("run"), run); };
@@ -115,26 +117,71 @@ private slots:
         entries.start(), inRun(21), at(30);
         entries.arrival(factoryBlock(), QStringLiteral("AHU-4")), inRun(21), at(30); // starts with run 20's visit
         entries.note(QStringLiteral("later")), inRun(20), at(31);
-        QList<QByteArray> lines;
-        for (const QJsonObject& entry : entries.list)
-            lines << QJsonDocument(entry).toJson(QJsonDocument::Compact);
+        // Sealed into a journal file as ventdesk writes its lines ("run" first of the members).
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("journal.jsonl"));
+        QByteArray bytes;
+        QByteArray prev = ChainStart;
+        for (const QJsonObject& entry : entries.list) {
+            JsonMembers members;
+            if (entry.contains(QLatin1String("run")))
+                members.number("run", entry.value(QLatin1String("run")).toInteger());
+            for (auto member = entry.begin(); member != entry.end(); ++member)
+                if (!QStringList{"seq", "time", "kind", "run"}.contains(member.key()))
+                    members.raw(member.key().toLatin1().constData(),
+                                QJsonDocument(QJsonArray{member.value()}).toJson(QJsonDocument::Compact).chopped(1).sliced(1));
+            const QByteArray line = SealLine(entry.value(QLatin1String("seq")).toInteger(), EntryTime(entry),
+                                             entry.value(QLatin1String("kind")).toString().toLatin1().constData(), members, prev);
+            prev = line.right(HashHexLength + 2).first(HashHexLength);
+            bytes += line + '\n';
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
 
         using Row = std::tuple<QDateTime, qint64, QString, qsizetype, VisitEnd>;
-        const auto rows = [](const QList<VisitRecord>& visits) {
+        const auto rows = [](const QList<VisitRecord>& visits, const QString& unit) {
             QList<Row> found;
             for (const VisitRecord& visit : visits)
-                found << Row{visit.start, visit.run, visit.unit, visit.entries.size(), visit.end};
+                if (unit.isNull() || visit.unit == unit)
+                    found << Row{visit.start, visit.run, visit.unit, visit.entries.size(), visit.end};
             return found;
         };
-        JournalVisits kept;
-        for (qsizetype count = 0; count <= lines.size(); ++count) {
-            const QList<QByteArray> prefix = lines.first(count);
-            QVERIFY2(rows(kept.of(prefix)) == rows(VisitsOfEntries(EntriesOfLines(prefix))), qPrintable(QString::number(count)));
+        Journal journal(path);
+        journal.open();
+        QVERIFY(journal.historyComplete());
+        QCOMPARE(journal.index().unitNames(), (QStringList{"AHU-4", "AHU-9", "AHU-3", "AHU-7", "AHU-1"}));
+        JournalHistory history(journal);
+        const QList<VisitRecord> all = VisitsOfEntries(EntriesOfLines(SplitLines(bytes)));
+        for (const QString& unit : journal.index().unitNames())
+            QVERIFY2(rows(history.visitsFor(unit), unit) == rows(all, unit), qPrintable(unit));
+        // A program that has no visit yet reports the one ended last, as among all the visits.
+        QVERIFY(journal.append("start"));
+        const QList<VisitRecord> withStart = VisitsOfEntries(EntriesOfLines(SplitLines(bytes + journal.lastLine() + '\n')));
+        const QList<VisitRecord>& listed = history.visitsFor(QString());
+        const qsizetype chosen = VisitToReport(listed, journal.run());
+        QVERIFY(chosen >= 0);
+        QCOMPARE(rows({listed[chosen]}, {}), rows({withStart[VisitToReport(withStart, journal.run())]}, {}));
+
+        // The index made in two parts, the earlier put in front as the check in the background
+        // does, is the index made at once, wherever the parts meet.
+        for (qsizetype at = 0; at < bytes.size(); at = bytes.indexOf('\n', at) + 1) {
+            JournalIndex whole, earlier, later;
+            whole.add(bytes, 0);
+            earlier.add(QByteArrayView(bytes).first(at), 0);
+            later.add(QByteArrayView(bytes).sliced(at), at);
+            later.prepend(std::move(earlier));
+            QCOMPARE(later.unitNames(), whole.unitNames());
+            QCOMPARE(later.runOfLastEnd(), whole.runOfLastEnd());
+            for (const QString& unit : whole.unitNames()) {
+                QCOMPARE(later.runsNaming(unit), whole.runsNaming(unit));
+                for (const qint64 key : whole.runsNaming(unit)) {
+                    QCOMPARE(later.run(key)->from, whole.run(key)->from);
+                    QCOMPARE(later.run(key)->to, whole.run(key)->to);
+                    QCOMPARE(later.run(key)->cutOff, whole.run(key)->cutOff);
+                }
+            }
         }
-        QList<QByteArray> other = lines;
-        other.last() = lines.first(); // as many lines, another journal
-        QVERIFY(rows(kept.of(other)) == rows(VisitsOfEntries(EntriesOfLines(other))));
-        QVERIFY(rows(kept.of(lines.first(3))) == rows(VisitsOfEntries(EntriesOfLines(lines.first(3)))));
     }
 
     // What the controller holds as far as the journal knows: a confirmed write, the values

@@ -1,0 +1,164 @@
+#include "JournalIndex.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+
+namespace {
+
+// The digits at `at` as a number, `at` moved past them; nothing without one.
+std::optional<qint64> numberAt(QByteArrayView line, qsizetype& at)
+{
+    const qsizetype start = at;
+    while (at < line.size() && at - start < 18 && line[at] >= '0' && line[at] <= '9')
+        ++at;
+    if (at == start)
+        return std::nullopt;
+    return line.sliced(start, at - start).toLongLong();
+}
+
+bool skip(QByteArrayView line, qsizetype& at, QByteArrayView text)
+{
+    if (!line.sliced(std::min(at, line.size())).startsWith(text))
+        return false;
+    at += text.size();
+    return true;
+}
+
+bool endsAVisit(QByteArrayView kind) { return kind == "departure" || kind == "end"; }
+
+} // namespace
+
+std::optional<LineHead> ReadLineHead(QByteArrayView line)
+{
+    LineHead head;
+    qsizetype at = 0;
+    if (!skip(line, at, "{\"seq\":"))
+        return std::nullopt;
+    const std::optional<qint64> seq = numberAt(line, at);
+    if (!seq || !skip(line, at, ",\"time\":\""))
+        return std::nullopt;
+    head.seq = *seq;
+    const qsizetype timeEnd = line.indexOf('"', at);
+    if (timeEnd < 0)
+        return std::nullopt;
+    at = timeEnd + 1;
+    if (!skip(line, at, ",\"kind\":\""))
+        return std::nullopt;
+    const qsizetype kindEnd = line.indexOf('"', at);
+    if (kindEnd < 0)
+        return std::nullopt;
+    head.kind = line.sliced(at, kindEnd - at);
+    at = kindEnd + 1;
+    if (skip(line, at, ",\"run\":"))
+        head.run = numberAt(line, at);
+    return head;
+}
+
+qint64 JournalIndex::keyOf(const LineHead& head)
+{
+    if (head.run)
+        return *head.run;
+    if (head.kind == "start") {
+        if (const auto before = m_runs.find(m_stretch); before != m_runs.end())
+            before->second.cutOff = true;
+        else if (m_stretch == 0)
+            m_cutsStretchBefore = true;
+        m_stretch = -head.seq;
+    }
+    return m_stretch;
+}
+
+void JournalIndex::take(QByteArrayView line, qint64 offset)
+{
+    const std::optional<LineHead> head = ReadLineHead(line);
+    if (!head)
+        return;
+    const qint64 key = keyOf(*head);
+    const qint64 end = offset + line.size() + 1;
+    const auto [run, added] = m_runs.try_emplace(key, JournalRun{offset, end, false});
+    run->second.to = end;
+    if (endsAVisit(head->kind))
+        m_lastEnd = {head->seq, key};
+    // Most lines name no unit: only those are parsed whole.
+    if (!line.contains("\"unit\":"))
+        return;
+    const QString unit = QJsonDocument::fromJson(line.toByteArray()).object().value(QLatin1String("unit")).toString();
+    if (unit.isEmpty())
+        return;
+    QList<qint64>& runs = m_unitRuns[unit];
+    if (!runs.contains(key))
+        runs << key;
+    m_lastNamed[unit] = head->seq;
+}
+
+void JournalIndex::add(QByteArrayView lines, qint64 offset)
+{
+    for (qsizetype start = 0; start < lines.size();) {
+        qsizetype end = lines.indexOf('\n', start);
+        if (end < 0)
+            end = lines.size();
+        take(lines.sliced(start, end - start), offset + start);
+        start = end + 1;
+    }
+}
+
+void JournalIndex::prepend(JournalIndex earlier)
+{
+    // Lines here without "run" before any start of their own go on the stretch the earlier
+    // lines ended in.
+    const auto remap = [&earlier](qint64 key) { return key == 0 ? earlier.m_stretch : key; };
+    if (m_cutsStretchBefore)
+        if (const auto last = earlier.m_runs.find(earlier.m_stretch); last != earlier.m_runs.end())
+            last->second.cutOff = true;
+    for (const auto& [key, run] : m_runs) {
+        const auto [merged, added] = earlier.m_runs.try_emplace(remap(key), run);
+        if (!added) {
+            merged->second.to = run.to;
+            merged->second.cutOff = run.cutOff;
+        }
+    }
+    for (auto unit = m_unitRuns.cbegin(); unit != m_unitRuns.cend(); ++unit) {
+        QList<qint64>& runs = earlier.m_unitRuns[unit.key()];
+        for (const qint64 key : unit.value())
+            if (!runs.contains(remap(key)))
+                runs << remap(key);
+    }
+    for (auto named = m_lastNamed.cbegin(); named != m_lastNamed.cend(); ++named)
+        earlier.m_lastNamed[named.key()] = named.value();
+    if (m_lastEnd)
+        earlier.m_lastEnd = std::pair(m_lastEnd->first, remap(m_lastEnd->second));
+    if (m_stretch != 0)
+        earlier.m_stretch = m_stretch;
+    *this = std::move(earlier);
+}
+
+QList<qint64> JournalIndex::runsNaming(const QString& unit) const
+{
+    QList<qint64> runs = m_unitRuns.value(unit);
+    std::sort(runs.begin(), runs.end(), [this](qint64 a, qint64 b) { return m_runs.at(a).from < m_runs.at(b).from; });
+    return runs;
+}
+
+std::optional<JournalRun> JournalIndex::run(qint64 key) const
+{
+    const auto found = m_runs.find(key);
+    return found == m_runs.end() ? std::nullopt : std::optional(found->second);
+}
+
+std::optional<qint64> JournalIndex::runOfLastEnd() const
+{
+    return m_lastEnd ? std::optional(m_lastEnd->second) : std::nullopt;
+}
+
+QStringList JournalIndex::unitNames() const
+{
+    QList<std::pair<qint64, QString>> named;
+    for (auto unit = m_lastNamed.cbegin(); unit != m_lastNamed.cend(); ++unit)
+        named.append({unit.value(), unit.key()});
+    std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QStringList names;
+    for (const auto& [seq, unit] : named)
+        names << unit;
+    return names;
+}
