@@ -16,6 +16,7 @@
 //    pushes leave it), and this laptop's own day sent (its journal of as many lines as each).
 // Usage: bench_fleet [lines] [sync]   (default 1,000,000; the fleet has as many; `sync`: the
 // server's figures alone)
+#include "DiskSync.h"
 #include "FleetIndex.h"
 #include "FleetJournals.h"
 #include "FleetSync.h"
@@ -133,9 +134,15 @@ void startupAndEntry(const QString& folder, int lines)
     // The fleet folder holds this laptop's journal as the last sync left it.
     const QString fleet = folder + QStringLiteral("/startup-fleet-%1").arg(lines);
     QDir().mkpath(fleet + QStringLiteral("/journals"));
+    const QString copy = fleet + QLatin1Char('/') + JournalFileName(JournalChainId(bytes));
     if (lines > 0)
-        writeFile(fleet + QLatin1Char('/') + JournalFileName(JournalChainId(bytes)), bytes);
+        writeFile(copy, bytes);
     bytes.clear();
+    // On the disk before the start is timed, as files written on earlier days are: the
+    // tail's sync at start would otherwise wait for these bytes too.
+    for (const QString& written : {path, copy})
+        if (QFile file(written); file.open(QIODevice::ReadOnly))
+            SyncToDisk(file.handle());
     {
         FleetIndex index(FleetIndexPath(fleet));
         index.open();

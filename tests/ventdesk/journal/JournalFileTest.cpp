@@ -117,7 +117,26 @@ class JournalFileTest : public QObject {
                  check.readAllStandardError().constData());
     }
 
+    // A write of control 1, 10 above the device's copy, echoed `echoOff` from what was written.
+    static void writeAndEcho(VisitJournal& visit, int echoOff)
+    {
+        ParamValues[1] = DeviceValues[1] + 10;
+        visit.controlsWriteGoingOut();
+        std::array<int32_t, 200> echo{};
+        std::copy(ParamValues, ParamValues + echo.size(), echo.begin());
+        echo[1] += echoOff;
+        visit.writeEchoChecked(echo, echoOff == 0);
+    }
+
 private slots:
+    // The value store as a test found it.
+    void cleanup()
+    {
+        std::fill(ParamValues, ParamValues + ParamIdCount, 0);
+        std::fill(DeviceValues, DeviceValues + ParamIdCount, 0);
+        ControlBlockKnown = 0;
+    }
+
     // A unit's last state, from the entries as ventdesk writes them: what each kind of
     // entry makes of it, and what another unit's stretch leaves alone.
     void lastKnownState_followsWritesAndTheirOutcomes_data()
@@ -460,13 +479,8 @@ private slots:
         {
             VisitJournal ended(path);
             ended.open(QStringLiteral("3.04"));
-            ParamValues[1] = DeviceValues[1] + 10;
             ControlBlockKnown = 1;
-            ended.controlsWriteGoingOut();
-            std::array<int32_t, 200> echo{};
-            std::copy(ParamValues, ParamValues + echo.size(), echo.begin());
-            echo[1] += confirmed ? 0 : 1;
-            ended.writeEchoChecked(echo, confirmed);
+            writeAndEcho(ended, confirmed ? 0 : 1);
             // gone without a departure, as a killed program goes
         }
         QCOMPARE(sendCount(), 1);
@@ -494,11 +508,7 @@ private slots:
             left.controlBlockRead();
             right.setUnit(QStringLiteral("AHU-7"));
             right.controlBlockRead();
-            ParamValues[1] = DeviceValues[1] + 10;
-            left.controlsWriteGoingOut();
-            std::array<int32_t, 200> echo{};
-            std::copy(ParamValues, ParamValues + echo.size(), echo.begin());
-            left.writeEchoChecked(echo, true);
+            writeAndEcho(left, 0);
             left.linkLost();
         }
         VisitJournal next(path);
@@ -507,9 +517,6 @@ private slots:
         next.controlBlockRead(); // the controller holds what left wrote
         QVERIFY(next.sinceLastVisit());
         QCOMPARE(next.sinceLastVisit()->changes.size(), size_t(0));
-        std::fill(ParamValues, ParamValues + ParamIdCount, 0);
-        std::fill(DeviceValues, DeviceValues + ParamIdCount, 0);
-        ControlBlockKnown = 0;
     }
 
     // A journal larger than a start indexes at once: the start reads only what follows the
@@ -565,8 +572,6 @@ private slots:
         QCOMPARE(next.sinceLastVisit()->changes.size(), size_t(1));
         QCOMPARE(next.sinceLastVisit()->changes[0].id, 2);
         QCOMPARE(next.unitNames(), QStringList{QStringLiteral("AHU-3")});
-        ParamValues[2] = block[2];
-        ControlBlockKnown = 0;
     }
 
     // Two processes appending at once, each its own ventdesk: the lock across processes
