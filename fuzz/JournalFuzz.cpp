@@ -65,18 +65,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VisitJournal visit(path);
     visit.open(QStringLiteral("fuzz"));
     sealEntries(bytes, visit.journal());
-    visit.journal().waitSynced();
-    QFile file(path);
-    const QByteArray written = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    if (!CheckChain(written).holds())
-        std::abort();
-    const QList<QByteArray> lines = SplitLines(written);
 
     ControlBlockKnown = 1;
     visit.controlBlockRead();
     for (const QString& name : visit.unitNames().mid(0, 3))
         visit.setUnit(name);
     visit.visitEntries();
+    QFile file(path);
+    const QByteArray written = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!CheckChain(written).holds())
+        std::abort();
+    const QList<QByteArray> lines = SplitLines(written);
     const QList<VisitRecord> visits = VisitsOfEntries(EntriesOfLines(lines));
     // A unit's visits read through the index are those of all the lines parsed at once.
     JournalHistory history(visit.journal());

@@ -78,6 +78,7 @@ void JournalIndex::take(QByteArrayView line, qint64 offset)
     const qint64 end = offset + line.size() + 1;
     const auto [run, added] = m_runs.try_emplace(key, JournalRun{offset, end, false});
     run->second.to = end;
+    m_stretches += added && isStretchWithoutRun(key);
     if (endsAVisit(head->kind))
         m_lastEnd = {head->seq, key};
     // Most lines name no unit: only those are parsed whole.
@@ -130,6 +131,9 @@ void JournalIndex::prepend(JournalIndex earlier)
         earlier.m_lastEnd = std::pair(m_lastEnd->first, remap(m_lastEnd->second));
     if (m_stretch != 0)
         earlier.m_stretch = m_stretch;
+    earlier.m_stretches = 0;
+    for (auto run = earlier.m_runs.begin(); run != earlier.m_runs.end() && isStretchWithoutRun(run->first); ++run)
+        ++earlier.m_stretches;
     *this = std::move(earlier);
 }
 
@@ -149,6 +153,12 @@ std::optional<JournalRun> JournalIndex::run(qint64 key) const
 std::optional<qint64> JournalIndex::runOfLastEnd() const
 {
     return m_lastEnd ? std::optional(m_lastEnd->second) : std::nullopt;
+}
+
+bool JournalIndex::severalRuns() const
+{
+    // The stretches of lines without "run" count as one run.
+    return m_runs.size() - m_stretches + (m_stretches > 0 ? 1 : 0) > 1;
 }
 
 QStringList JournalIndex::unitNames() const

@@ -52,12 +52,15 @@ public:
     std::optional<qint64> runOfLastEnd() const;
     // Every unit the lines name, the one named latest first.
     QStringList unitNames() const;
+    // Whether the lines are of more than one run, lines without "run" counting as one.
+    bool severalRuns() const;
 
 private:
     void take(QByteArrayView line, qint64 offset);
     qint64 keyOf(const LineHead& head);
 
     std::map<qint64, JournalRun> m_runs;
+    size_t m_stretches = 0;                   // keys of m_runs of lines without "run"
     QHash<QString, QList<qint64>> m_unitRuns; // each run once, in the order first named
     QHash<QString, qint64> m_lastNamed;       // unit → seq of the latest line naming it
     qint64 m_stretch = 0;                     // the key of lines without "run" now

@@ -225,7 +225,8 @@ const QList<VisitRecord>& JournalHistory::visitsFor(const QString& unit)
     m_visits.clear();
     for (const qint64 key : runs)
         m_visits << visitsOfRun(key);
-    sortByStart(m_visits);
+    if (m_journal.index().severalRuns())
+        sortByStart(m_visits);
     return m_visits;
 }
 

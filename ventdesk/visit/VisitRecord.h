@@ -54,7 +54,7 @@ QList<VisitRecord> VisitsOfEntries(const QList<QJsonObject>& entries);
 class JournalHistory {
 public:
     explicit JournalHistory(const Journal& journal) : m_journal(journal) {}
-    // By their start, as VisitsOfEntries orders those of several runs: every visit of the runs that name `unit`,
+    // In the order VisitsOfEntries gives them: every visit of the runs that name `unit`,
     // of this program's run, and, while this program has none, of the run that ended a visit
     // last; so VisitToReport(visitsFor(unit), run) chooses as it would among all visits.
     const QList<VisitRecord>& visitsFor(const QString& unit);
