@@ -25,6 +25,18 @@ bool skip(QByteArrayView line, qsizetype& at, QByteArrayView text)
     return true;
 }
 
+// The closing quote of the JSON string whose text begins at `at`; -1 when there is none.
+qsizetype stringEnd(QByteArrayView line, qsizetype at)
+{
+    for (; at < line.size(); ++at) {
+        if (line[at] == '\\')
+            ++at; // the escaped character
+        else if (line[at] == '"')
+            return at;
+    }
+    return -1;
+}
+
 bool endsAVisit(QByteArrayView kind) { return kind == "departure" || kind == "end"; }
 
 } // namespace
@@ -39,16 +51,16 @@ std::optional<LineHead> ReadLineHead(QByteArrayView line)
     if (!seq || !skip(line, at, ",\"time\":\""))
         return std::nullopt;
     head.seq = *seq;
-    const qsizetype timeEnd = line.indexOf('"', at);
+    const qsizetype timeEnd = stringEnd(line, at);
     if (timeEnd < 0)
         return std::nullopt;
     at = timeEnd + 1;
     if (!skip(line, at, ",\"kind\":\""))
         return std::nullopt;
-    const qsizetype kindEnd = line.indexOf('"', at);
+    const qsizetype kindEnd = stringEnd(line, at);
     if (kindEnd < 0)
         return std::nullopt;
-    head.kind = line.sliced(at, kindEnd - at);
+    head.kind = line.sliced(at, kindEnd - at); // as written, escapes and all
     at = kindEnd + 1;
     if (skip(line, at, ",\"run\":"))
         head.run = numberAt(line, at);
