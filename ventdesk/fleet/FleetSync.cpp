@@ -83,15 +83,24 @@ bool extendCopy(const QString& path, qint64 kept, const QByteArray& lines)
 }
 
 // This laptop's chain as far as it verifies: only whole lines, as ventdesk may be appending.
+// The lines of the copy the server was last found to hold were checked then: when the chain
+// still begins with them, byte for byte, only the lines after them are checked again.
 struct OwnJournal {
     QString id;
     QByteArray bytes;
 };
-QList<OwnJournal> readOwnJournals(const QStringList& paths)
+QList<OwnJournal> readOwnJournals(const QStringList& paths, const QString& fleet)
 {
     QList<OwnJournal> own;
     for (const QString& path : paths) {
         QByteArray bytes = WholeLines(readFile(path));
+        if (const QString id = JournalChainId(bytes); !id.isEmpty()) {
+            const QByteArray sent = WholeLines(readFile(copyPath(fleet, id)));
+            if (!sent.isEmpty() && CheckArrivedJournal(id, bytes, sent).usable) {
+                own.append({id, bytes});
+                continue;
+            }
+        }
         const ChainCheck check = CheckChain(bytes);
         if (!check.holds()) {
             qsizetype end = 0;
@@ -153,7 +162,7 @@ public:
     {
         m_remote = {CheckFleetUrl(m_request.url), m_request.user, m_request.token, m_request.caFile};
         m_seen = readSeen(m_request.fleetFolder);
-        m_own = readOwnJournals(m_request.ownJournals);
+        m_own = readOwnJournals(m_request.ownJournals, m_request.fleetFolder);
         if (!m_remote.url.usable())
             return finish(m_remote.url.problem);
         if (!QDir().mkpath(m_request.fleetFolder + QLatin1Char('/') + JournalsFolder))

@@ -242,6 +242,26 @@ private slots:
         QCOMPARE(server->fileAtTip(JournalFileName(laptop.chain.id())), laptop.chain.bytes());
     }
 
+    // Only the lines after those the server has are checked again: a broken one still stops what goes out.
+    void ownJournalBrokenAfterWhatWasSent_goesOutAsFarAsItVerifies()
+    {
+        Laptop laptop(QStringLiteral("J. Smit"), 0);
+        laptop.chain.visit(QStringLiteral("Pool"));
+        QVERIFY(laptop.sync(*server).problem.isEmpty());
+        laptop.chain.note(QStringLiteral("checked")).note(QStringLiteral("planted"));
+        QList<QByteArray> lines = laptop.chain.bytes().split('\n');
+        lines.removeLast();
+        lines[3].replace("planted", "plantet");
+        QFile journal(laptop.journal());
+        QVERIFY(journal.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        journal.write(lines.join('\n') + '\n');
+        journal.close();
+        const FleetSyncReport report = RunFleetSync(laptop.request(*server));
+        QVERIFY2(report.problem.isEmpty(), qPrintable(described(report)));
+        QCOMPARE(report.sent, 1);
+        QCOMPARE(server->fileAtTip(JournalFileName(laptop.chain.id())), lines.first(3).join('\n') + '\n');
+    }
+
     void refused_data()
     {
         QTest::addColumn<QString>("url");       // empty: the server's
