@@ -1,8 +1,8 @@
 // The fleet at the scale of a company of 50 engineers over 10 years: about 100 journals
 // and a million lines, sealed by the hash rule. Prints
 //  - start-up against the size of the laptop's own journal (0, 100,000, 1,000,000 lines):
-//    the journal opened as ventdesk opens it at start (after a start that left its tail;
-//    that first start, which checks every line, is printed too), and the fleet's index
+//    the journal opened as ventdesk opens it at start, the median of five (after a start that
+//    left its tail; that first start, which checks every line, is printed too), and the fleet's index
 //    opened and brought up to date (nothing new);
 //  - the journal's earlier lines indexed on the thread that checks them, after a start;
 //  - the Visit window's first reading at each size, once that index stands: the visit's
@@ -158,10 +158,20 @@ void startupAndEntry(const QString& folder, int lines)
         lastRun.open(QStringLiteral("bench"));
     }
     const double firstMs = msSince(timer);
+    // A start is a millisecond or two, which the disk's and the machine's other work sway:
+    // the median of a few.
+    std::vector<double> openMs;
+    for (int i = 0; i < 4; ++i) {
+        timer.restart();
+        VisitJournal earlier(path);
+        earlier.open(QStringLiteral("bench"));
+        openMs.push_back(msSince(timer));
+    }
     timer.restart();
     VisitJournal journal(path);
     journal.open(QStringLiteral("bench"));
-    const double journalMs = msSince(timer);
+    openMs.push_back(msSince(timer));
+    const double journalMs = median(openMs);
     timer.restart();
     FleetIndex index(FleetIndexPath(fleet));
     index.open();
