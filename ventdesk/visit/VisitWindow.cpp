@@ -309,6 +309,8 @@ void VisitWindow::refresh()
     }
     GridEntries->scrollToBottom();
     ButtonEndVisit->setEnabled(m_journal.visitOpen());
+    // A report says what changed since the unit's visit before: not until the earlier ones are read.
+    ButtonReport->setEnabled(m_journal.historyComplete() || m_journal.historyBroken());
     QStringList names = m_journal.unitNames();
     if (m_fleet.unitNames)
         for (const QString& name : m_fleet.unitNames())

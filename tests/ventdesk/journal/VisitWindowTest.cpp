@@ -3,6 +3,7 @@
 // controls file with the controller.
 #include "CompareWindow.h"
 #include "ControlsFile.h"
+#include "FileAccess.h"
 #include "Journal.h"
 #include "JournalLine.h"
 #include "LinkState.h"
@@ -160,6 +161,53 @@ private slots:
         startWindows();
     }
     void cleanup() { stopWindows(); }
+
+    // A journal beyond what a start indexes at once: the window opens at once, says that it
+    // reads the unit's earlier visits while the thread that checks the lines has them, and
+    // then lists the earlier visit and what changed since it.
+    void largeJournal_earlierVisitsAppearOnceRead()
+    {
+        stopWindows();
+        IdValues departed{};
+        departed[ParamId::SupplyAirSetpoints[0]] = 4800;
+        QByteArray bytes;
+        QByteArray prev = ChainStart;
+        int64_t seq = 0;
+        const auto add = [&](const char* kind, const JsonMembers& members) {
+            ++seq;
+            const QByteArray line = SealLine(seq, QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC).addSecs(seq), kind,
+                                             JsonMembers().number("run", seq < 5 ? 1 : 5).append(members), prev);
+            prev = line.right(HashHexLength + 2).first(HashHexLength);
+            bytes += line + '\n';
+        };
+        add("start", JsonMembers().text("version", QStringLiteral("3.04")));
+        add("arrival", JsonMembers().numbers("block", departed).number("powerOnHours", 12000).text("unit", QStringLiteral("AHU-3")));
+        add("departure", JsonMembers().numbers("block", departed).number("powerOnHours", 12000).text("unit", QStringLiteral("AHU-3")));
+        add("end", JsonMembers().text("unit", QStringLiteral("AHU-3")));
+        add("start", JsonMembers().text("version", QStringLiteral("3.04")));
+        while (bytes.size() < 2 * (1 << 20))
+            add("note", JsonMembers().text("text", QString(400, QLatin1Char('n'))));
+        QVERIFY(MakePrivateFolder(QFileInfo(JournalPath()).absolutePath()));
+        QFile file(JournalPath());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        {
+            Journal lastRun(JournalPath()); // leaves the tail a start reads from
+            lastRun.open();
+        }
+
+        startWindows();
+        arriveThroughLink();
+        nameUnit(QStringLiteral("AHU-3"));
+        if (!Visit->historyComplete()) {
+            QCOMPARE(FormVisit->LabelSince->text(), QStringLiteral("Reading the journal's earlier visits of this unit\u2026"));
+            QVERIFY(!FormVisit->ButtonReport->isEnabled());
+        }
+        QTRY_VERIFY(Visit->historyComplete());
+        QVERIFY(FormVisit->ButtonReport->isEnabled());
+        QCOMPARE(FormVisit->LabelSince->text(), QStringLiteral("1 setting changed outside ventdesk since 01-12-2026"));
+        QCOMPARE(FormVisit->GridVisits->rowCount(), 2); // this visit and the earlier one
+    }
 
     // Keyboard alone: the button beside Graph opens the window; the unit's name, a note
     // with Enter, each written once and listed with the newest last.
