@@ -72,6 +72,11 @@ std::optional<QString> ReadTerminalLine(const std::function<bool()>& giveUp)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (!ready)
         return std::nullopt;
+#else
+    // A Windows console gives no readiness to wait on: the read below blocks until the line
+    // comes, so what gives up meanwhile is only seen before it.
+    if (giveUp())
+        return std::nullopt;
 #endif
     char line[256];
     if (!std::fgets(line, sizeof line, stdin))
