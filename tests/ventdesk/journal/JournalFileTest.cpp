@@ -624,6 +624,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("cut");
         QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("afterTail"); // a run before left its tail: the start reads only what follows
         const std::array<int32_t, 200> block{};
         const QByteArray departure = SealLine(5, CutTime, "departure",
                                               JsonMembers().numbers("block", block).number("powerOnHours", 12).text("unit", QStringLiteral("AHU-3")),
@@ -631,21 +632,28 @@ private slots:
         const QByteArray arrival = SealLine(5, CutTime, "arrival", JsonMembers().numbers("block", block).text("unit", QStringLiteral("AHU-3")),
                                             FixtureLastHash);
         QTest::newRow("departure, all but its hash") << departure.chopped(30)
-                                                     << QStringLiteral("a departure of AHU-3 at %1").arg(cutClock());
+                                                     << QStringLiteral("a departure of AHU-3 at %1").arg(cutClock()) << false;
+        QTest::newRow("departure, all but its hash, after the tail")
+            << departure.chopped(30) << QStringLiteral("a departure of AHU-3 at %1").arg(cutClock()) << true;
         QTest::newRow("arrival, cut in its block") << arrival.first(arrival.indexOf("[0,0") + 5)
-                                                   << QStringLiteral("an arrival at %1").arg(cutClock());
+                                                   << QStringLiteral("an arrival at %1").arg(cutClock()) << false;
         QTest::newRow("cut in its kind") << departure.first(departure.indexOf("\"kind\"") + 10)
-                                         << QStringLiteral("written at %1").arg(cutClock());
-        QTest::newRow("cut in its time") << departure.first(20) << QString();
-        QTest::newRow("one byte") << QByteArray("{") << QString();
+                                         << QStringLiteral("written at %1").arg(cutClock()) << false;
+        QTest::newRow("cut in its time") << departure.first(20) << QString() << false;
+        QTest::newRow("one byte") << QByteArray("{") << QString() << false;
     }
     void tornLastLine_isKeptApartSaidAndTheChainGoesOn()
     {
         QFETCH(QByteArray, cut);
         QFETCH(QString, what);
+        QFETCH(bool, afterTail);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("journal.jsonl"));
+        QVERIFY(writeAll(path, readAll(FixturePath)));
+        if (afterTail)
+            Journal(path).open();
         QVERIFY(writeAll(path, readAll(FixturePath) + cut));
+        QCOMPARE(QFile::exists(folder.filePath(QStringLiteral("journal.tail"))), afterTail);
         Journal journal(path);
         journal.open();
         const QString said = what.isEmpty()
