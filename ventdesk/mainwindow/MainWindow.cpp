@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "CachedPanelStyle.h"
 #include "ChangeList.h"
 #include "ChangesWindow.h"
 #include "ClassicFont.h"
@@ -107,6 +108,8 @@ TForm1::TForm1(SerialLine* port, QWidget* parent)
     setFixedSize(712, 615);
     move(632, 204);
 
+    CachedPanels = new CachedPanelStyle;
+    CachedPanels->setParent(this);
     createPortGroup();
     createStatusLine();
     createLargeButtons();
@@ -142,11 +145,15 @@ void TForm1::createPortGroup()
 {
     GroupBox1 = new QGroupBox(QStringLiteral("Communication port"), this);
     GroupBox1->setGeometry(8, 8, 281, 49);
+    // Opaque in the window's colour: the number's caret blinks inside it, and each blink
+    // repainted the window behind it too.
+    GroupBox1->setAutoFillBackground(true);
 
     EditComNr = new QLineEdit(GroupBox1);
     EditComNr->setObjectName(QStringLiteral("EditComNr"));
     EditComNr->setAccessibleName(QStringLiteral("Port number"));
     EditComNr->setGeometry(8, 18, 33, 23);
+    EditComNr->setStyle(CachedPanels);
     UpDown1 = new UpDown(EditComNr, 1, HighestPortNumber, 1, GroupBox1);
     UpDown1->setObjectName(QStringLiteral("UpDown1"));
     UpDown1->setGeometry(41, 18, 16, 23);

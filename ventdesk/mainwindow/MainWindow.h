@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+class CachedPanelStyle;
 class ChangesWindow;
 class PageControl;
 class QCheckBox;
@@ -166,6 +167,8 @@ public:
     QLabel* LabelEditAtLimit;   // after a step that ends at a limit, until the next step
     QLabel* LabelEditRefused;   // why a typed value was not taken, until the next change
     QTimer* Timer1;
+    // The style of the page fields and the port number, whose panels are drawn once and copied.
+    CachedPanelStyle* CachedPanels;
     // The port behind the number: its line, the "…" list, "Open"/"Closed", the 2 s retry.
     PortController* PortControl;
     SerialLine* ApdComPort1; // PortControl's line: 9600 baud, 8N1

@@ -1,5 +1,6 @@
 #include "ParameterPages.h"
 
+#include "CachedPanelStyle.h"
 #include "EditPanel.h"
 #include "MainWindow.h"
 #include "MenuPages.h"
@@ -37,6 +38,7 @@ ShownRow shownRows[RowControlSlots];
 QLineEdit* createValueField(QWidget* column, int top)
 {
     auto* field = new ValueEdit(column);
+    field->setStyle(Form1->CachedPanels);
     field->setGeometry(ValueLeft, top, RowWidth, RowHeight);
     // Opaque, in the page's colour behind its rounded corners: a new value repaints the
     // field alone, not the page behind it.
