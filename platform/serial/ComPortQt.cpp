@@ -6,6 +6,7 @@
 #include <QSerialPort>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -16,7 +17,8 @@
 
 // What arrives is read from a descriptor of our own, watched by a notifier of our own,
 // so that a reader that holds (ventdesk's tick) is woken by nothing while a frame comes
-// in: the port itself is opened for writing only and reads nothing.
+// in, and what goes out is written through it at once: the port itself is opened for
+// writing only, reads nothing and queues only what the driver did not take.
 struct ComPort::Native {
     explicit Native(ComPort& line)
         : owner(line), port(*new QSerialPort(&line)), reader(*new QSocketNotifier(QSocketNotifier::Read, &line))
@@ -26,10 +28,11 @@ struct ComPort::Native {
     void readWhatCame();
 
     ComPort& owner;
-    QSerialPort& port;       // line settings, control lines and what goes out; a child of the ComPort
+    QSerialPort& port;       // line settings, control lines, what waits to go out; a child of the ComPort
     QSocketNotifier& reader; // on `device` while the port is open and nobody holds; a child too
     bool pseudoTerminal = false;
-    // The device node, open while the port is: it holds the node's lock, and what arrives is read from it.
+    // The device node, open while the port is: it holds the node's lock, and what arrives
+    // is read from it and what goes out written to it.
     int device = -1;
 };
 
@@ -277,8 +280,23 @@ void ComPort::deliverHeld()
         m_native->readWhatCame();
 }
 
+// Straight to the driver through our own descriptor, while nothing waits in the port's
+// queue: QSerialPort only queues what it is given and writes it when its notifier finds
+// the line ready, a pass of the event loop later. What the driver does not take at once
+// (its buffer full, or it failed) goes to the port's queue, in order, whose errors tell a
+// device gone.
 void ComPort::write(QByteArrayView bytes)
 {
-    if (m_native->port.isOpen() && !bytes.isEmpty())
-        m_native->port.write(bytes.data(), bytes.size());
+    if (!m_native->port.isOpen() || bytes.isEmpty())
+        return;
+    qsizetype written = 0;
+    if (m_native->port.bytesToWrite() == 0) {
+        ssize_t wrote;
+        do
+            wrote = ::write(m_native->device, bytes.data(), size_t(bytes.size()));
+        while (wrote < 0 && errno == EINTR);
+        written = std::max<ssize_t>(wrote, 0);
+    }
+    if (written < bytes.size())
+        m_native->port.write(bytes.data() + written, bytes.size() - written);
 }

@@ -32,6 +32,7 @@ private slots:
     void devicePath_followsTheLinkElseNamesTtyS_data();
     void devicePath_followsTheLinkElseNamesTtyS();
     void openThroughLink_carriesEveryByteValueBothWays();
+    void write_reachesTheLineAtOnce_andWhatTheDriverCannotTakeFollowsInOrder();
     void evenParity_isAcceptedOnAPseudoTerminal();
     void dtrAndRts_areSwitchedOnAtEveryOpen();
     void farEndClosing_closesThePort_andSaysSoOnce();
@@ -117,6 +118,32 @@ void ComPortTest::openThroughLink_carriesEveryByteValueBothWays()
         port.close();
         QVERIFY(!port.isOpen());
     }
+}
+
+// A request is on the line when write() returns, with no pass of the event loop; a write
+// larger than the driver takes at once follows whole and in order as the far end reads.
+void ComPortTest::write_reachesTheLineAtOnce_andWhatTheDriverCannotTakeFollowsInOrder()
+{
+    ComPort port;
+    port.setPortNumber(3);
+    QVERIFY(port.open());
+    port.write("\x01\x02\x03");
+    uint8_t request[16];
+    QCOMPARE(pty.read(request, sizeof request), 3);
+    QByteArray large;
+    for (int k = 0; k < 256 * 1024; ++k)
+        large.append(char(k % 251));
+    port.write(large);
+    port.write("\xAA");
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+        uint8_t buffer[4096];
+        out.append(reinterpret_cast<const char*>(buffer), pty.read(buffer, sizeof buffer));
+        return out.size() >= large.size() + 1;
+    }()), 10000);
+    QCOMPARE(out.size(), large.size() + 1);
+    QVERIFY(out.startsWith(large));
+    QCOMPARE(out.back(), '\xAA');
 }
 
 void ComPortTest::evenParity_isAcceptedOnAPseudoTerminal()
