@@ -97,6 +97,7 @@ int main(int argc, char** argv)
     qputenv("XDG_DATA_HOME", config.filePath(QStringLiteral("data")).toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareWindowSystem(); // as ventdesk does
     QApplication app(argc, argv);
 
     VentsimProcess sim({"--port", "1"});

@@ -283,6 +283,7 @@ int runWindow(int argc, char** argv, double minutes)
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareWindowSystem(); // as ventdesk does
     QApplication app(argc, argv);
     return Soak().run(minutes);
 }

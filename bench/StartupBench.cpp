@@ -49,6 +49,7 @@ public:
 
 int child(int argc, char** argv)
 {
+    PrepareWindowSystem(); // as ventdesk does
     QApplication app(argc, argv);
     QApplication::setApplicationName(QLatin1String(ApplicationTitle));
     FirstFrame watcher;

@@ -130,6 +130,7 @@ int main(int argc, char** argv)
         return AnswerCommandLine(line, QStringLiteral("ventdesk"), helpText());
     }
 
+    PrepareWindowSystem();
     QApplication app(argc, argv);
     // Qt shows no task bar text apart from the window caption; the application
     // name is what the desktop groups and names the program by.

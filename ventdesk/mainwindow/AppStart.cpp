@@ -117,6 +117,12 @@ void connectNews()
 
 } // namespace
 
+void PrepareWindowSystem()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 void CreateForms(SerialLine* port)
 {
     FocusRing::install();
