@@ -95,10 +95,23 @@ ArrivedJournal CheckArrivedJournal(const QString& id, const QByteArray& arrived,
     return result;
 }
 
+namespace {
+QString journalOwner(const QString& engineer, const QString& id)
+{
+    return engineer.isEmpty() ? QStringLiteral("an unnamed engineer (%1)").arg(id.left(8)) : engineer;
+}
+} // namespace
+
 QString JournalChangedText(const QString& engineer, const QString& id, int line)
 {
-    const QString who = engineer.isEmpty() ? QStringLiteral("an unnamed engineer (%1)").arg(id.left(8)) : engineer;
     return QStringLiteral("The journal of %1 was changed on the server at line %2; ventdesk keeps the copy it had")
-        .arg(who)
+        .arg(journalOwner(engineer, id))
+        .arg(line);
+}
+
+QString OwnJournalChangedText(const QString& engineer, const QString& id, int line)
+{
+    return QStringLiteral("The journal of %1 was changed on this laptop at line %2; the fleet keeps the copy it has")
+        .arg(journalOwner(engineer, id))
         .arg(line);
 }

@@ -40,3 +40,5 @@ ArrivedJournal CheckArrivedJournal(const QString& id, const QByteArray& arrived,
 
 // "The journal of <engineer> was changed on the server at line K; ventdesk keeps the copy it had"
 QString JournalChangedText(const QString& engineer, const QString& id, int line);
+// "The journal of <engineer> was changed on this laptop at line K; the fleet keeps the copy it has"
+QString OwnJournalChangedText(const QString& engineer, const QString& id, int line);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <atomic>
 #include <limits>
@@ -191,6 +192,7 @@ private:
     {
         m_report.changed.clear();
         m_serverOwn.clear();
+        m_held.clear();
         const QMap<QString, QByteArray> blobs = m_repo.journalBlobs();
         QStringList ids;
         QList<std::pair<QString, QByteArray>> changed; // journals whose file is not the one seen last
@@ -267,22 +269,35 @@ private:
         return std::any_of(m_own.begin(), m_own.end(), [&id](const OwnJournal& own) { return own.id == id; });
     }
 
-    // Commits and pushes every own chain that the server lacks lines of.
+    // Commits and pushes every own chain that the server lacks lines of. A laptop only ever
+    // appends to its own files: a chain that does not begin with what the server holds of it is
+    // never sent over it. Who changed what is told by the copy the server was last found to hold.
     QString sendOwn(bool* rejected)
     {
         QMap<QString, QByteArray> files;
+        QStringList sendingIds;
         int sending = 0;
         for (const OwnJournal& own : m_own) {
             QByteArray onServer;
             if (m_serverOwn.contains(own.id))
                 m_repo.readBlob(m_serverOwn.value(own.id), MaxJournalBytes, &onServer);
-            if (own.bytes == onServer)
+            if (own.bytes == onServer) {
+                m_held.insert(own.id);
                 continue;
-            if (const int line = FirstLineNotKept(onServer, own.bytes); line > 0) // changed there: put it right
-                m_report.changed.append(JournalChangedText(JournalEngineer(own.bytes), own.id, line));
-            else
-                sending += LineCount(own.bytes) - LineCount(onServer);
+            }
+            const QByteArray copy = WholeLines(readFile(copyPath(m_request.fleetFolder, own.id)));
+            const int serverChangedAt = FirstLineNotKept(copy, onServer);
+            if (serverChangedAt > 0)
+                m_report.changed.append(JournalChangedText(JournalEngineer(own.bytes), own.id, serverChangedAt));
+            if (!own.bytes.startsWith(onServer)) {
+                if (serverChangedAt == 0)
+                    m_report.changed.append(
+                        OwnJournalChangedText(JournalEngineer(own.bytes), own.id, FirstLineNotKept(onServer, own.bytes)));
+                continue;
+            }
+            sending += LineCount(own.bytes) - LineCount(onServer);
             files.insert(JournalFileName(own.id), own.bytes);
+            sendingIds.append(own.id);
         }
         m_report.toSend = sending;
         bool made = false;
@@ -295,17 +310,19 @@ private:
             return {};
         if (QString problem = m_repo.push(m_remote, rejected); !problem.isEmpty())
             return problem;
+        for (const QString& id : sendingIds)
+            m_held.insert(id);
         m_report.sent = sending;
         m_report.toSend = 0;
         return {};
     }
 
-    // This laptop's own chains join the accepted copies once the server has them.
+    // This laptop's own chains join the accepted copies once the server holds them as they are.
     void keepOwnCopies()
     {
         for (const OwnJournal& own : m_own) {
             Seen& seen = m_seen[own.id];
-            if (m_report.toSend == 0 && seen.lines != LineCount(own.bytes)
+            if (m_held.contains(own.id) && seen.lines != LineCount(own.bytes)
                 && WriteFileSafely(copyPath(m_request.fleetFolder, own.id), own.bytes)) {
                 seen = {FleetRepo::blobIdOf(own.bytes), 0, LineCount(own.bytes), int(own.bytes.count(VisitKind)),
                         JournalEngineer(own.bytes)};
@@ -320,7 +337,7 @@ private:
             // Nothing reached the server: every own line it did not have is still to send.
             m_report.toSend = 0;
             for (const OwnJournal& own : m_own)
-                m_report.toSend += LineCount(own.bytes) - m_seen.value(own.id).lines;
+                m_report.toSend += std::max(0, LineCount(own.bytes) - m_seen.value(own.id).lines); // none for one cut back
         } else {
             keepOwnCopies();
         }
@@ -350,6 +367,7 @@ private:
     SeenMap m_seen;
     QList<OwnJournal> m_own;
     QMap<QString, QByteArray> m_serverOwn; // blob of each own chain on the server
+    QSet<QString> m_held;                  // own chains the server holds as they are on this laptop
     FleetSyncReport m_report;
 };
 

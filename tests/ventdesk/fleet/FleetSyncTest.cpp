@@ -262,6 +262,47 @@ private slots:
         QCOMPARE(server->fileAtTip(JournalFileName(laptop.chain.id())), lines.first(3).join('\n') + '\n');
     }
 
+    // A laptop only appends to its own journal: one cut back or edited in lines the server has
+    // is named as changed on the laptop, and the server keeps the longer copy for the others.
+    void ownJournalChangedOnThisLaptop_isNamedAndNotSent_data()
+    {
+        QTest::addColumn<bool>("cut"); // else a line's text edited, which breaks the chain there
+        QTest::addColumn<int>("line");
+        QTest::newRow("cut back to two lines") << true << 3;
+        QTest::newRow("third line edited") << false << 3;
+    }
+    void ownJournalChangedOnThisLaptop_isNamedAndNotSent()
+    {
+        QFETCH(bool, cut);
+        QFETCH(int, line);
+        Laptop laptop(QStringLiteral("J. Smit"), 0), other(QStringLiteral("P. de Vries"), 100);
+        laptop.chain.visit(QStringLiteral("Pool")).note(QStringLiteral("filters")).note(QStringLiteral("belts"));
+        QVERIFY(laptop.sync(*server).problem.isEmpty());
+        const QByteArray sent = laptop.chain.bytes();
+        QList<QByteArray> lines = sent.split('\n');
+        lines.removeLast();
+        if (cut)
+            lines = lines.first(line - 1);
+        else
+            lines[line - 1].replace("filters", "filterz");
+        QFile journal(laptop.journal());
+        QVERIFY(journal.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        journal.write(lines.join('\n') + '\n');
+        journal.close();
+        for (int run = 1; run <= 2; ++run) { // and again: nothing the first sync kept makes it go out later
+            const FleetSyncReport report = RunFleetSync(laptop.request(*server));
+            QVERIFY2(report.reached && report.problem.isEmpty(), qPrintable(described(report)));
+            QCOMPARE(report.changed, QStringList{OwnJournalChangedText(QStringLiteral("J. Smit"), laptop.chain.id(), line)});
+            QCOMPARE(report.sent, 0);
+            QCOMPARE(report.toSend, 0);
+            QCOMPARE(server->fileAtTip(JournalFileName(laptop.chain.id())), sent);
+            QCOMPARE(laptop.copyOf(laptop.chain), sent);
+        }
+        const FleetSyncReport report = other.sync(*server);
+        QVERIFY2(report.changed.isEmpty(), qPrintable(described(report)));
+        QCOMPARE(other.copyOf(laptop.chain), sent);
+    }
+
     void refused_data()
     {
         QTest::addColumn<QString>("url");       // empty: the server's
