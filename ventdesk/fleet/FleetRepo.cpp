@@ -1,12 +1,17 @@
 #include "FleetRepo.h"
 
+#include "DiskSync.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSysInfo>
 #include <QUrl>
+#include <algorithm>
 #include <csignal>
 #include <git2.h>
+#include <git2/sys/odb_backend.h> // to free a pack backend that no object database took
 #include <memory>
 
 namespace {
@@ -15,6 +20,12 @@ constexpr char RemoteMain[] = "refs/remotes/origin/main";
 constexpr char LocalMain[] = "refs/heads/main";
 constexpr char FetchSpec[] = "+refs/heads/main:refs/remotes/origin/main";
 constexpr char PushSpec[] = "refs/heads/main:refs/heads/main";
+// Every fetch that brings something adds a pack, and libgit2 looks an object up pack by pack.
+constexpr int MaxPacks = 16;
+// A repack reads and writes the whole clone: past twice its size when last packed, the room
+// it gives back is at least what it costs to write, and the clone never holds more than about
+// twice what it needs.
+constexpr qint64 MaxGrowthFactor = 2;
 #ifdef Q_OS_WIN
 // libgit2 speaks TLS through WinHTTP, which checks a certificate against Windows' own store and
 // takes no file of authorities: a company's authority belongs in that store.
@@ -39,6 +50,9 @@ using TreeBuilder = Owned<git_treebuilder, git_treebuilder_free>;
 using Blob = Owned<git_blob, git_blob_free>;
 using Signature = Owned<git_signature, git_signature_free>;
 using Reference = Owned<git_reference, git_reference_free>;
+using RevWalk = Owned<git_revwalk, git_revwalk_free>;
+using PackBuilder = Owned<git_packbuilder, git_packbuilder_free>;
+using Odb = Owned<git_odb, git_odb_free>;
 
 QString lastError()
 {
@@ -419,4 +433,134 @@ QString FleetRepo::push(const FleetRemote& remote, bool* rejected)
     if (result < 0)
         return exchangeProblem(exchange, remote, "send to");
     return {};
+}
+
+namespace {
+
+QString packFolder(const QString& repo) { return repo + QStringLiteral("/objects/pack"); }
+
+// The folders objects/00 ... objects/ff of the loose objects.
+QStringList looseFolders(const QString& repo)
+{
+    static const QRegularExpression name(QStringLiteral("^[0-9a-f]{2}$"));
+    QStringList folders;
+    const QDir objects(repo + QStringLiteral("/objects"));
+    for (const QString& entry : objects.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (name.match(entry).hasMatch())
+            folders << objects.filePath(entry);
+    return folders;
+}
+
+bool syncFileToDisk(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && SyncToDisk(file.handle());
+}
+
+// The tip of every reference: what the new pack must hold, with all that they reach.
+QList<git_oid> referenceTips(git_repository* repo)
+{
+    QList<git_oid> tips;
+    git_strarray names{};
+    if (git_reference_list(&names, repo) < 0)
+        return tips;
+    for (size_t i = 0; i < names.count; ++i) {
+        git_oid tip;
+        if (git_reference_name_to_id(&tip, repo, names.strings[i]) == 0)
+            tips.append(tip);
+    }
+    git_strarray_dispose(&names);
+    return tips;
+}
+
+// Whether the pack of index `idx` alone holds `count` objects, every tip among them.
+bool packHolds(const QString& idx, size_t count, const QList<git_oid>& tips)
+{
+    git_odb* rawOdb = nullptr;
+    git_odb_backend* backend = nullptr;
+    if (git_odb_new(&rawOdb) < 0)
+        return false;
+    const Odb odb(rawOdb);
+    if (git_odb_backend_one_pack(&backend, QFile::encodeName(idx).constData()) < 0)
+        return false;
+    if (git_odb_add_backend(odb.get(), backend, 1) < 0) {
+        backend->free(backend);
+        return false;
+    }
+    size_t found = 0;
+    const auto counted = [](const git_oid*, void* payload) {
+        ++*static_cast<size_t*>(payload);
+        return 0;
+    };
+    if (git_odb_foreach(odb.get(), counted, &found) < 0 || found != count)
+        return false;
+    return std::all_of(tips.begin(), tips.end(), [&odb](const git_oid& tip) { return git_odb_exists(odb.get(), &tip) == 1; });
+}
+
+} // namespace
+
+FleetStore FleetRepo::store() const
+{
+    FleetStore store;
+    const QDir packs(packFolder(m_folder));
+    for (const QFileInfo& pack : packs.entryInfoList({QStringLiteral("pack-*.pack")}, QDir::Files)) {
+        const qint64 bytes = pack.size() + QFileInfo(packs.filePath(pack.completeBaseName() + QStringLiteral(".idx"))).size();
+        ++store.packs;
+        store.packBytes += bytes;
+        store.largestPack = std::max(store.largestPack, bytes);
+    }
+    for (const QString& folder : looseFolders(m_folder))
+        for (const QFileInfo& object : QDir(folder).entryInfoList(QDir::Files)) {
+            ++store.looseObjects;
+            store.looseBytes += object.size();
+        }
+    return store;
+}
+
+bool FleetRepo::needsRepack(const FleetStore& store)
+{
+    return store.packs > MaxPacks || store.bytes() > MaxGrowthFactor * store.largestPack;
+}
+
+QString FleetRepo::repack()
+{
+    const QList<git_oid> tips = referenceTips(m_repo);
+    if (tips.isEmpty())
+        return {}; // an empty clone: nothing to keep, nothing to pack
+    git_revwalk* rawWalk = nullptr;
+    git_packbuilder* rawBuilder = nullptr;
+    if (git_revwalk_new(&rawWalk, m_repo) < 0)
+        return lastError();
+    const RevWalk walk(rawWalk);
+    for (const git_oid& tip : tips)
+        if (git_revwalk_push(walk.get(), &tip) < 0)
+            return lastError();
+    if (git_packbuilder_new(&rawBuilder, m_repo) < 0)
+        return lastError();
+    const PackBuilder builder(rawBuilder);
+    git_packbuilder_set_threads(builder.get(), 0); // as many as the machine has
+    const QString folder = packFolder(m_folder);
+    if (git_packbuilder_insert_walk(builder.get(), walk.get()) < 0
+        || git_packbuilder_write(builder.get(), QFile::encodeName(folder).constData(), 0, nullptr, nullptr) < 0)
+        return QStringLiteral("Cannot pack the fleet's copy: %1").arg(lastError());
+    const QString kept = QStringLiteral("pack-") + QString::fromLatin1(git_packbuilder_name(builder.get()));
+    const QString base = folder + QLatin1Char('/') + kept;
+    // The new pack on the disk, and found whole, before anything it replaces goes.
+    if (!syncFileToDisk(base + QStringLiteral(".pack")) || !syncFileToDisk(base + QStringLiteral(".idx"))
+        || !SyncFolderToDisk(folder))
+        return QStringLiteral("Cannot put the fleet's new pack on the disk.");
+    if (!packHolds(base + QStringLiteral(".idx"), git_packbuilder_object_count(builder.get()), tips))
+        return QStringLiteral("The fleet's new pack does not hold every object; the old ones are kept.");
+    // Closed while the old files go: Windows removes no file that is mapped.
+    git_repository_free(m_repo);
+    m_repo = nullptr;
+    // An index first: a pack without one is never read, one without its pack would be.
+    QStringList others = QDir(folder).entryList(QDir::Files);
+    others.removeIf([&kept](const QString& name) { return name.startsWith(kept + QLatin1Char('.')); });
+    std::stable_partition(others.begin(), others.end(), [](const QString& name) { return name.endsWith(QLatin1String(".idx")); });
+    for (const QString& name : others)
+        QFile::remove(folder + QLatin1Char('/') + name); // one left behind goes at the next repack
+    for (const QString& loose : looseFolders(m_folder))
+        QDir(loose).removeRecursively();
+    return open();
 }

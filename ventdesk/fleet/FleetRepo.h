@@ -9,6 +9,16 @@
 
 struct git_repository;
 
+// The clone's objects on the disk.
+struct FleetStore {
+    int packs = 0;
+    qint64 packBytes = 0;   // .pack and .idx files together
+    qint64 largestPack = 0; // the .pack and .idx of the largest pack: the clone as last packed whole
+    int looseObjects = 0;
+    qint64 looseBytes = 0;
+    qint64 bytes() const { return packBytes + looseBytes; }
+};
+
 // What a sync tells the server: where it is, and who asks. The token stays in memory.
 struct FleetRemote {
     FleetUrl url;
@@ -52,6 +62,16 @@ public:
     // Pushes that commit to main. `rejected` is set when the server refused it as not a
     // fast-forward (another laptop pushed first): fetch, commit and push again.
     QString push(const FleetRemote& remote, bool* rejected);
+
+    // What the clone holds on the disk now.
+    FleetStore store() const;
+    // Whether the clone has grown enough since it was last packed whole to be packed again.
+    static bool needsRepack(const FleetStore& store);
+    // Writes one pack of every object that a reference of the clone reaches, and only once it
+    // is on the disk, complete with its index, and found to hold every object it was given,
+    // removes every other pack and every loose object. A crash at any point leaves a usable
+    // clone: at worst the old objects beside the new pack, which the next repack removes.
+    QString repack();
 
 private:
     QString m_folder;

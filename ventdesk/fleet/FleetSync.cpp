@@ -347,6 +347,11 @@ private:
                 m_report.visits += seen->visits;
             }
         if (m_report.reached) {
+            // A fetch completes what it brings with a whole copy of each journal it changed:
+            // left alone, they would fill the laptop's disk.
+            if (FleetRepo::needsRepack(m_repo.store()))
+                if (QString failed = m_repo.repack(); !failed.isEmpty() && m_report.problem.isEmpty())
+                    m_report.problem = failed;
             writeSeen(m_request.fleetFolder, m_seen);
             // The windows find the new lines through the index; it can always be made again.
             FleetIndex index(FleetIndexPath(m_request.fleetFolder));

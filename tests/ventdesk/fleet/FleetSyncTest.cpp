@@ -7,6 +7,7 @@
 #include "FleetSync.h"
 #include "GitServer.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QLockFile>
 #include <QProcess>
@@ -42,7 +43,58 @@ struct Laptop {
         return RunFleetSync(request(server));
     }
     QByteArray copyOf(const TestChain& other) const { return readBytes(fleet() + QLatin1Char('/') + JournalFileName(other.id())); }
+    QString clone() const { return fleet() + QStringLiteral("/repo.git"); }
+    FleetStore store() const { return FleetRepo(clone()).store(); }
+    // A day of notes, some 1 KiB each that compresses little, as the 200 values of an arrival.
+    void day(int number, int notes)
+    {
+        for (int n = 0; n < notes; ++n) {
+            QByteArray text;
+            for (int part = 0; part < 16; ++part)
+                text += QCryptographicHash::hash(chain.bytes() + QByteArray::number(number * 100 + n * 16 + part),
+                                                 QCryptographicHash::Sha256)
+                            .toHex();
+            chain.note(QString::fromLatin1(text));
+        }
+    }
 };
+
+QString storeText(const FleetStore& store)
+{
+    return QStringLiteral("%1 packs of %2 bytes, %3 loose objects of %4 bytes")
+        .arg(store.packs)
+        .arg(store.packBytes)
+        .arg(store.looseObjects)
+        .arg(store.looseBytes);
+}
+
+// Every journal at the tip of the clone reads from it and verifies.
+QString unreadableJournals(const QString& clone)
+{
+    FleetRepo repo(clone);
+    if (QString problem = repo.open(); !problem.isEmpty())
+        return problem;
+    QStringList unreadable;
+    const QMap<QString, QByteArray> blobs = repo.journalBlobs();
+    for (auto blob = blobs.begin(); blob != blobs.end(); ++blob) {
+        QByteArray bytes;
+        if (!repo.readBlob(blob.value(), qint64(1) << 30, &bytes) || !CheckArrivedJournal(JournalIdOfFile(blob.key()), bytes, {}).usable)
+            unreadable << blob.key();
+    }
+    return blobs.isEmpty() ? QStringLiteral("no journals") : unreadable.join(QLatin1Char(' '));
+}
+
+// `from` copied to `to`, every file and folder in it.
+bool copyFolder(const QString& from, const QString& to)
+{
+    for (QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        const QString target = to + path.mid(from.size());
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(path, target))
+            return false;
+    }
+    return true;
+}
 
 QString described(const FleetSyncReport& report) { return report.summary().join(QLatin1Char('\n')); }
 
@@ -301,6 +353,82 @@ private slots:
         const FleetSyncReport report = other.sync(*server);
         QVERIFY2(report.changed.isEmpty(), qPrintable(described(report)));
         QCOMPARE(other.copyOf(laptop.chain), sent);
+    }
+
+    // Each fetch completes what it brings with a whole copy of every journal it changed, and
+    // each push leaves a whole version of the own journal loose: packed again, the clone stays
+    // near the size of a fresh one however many syncs bring lines, and keeps working.
+    void manySyncs_keepTheCloneNearTheSizeOfAFreshOne()
+    {
+        Laptop writer(QStringLiteral("J. Smit"), 0), reader(QStringLiteral("P. de Vries"), 100);
+        writer.chain.visit(QStringLiteral("Pool"));
+        reader.chain.visit(QStringLiteral("Hall"));
+        QVERIFY(writer.sync(*server).problem.isEmpty());
+        QVERIFY(reader.sync(*server).problem.isEmpty());
+        for (int day = 1; day <= 10; ++day) {
+            writer.day(day, 3);
+            reader.day(day, 1);
+            QVERIFY(writer.sync(*server).problem.isEmpty());
+            const FleetSyncReport report = reader.sync(*server);
+            QVERIFY2(report.problem.isEmpty() && report.changed.isEmpty(), qPrintable(described(report)));
+            QCOMPARE(report.received, 3);
+            QCOMPARE(report.sent, 1);
+        }
+        Laptop fresh(QStringLiteral("A. Nieuw"), 200);
+        QVERIFY(fresh.sync(*server).problem.isEmpty());
+        const FleetStore kept = reader.store(), clean = fresh.store();
+        QVERIFY2(kept.bytes() <= 2 * clean.bytes() + clean.bytes() / 2 && kept.packs <= 16,
+                 qPrintable(QStringLiteral("%1 against a fresh clone's %2").arg(storeText(kept), storeText(clean))));
+        QCOMPARE(unreadableJournals(reader.clone()), QString());
+        QCOMPARE(writer.sync(*server).received, 1);
+        QCOMPARE(writer.copyOf(reader.chain), reader.chain.bytes());
+        QCOMPARE(reader.copyOf(writer.chain), writer.chain.bytes());
+    }
+
+    // A repack cut short after the new pack was written leaves it beside every old object:
+    // the clone reads, syncs and sends as before, and the next repack takes the old ones away.
+    void repackCutShort_leavesAWorkingClone()
+    {
+        Laptop writer(QStringLiteral("J. Smit"), 0), reader(QStringLiteral("P. de Vries"), 100);
+        writer.chain.visit(QStringLiteral("Pool"));
+        reader.chain.visit(QStringLiteral("Hall"));
+        for (int day = 1; day <= 2; ++day) {
+            writer.day(day, 1);
+            QVERIFY(writer.sync(*server).problem.isEmpty());
+            QVERIFY(reader.sync(*server).problem.isEmpty());
+        }
+        QTemporaryDir aside;
+        const QString before = aside.filePath(QStringLiteral("repo.git"));
+        QVERIFY(copyFolder(reader.clone(), before));
+        {
+            FleetRepo repo(reader.clone());
+            QCOMPARE(repo.open(), QString());
+            QCOMPARE(repo.repack(), QString());
+        }
+        QCOMPARE(reader.store().packs, 1);
+        QCOMPARE(reader.store().looseObjects, 0);
+        const QDir packs(reader.clone() + QStringLiteral("/objects/pack"));
+        for (const QString& name : packs.entryList(QDir::Files))
+            QVERIFY(QFile::copy(packs.filePath(name), before + QStringLiteral("/objects/pack/") + name));
+        QVERIFY(QDir(reader.clone()).removeRecursively());
+        QVERIFY(QDir().rename(before, reader.clone()));
+        QVERIFY2(reader.store().packs > 1 && reader.store().looseObjects > 0, qPrintable(storeText(reader.store())));
+
+        QCOMPARE(unreadableJournals(reader.clone()), QString());
+        writer.day(3, 1);
+        reader.day(3, 1);
+        QVERIFY(writer.sync(*server).problem.isEmpty());
+        const FleetSyncReport report = reader.sync(*server);
+        QVERIFY2(report.problem.isEmpty() && report.changed.isEmpty(), qPrintable(described(report)));
+        QCOMPARE(report.received, 1);
+        QCOMPARE(report.sent, 1);
+        FleetRepo repo(reader.clone());
+        QCOMPARE(repo.open(), QString());
+        QCOMPARE(repo.repack(), QString());
+        QCOMPARE(reader.store().packs, 1);
+        QCOMPARE(reader.store().looseObjects, 0);
+        QCOMPARE(unreadableJournals(reader.clone()), QString());
+        QCOMPARE(writer.sync(*server).received, 1);
     }
 
     void refused_data()
