@@ -14,8 +14,8 @@
 //  - through a local Git server (lighttpd, git http-backend, TLS): the first clone of the
 //    whole fleet, a sync that brings a day's lines from 50 laptops (put on the server as their
 //    pushes leave it), and this laptop's own day sent (its journal of as many lines as each).
-// Usage: bench_fleet [lines] [sync]   (default 1,000,000; the fleet has as many; `sync`: the
-// server's figures alone)
+// Usage: bench_fleet [lines] [sync|start]   (default 1,000,000; the fleet has as many; `sync`: the
+// server's figures alone; `start`: the own journal's alone)
 #include "DiskSync.h"
 #include "FleetIndex.h"
 #include "FleetJournals.h"
@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -125,6 +126,28 @@ bool appendFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::Append) && file.write(bytes) == bytes.size();
 }
 
+// From the start until the history of `unit` is complete, as the Visit window waits for it
+// (the journal's events taken in as the GUI thread takes them), after a start that left
+// the tail and, `savedIndex`, the index beside the journal.
+double historyReady(const QString& path, const QString& unit, bool savedIndex)
+{
+    {
+        VisitJournal before(path);
+        before.open(QStringLiteral("bench"));
+        before.waitForHistory();
+    }
+    if (!savedIndex)
+        QFile::remove(QFileInfo(path).dir().filePath(QStringLiteral("journal.index")));
+    QElapsedTimer timer;
+    timer.start();
+    VisitJournal journal(path);
+    journal.open(QStringLiteral("bench"));
+    while (!journal.historyComplete())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+    JournalHistory(journal.journal()).visitsFor(unit);
+    return msSince(timer);
+}
+
 void startupAndEntry(const QString& folder, int lines)
 {
     const QString path = folder + QStringLiteral("/own-%1.jsonl").arg(lines);
@@ -199,6 +222,11 @@ void startupAndEntry(const QString& folder, int lines)
         entryMs.push_back(msSince(timer));
     }
     journal.journal().waitSynced();
+    const double readyMs = historyReady(path, unit, true);
+    const double readyFirstMs = historyReady(path, unit, false);
+    std::printf("own journal of %7d lines: the Visit window's history of \"%s\" ready after start %.1f ms "
+                "(with the saved index; without one, as at the first start after an update, %.1f ms)\n",
+                lines, qPrintable(unit), readyMs, readyFirstMs);
     std::printf("own journal of %7d lines: start-up %8.1f ms (journal opened %.1f ms, fleet index %.1f ms; "
                 "without a tail %.1f ms); earlier lines indexed in the background in %.0f ms; the Visit window's "
                 "first reading %.1f ms (%lld visits of \"%s\"); one entry on the GUI thread: median %.2f ms\n",
@@ -322,10 +350,13 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is measured
     const int lines = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 1000000;
     const bool syncOnly = argc > 2 && qstrcmp(argv[2], "sync") == 0;
+    const bool startOnly = argc > 2 && qstrcmp(argv[2], "start") == 0;
     QTemporaryDir folder;
     if (!syncOnly) {
         for (const int size : {0, lines / 10, lines})
             startupAndEntry(folder.path(), size);
+        if (startOnly)
+            return 0;
         unitHistory(folder.path(), lines);
     }
     return daySync(folder.path(), lines);

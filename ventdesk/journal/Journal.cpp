@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -18,6 +19,11 @@ namespace {
 const char TornFileName[] = "journal.torn";
 const char RunningFileName[] = "journal.running";
 const char TailFileName[] = "journal.tail";
+const char IndexFileName[] = "journal.index";
+// The first line of journal.index; a file of another version is not read.
+const QByteArray IndexHeader = "ventdesk journal index 1";
+// Some 40 bytes a run and a unit: a journal of ten million lines keeps well under this.
+constexpr qint64 MaxIndexFile = 64 << 20;
 // A line of the journal is far shorter; a tail naming a longer one is not the journal's.
 constexpr qint64 MaxTailLine = 1 << 20;
 // Writes left unanswered are a crash's each; a tail that would name more is not kept.
@@ -37,6 +43,7 @@ QString besidePath(const QString& journalPath, const char* name)
 }
 QString tornPath(const QString& journalPath) { return besidePath(journalPath, TornFileName); }
 QString tailPath(const QString& journalPath) { return besidePath(journalPath, TailFileName); }
+QString indexPath(const QString& journalPath) { return besidePath(journalPath, IndexFileName); }
 
 using Unanswered = std::map<int64_t, std::pair<qint64, qint64>>;
 
@@ -75,24 +82,35 @@ std::optional<Unanswered> readUnanswered(const QByteArray& text, qint64 end)
     return writes;
 }
 
+// "<offset of a line> <offset after its end> <seq> <hash>", as the tail and the index's
+// first line name their last line.
+std::optional<LinePlace> readPlace(const QList<QByteArray>& fields)
+{
+    if (fields.size() != 4)
+        return std::nullopt;
+    LinePlace place;
+    bool ok[3] = {};
+    place.start = fields[0].toLongLong(&ok[0]);
+    place.end = fields[1].toLongLong(&ok[1]);
+    place.seq = fields[2].toLongLong(&ok[2]);
+    place.hash = fields[3];
+    const bool hex = std::all_of(place.hash.begin(), place.hash.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    if (!ok[0] || !ok[1] || !ok[2] || place.start < 0 || place.end <= place.start || place.end - place.start > MaxTailLine ||
+        place.seq < 1 || place.hash.size() != HashHexLength || !hex)
+        return std::nullopt;
+    return place;
+}
+
 std::optional<Tail> readTail(const QString& journalPath)
 {
     const std::optional<QByteArray> bytes = ReadRegularFile(tailPath(journalPath), MaxTailFile, LongFile::Refuse);
     if (!bytes)
         return std::nullopt;
     const QList<QByteArray> parts = bytes->trimmed().split(' ');
-    if (parts.size() != 5)
+    const std::optional<LinePlace> place = parts.size() == 5 ? readPlace(parts.first(4)) : std::nullopt;
+    if (!place)
         return std::nullopt;
-    Tail tail;
-    bool ok[3] = {};
-    tail.start = parts[0].toLongLong(&ok[0]);
-    tail.end = parts[1].toLongLong(&ok[1]);
-    tail.seq = parts[2].toLongLong(&ok[2]);
-    tail.hash = parts[3];
-    const bool hex = std::all_of(tail.hash.begin(), tail.hash.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-    if (!ok[0] || !ok[1] || !ok[2] || tail.start < 0 || tail.end <= tail.start || tail.end - tail.start > MaxTailLine ||
-        tail.seq < 1 || tail.hash.size() != HashHexLength || !hex)
-        return std::nullopt;
+    Tail tail{place->start, place->end, place->seq, place->hash, {}, {}};
     std::optional<Unanswered> unanswered = readUnanswered(parts[4], tail.end);
     if (!unanswered)
         return std::nullopt;
@@ -186,6 +204,15 @@ Journal::~Journal()
         return;
     m_sync.wait(); // a tail beyond what reached the disk would not match after a crash
     keepTail();
+    keepIndex();
+}
+
+// The index of every line taken in, for the next start to read at once. Only a shortcut,
+// as the tail is; an index not complete is not kept, and the one a run before kept stays.
+void Journal::keepIndex()
+{
+    if (m_count > 0 && m_historyComplete)
+        SaveJournalIndex(m_path, m_index, {m_knownSize - m_lastLine.size() - 1, m_knownSize, m_count, lastHash()});
 }
 
 // Where the journal's last line stands, for the next start. Only a shortcut: a tail that
@@ -217,29 +244,66 @@ bool Journal::keepsUnanswered(QByteArray& text) const
     return true;
 }
 
-// The tail as the last run left it, when its line still stands there with its seq and
-// hash, whole (a line end before and after it). Under the lock.
+// The line at `place` of the file, when it stands there whole (a line end before and
+// after it) with its seq and hash.
+static std::optional<QByteArray> lineAt(QFile& file, const LinePlace& place)
+{
+    const qint64 from = std::max<qint64>(place.start - 1, 0);
+    if (place.end > file.size() || !file.seek(from))
+        return std::nullopt;
+    const QByteArray bytes = file.read(place.end - from);
+    if (bytes.size() != place.end - from || !bytes.endsWith('\n') || (place.start > 0 && bytes.at(0) != '\n'))
+        return std::nullopt;
+    const QByteArray line = bytes.sliced(place.start - from, place.end - place.start - 1);
+    const QByteArray head = "{\"seq\":" + QByteArray::number(place.seq) + ',';
+    if (line.contains('\n') || !line.startsWith(head) || ExpectedHash(line) != place.hash ||
+        line.sliced(line.size() - HashHexLength - 2, HashHexLength) != place.hash)
+        return std::nullopt;
+    return line;
+}
+
+// The tail as the last run left it, when its line still stands there. Under the lock.
 static std::optional<Tail> usableTail(QFile& file, const QString& path)
 {
     std::optional<Tail> tail = readTail(path);
-    const qint64 from = tail ? std::max<qint64>(tail->start - 1, 0) : 0;
-    if (!tail || tail->end > file.size() || !file.seek(from))
+    const std::optional<QByteArray> line = tail ? lineAt(file, {tail->start, tail->end, tail->seq, tail->hash}) : std::nullopt;
+    if (!line)
         return std::nullopt;
-    const QByteArray bytes = file.read(tail->end - from);
-    if (bytes.size() != tail->end - from || !bytes.endsWith('\n') || (tail->start > 0 && bytes.at(0) != '\n'))
-        return std::nullopt;
-    const QByteArray line = bytes.sliced(tail->start - from, tail->end - tail->start - 1);
-    const QByteArray head = "{\"seq\":" + QByteArray::number(tail->seq) + ',';
-    if (line.contains('\n') || !line.startsWith(head) || ExpectedHash(line) != tail->hash ||
-        line.sliced(line.size() - HashHexLength - 2, HashHexLength) != tail->hash)
-        return std::nullopt;
-    tail->line = line;
+    tail->line = *line;
     return tail;
+}
+
+// journal.index: IndexHeader, then "<offset of the last line indexed> <offset after its
+// end> <its seq> <its hash>" on the first line, then the index as JournalIndex encodes it.
+bool SaveJournalIndex(const QString& journalPath, const JournalIndex& index, const LinePlace& last)
+{
+    const QByteArray text = IndexHeader + ' ' + QByteArray::number(last.start) + ' ' + QByteArray::number(last.end) + ' ' +
+                            QByteArray::number(last.seq) + ' ' + last.hash + '\n' + index.encode();
+    if (WriteFileSafely(indexPath(journalPath), text, FileMode::Private))
+        return true;
+    TakeWriteFailure(); // only a shortcut: the next start indexes the lines itself
+    return false;
+}
+
+// The saved index's place of its last line, and the index, when both are in form.
+static std::optional<std::pair<LinePlace, JournalIndex>> readIndexFile(const QString& journalPath)
+{
+    const std::optional<QByteArray> bytes = ReadRegularFile(indexPath(journalPath), MaxIndexFile, LongFile::Refuse);
+    const qsizetype headEnd = bytes ? bytes->indexOf('\n') : -1;
+    if (headEnd < 0)
+        return std::nullopt;
+    const QList<QByteArray> head = bytes->first(headEnd).split(' ');
+    const std::optional<LinePlace> last = head.size() == 8 && head.first(4).join(' ') == IndexHeader ? readPlace(head.sliced(4)) : std::nullopt;
+    std::optional<JournalIndex> index = last ? JournalIndex::decode(QByteArrayView(*bytes).sliced(headEnd + 1), last->end, last->seq) : std::nullopt;
+    if (!index)
+        return std::nullopt;
+    return std::pair(*last, std::move(*index));
 }
 
 void Journal::uncheckedFoundBroken(const ChainCheck& check)
 {
     QFile::remove(tailPath(m_path));
+    QFile::remove(indexPath(m_path));
     if (!m_file.isOpen())
         return;
     m_sync.wait();
@@ -251,38 +315,76 @@ void Journal::uncheckedFoundBroken(const ChainCheck& check)
                    .arg(check.why));
 }
 
-ChainCheck CheckChainOfFile(QFile& file, qint64 end, const std::atomic<bool>* stop, JournalIndex* index)
+namespace {
+
+enum class PiecesRead { Whole, Stopped, Unreadable, Refused };
+
+// Hands `take` the file's bytes [from, end) in pieces of whole lines, each read at once
+// under a shared lock that an append waits for, so that a million lines never stand in
+// memory at once; the last piece ends at `end`, whatever it holds. Refused as soon as
+// `take` refuses a piece; Stopped once `stop` is set.
+PiecesRead readInPieces(QFile& file, qint64 from, qint64 end, const std::atomic<bool>* stop,
+                        const std::function<bool(const QByteArray&, qint64)>& take)
 {
-    ChainCheck check;
     QByteArray rest; // a line begun in the piece before
-    for (qint64 at = 0; at < end;) {
-        if (stop && stop->load()) {
-            check.brokenLine = static_cast<int>(check.entries) + 1;
-            check.why = QStringLiteral("not checked to its end");
-            return check;
-        }
+    for (qint64 at = from; at < end;) {
+        if (stop && stop->load())
+            return PiecesRead::Stopped;
         QByteArray piece;
         {
             const FileLock lock(file, FileLock::Shared);
             if (file.seek(at))
                 piece = file.read(std::min(CheckPiece, end - at));
         }
-        if (piece.isEmpty()) {
-            check.brokenLine = static_cast<int>(check.entries) + 1;
-            check.why = QStringLiteral("cannot be read");
-            return check;
-        }
+        if (piece.isEmpty())
+            return PiecesRead::Unreadable;
         at += piece.size();
         rest += piece;
         const qsizetype whole = at < end ? rest.lastIndexOf('\n') + 1 : rest.size();
-        check = CheckChain(rest.first(whole), check);
-        if (!check.holds())
-            return check;
-        if (index)
-            index->add(QByteArrayView(rest).first(whole), at - rest.size());
+        if (!take(rest.first(whole), at - rest.size()))
+            return PiecesRead::Refused;
         rest.remove(0, whole);
     }
+    return PiecesRead::Whole;
+}
+
+} // namespace
+
+ChainCheck CheckChainOfFile(QFile& file, qint64 end, const std::atomic<bool>* stop, JournalIndex* index)
+{
+    ChainCheck check;
+    const PiecesRead read = readInPieces(file, 0, end, stop, [&check, index](const QByteArray& lines, qint64 offset) {
+        check = CheckChain(lines, check);
+        if (check.holds() && index)
+            index->add(lines, offset);
+        return check.holds();
+    });
+    if (read == PiecesRead::Stopped || read == PiecesRead::Unreadable) {
+        check.brokenLine = static_cast<int>(check.entries) + 1;
+        check.why = read == PiecesRead::Stopped ? QStringLiteral("not checked to its end") : QStringLiteral("cannot be read");
+    }
     return check;
+}
+
+std::optional<JournalIndex> ReadSavedIndex(QFile& file, const QString& journalPath, const Journal::Unchecked& upTo,
+                                           const std::atomic<bool>* stop)
+{
+    std::optional<std::pair<LinePlace, JournalIndex>> saved = readIndexFile(journalPath);
+    if (!saved || saved->first.end > upTo.end)
+        return std::nullopt;
+    {
+        const FileLock lock(file, FileLock::Shared);
+        if (!lineAt(file, saved->first))
+            return std::nullopt;
+    }
+    JournalIndex& index = saved->second;
+    const auto take = [&index](const QByteArray& lines, qint64 offset) {
+        index.add(lines, offset);
+        return true;
+    };
+    if (readInPieces(file, saved->first.end, upTo.end, stop, take) != PiecesRead::Whole)
+        return std::nullopt;
+    return std::move(index);
 }
 
 // The journal and its folder hold the names of the customers' units: the user's alone.
@@ -342,7 +444,7 @@ void Journal::open()
             tornBytes = cut.size();
         }
         if (tail) {
-            m_unchecked = {from, expected};
+            m_unchecked = {from, expected, tail->start};
             m_lastLine = tail->line;
             m_unanswered = tail->unanswered;
             m_historyComplete = indexBefore;
@@ -387,6 +489,18 @@ void Journal::prependHistory(JournalIndex earlier)
 {
     m_index.prepend(std::move(earlier));
     m_historyComplete = true;
+}
+
+void Journal::replaceHistory(JournalIndex earlier)
+{
+    // Whole lines, checked as they were taken in, that nothing rewrites.
+    QFile file;
+    const qint64 later = m_knownSize - m_unchecked.end;
+    const QByteArray bytes = OpenRegularFile(file, m_path) && file.seek(m_unchecked.end) ? file.read(later) : QByteArray();
+    if (bytes.size() != later)
+        return;
+    earlier.add(bytes, m_unchecked.end);
+    m_index = std::move(earlier);
 }
 
 QList<QByteArray> Journal::linesOfRun(qint64 key) const
@@ -465,6 +579,7 @@ bool Journal::setAside(const ChainCheck& check)
     if (!QFile::rename(m_path, aside))
         return false;
     QFile::remove(tailPath(m_path));
+    QFile::remove(indexPath(m_path));
     addProblem(QStringLiteral("The journal does not verify (line %1: %2). It was kept as %3; a new journal begins.")
                    .arg(check.brokenLine)
                    .arg(check.why, QFileInfo(aside).fileName()));

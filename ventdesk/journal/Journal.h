@@ -14,6 +14,14 @@
 // <the user's data folder>/ventrova/journal.jsonl, beside the log's recovery file.
 QString JournalPath();
 
+// Where a line stands in the journal file, its line end included, and its seq and hash.
+struct LinePlace {
+    qint64 start = 0;
+    qint64 end = 0;
+    qint64 seq = 0;
+    QByteArray hash;
+};
+
 // The journal file: read and checked once at start, then only ever appended to, by this
 // program and by any other ventdesk of the user at the same time: each append takes a
 // lock on the file across processes and first takes in what the others appended, so
@@ -49,6 +57,7 @@ public:
     struct Unchecked {
         qint64 end = 0;
         ChainCheck expected;
+        qint64 lastStart = 0; // where the last of those lines begins
     };
     const Unchecked& unchecked() const { return m_unchecked; }
     // That part was found broken: nothing more is written to the journal, and the next
@@ -89,8 +98,12 @@ public:
     // once, or once prependHistory() has added them.
     const JournalIndex& index() const { return m_index; }
     bool historyComplete() const { return m_historyComplete; }
-    // `earlier`: the index of the bytes unchecked() names, made by the check of them.
+    // `earlier`: the index of the bytes unchecked() names, made by the check of them or
+    // kept beside the journal by a run before (ReadSavedIndex).
     void prependHistory(JournalIndex earlier);
+    // `earlier`, made by the check of those bytes, in place of the one prepended, which
+    // did not tell them as they are: the lines after them are indexed again onto it.
+    void replaceHistory(JournalIndex earlier);
     // The lines of run `key` of index(), read from the file; empty when it cannot be read.
     QList<QByteArray> linesOfRun(qint64 key) const;
     // Writes journalled ahead ("write") among the first `upTo` entries that no entry
@@ -106,6 +119,7 @@ private:
     void takeLines(const QByteArray& whole, qint64 offset, bool own);
     bool keepsUnanswered(QByteArray& text) const;
     void keepTail();
+    void keepIndex();
     void openRunning();
     void shareOpen();
     bool keepTornLine(const QByteArray& cut, qsizetype whole);
@@ -139,6 +153,20 @@ private:
 // What a line cut short says of itself, for the engineer: "a departure of AHU-3 at
 // 11:40" (as much of it as can be read), empty when nothing can be.
 QString DescribeCutLine(const QByteArray& cut);
+
+// The index kept beside the journal (journal.index), written whole or not at all, the
+// user's alone, and only as a regular file; `last`: the last line it indexed. False when
+// it could not be written (then the one before stays).
+bool SaveJournalIndex(const QString& journalPath, const JournalIndex& index, const LinePlace& last);
+// The index of the journal `file` (at `journalPath`) over the bytes `upTo` names, from the
+// one a run kept beside it, and the lines after that one's last line read and indexed
+// (normally none); nothing when there is none that can be used: out of form, of another
+// version, reaching further than `upTo`, or its last line no longer standing there with
+// its seq and hash. Reads only the file: safe on a thread of its own. The lines it does
+// not read are not checked here: the check of them (CheckChainOfFile) tells whether the
+// index told them as they are.
+std::optional<JournalIndex> ReadSavedIndex(QFile& file, const QString& journalPath, const Journal::Unchecked& upTo,
+                                           const std::atomic<bool>* stop = nullptr);
 
 // Checks the chain of the file at `path` over its bytes [0, end), read in pieces of a
 // bounded size, so that a million lines never stand in memory at once, and indexes them

@@ -184,3 +184,111 @@ QStringList JournalIndex::unitNames() const
         names << unit;
     return names;
 }
+
+// A line of the encoded index each: "stretch <key now> <cuts the stretch before: 0|1>", then
+// "end <seq> <run key>" when a visit ended, "run <key> <from> <to> <cut off: 0|1>" for each
+// run, "unit <seq named last> <name, percent-encoded UTF-8> <run key>,<run key>..." for each unit.
+QByteArray JournalIndex::encode() const
+{
+    const auto number = [](qint64 value) { return QByteArray::number(value); };
+    QByteArray text = "stretch " + number(m_stretch) + (m_cutsStretchBefore ? " 1\n" : " 0\n");
+    if (m_lastEnd)
+        text += "end " + number(m_lastEnd->first) + ' ' + number(m_lastEnd->second) + '\n';
+    for (const auto& [key, run] : m_runs)
+        text += "run " + number(key) + ' ' + number(run.from) + ' ' + number(run.to) + (run.cutOff ? " 1\n" : " 0\n");
+    QStringList units = m_unitRuns.keys();
+    units.sort(); // the same index gives the same file
+    for (const QString& unit : units) {
+        QList<QByteArray> keys;
+        for (const qint64 key : m_unitRuns.value(unit))
+            keys << number(key);
+        text += "unit " + number(m_lastNamed.value(unit)) + ' ' + unit.toUtf8().toPercentEncoding() + ' ' + keys.join(',') + '\n';
+    }
+    return text;
+}
+
+namespace {
+
+QList<QByteArrayView> fieldsOf(QByteArrayView line, char separator)
+{
+    QList<QByteArrayView> fields;
+    for (qsizetype start = 0;;) {
+        const qsizetype end = line.indexOf(separator, start);
+        fields << line.sliced(start, (end < 0 ? line.size() : end) - start);
+        if (end < 0)
+            return fields;
+        start = end + 1;
+    }
+}
+
+// The digits of `field` as a number in [min, max]; nothing otherwise.
+std::optional<qint64> numberIn(QByteArrayView field, qint64 min, qint64 max)
+{
+    const bool digits = !field.isEmpty() && field.size() <= 19 &&
+                        std::all_of(field.begin() + (field.front() == '-' ? 1 : 0), field.end(), [](char c) { return c >= '0' && c <= '9'; });
+    bool ok = false;
+    const qint64 value = digits ? field.toLongLong(&ok) : 0;
+    return ok && value >= min && value <= max ? std::optional(value) : std::nullopt;
+}
+
+std::optional<bool> flagOf(QByteArrayView field)
+{
+    return field == "1" ? std::optional(true) : field == "0" ? std::optional(false) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<JournalIndex> JournalIndex::decode(QByteArrayView text, qint64 end, qint64 lastSeq)
+{
+    if (!text.endsWith('\n'))
+        return std::nullopt;
+    JournalIndex index;
+    std::optional<qint64> stretch;
+    for (const QByteArrayView line : fieldsOf(text.chopped(1), '\n')) {
+        const QList<QByteArrayView> fields = fieldsOf(line, ' ');
+        const QByteArrayView item = fields.value(0);
+        if (item == "stretch" && fields.size() == 3 && !stretch) {
+            stretch = numberIn(fields[1], -lastSeq, 0);
+            const std::optional<bool> cuts = flagOf(fields[2]);
+            if (!stretch || !cuts)
+                return std::nullopt;
+            index.m_stretch = *stretch;
+            index.m_cutsStretchBefore = *cuts;
+        } else if (item == "end" && fields.size() == 3 && !index.m_lastEnd) {
+            const std::optional<qint64> seq = numberIn(fields[1], 1, lastSeq);
+            const std::optional<qint64> key = numberIn(fields[2], -lastSeq, lastSeq);
+            if (!seq || !key)
+                return std::nullopt;
+            index.m_lastEnd = {*seq, *key};
+        } else if (item == "run" && fields.size() == 5) {
+            const std::optional<qint64> key = numberIn(fields[1], -lastSeq, lastSeq);
+            const std::optional<qint64> from = numberIn(fields[2], 0, end - 1);
+            const std::optional<qint64> to = numberIn(fields[3], 1, end);
+            const std::optional<bool> cutOff = flagOf(fields[4]);
+            if (!key || !from || !to || *to <= *from || !cutOff || !index.m_runs.try_emplace(*key, JournalRun{*from, *to, *cutOff}).second)
+                return std::nullopt;
+            index.m_stretches += isStretchWithoutRun(*key);
+        } else if (item == "unit" && fields.size() == 4) {
+            const std::optional<qint64> seq = numberIn(fields[1], 1, lastSeq);
+            const QByteArray name = QByteArray::fromPercentEncoding(fields[2].toByteArray());
+            const QString unit = QString::fromUtf8(name);
+            if (!seq || unit.isEmpty() || unit.toUtf8() != name || index.m_unitRuns.contains(unit))
+                return std::nullopt;
+            QList<qint64>& runs = index.m_unitRuns[unit];
+            for (const QByteArrayView field : fieldsOf(fields[3], ',')) {
+                const std::optional<qint64> key = numberIn(field, -lastSeq, lastSeq);
+                if (!key || !index.m_runs.contains(*key) || runs.contains(*key))
+                    return std::nullopt;
+                runs << *key;
+            }
+            index.m_lastNamed.insert(unit, *seq);
+        } else {
+            return std::nullopt;
+        }
+    }
+    // Every run named stands in the index (runs come before the units that name them).
+    if (!stretch || (*stretch != 0 && !index.m_runs.contains(*stretch)) ||
+        (index.m_lastEnd && !index.m_runs.contains(index.m_lastEnd->second)))
+        return std::nullopt;
+    return index;
+}

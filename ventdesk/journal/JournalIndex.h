@@ -26,6 +26,7 @@ struct JournalRun {
     // begins a stretch of them that counts as a run, and the next such start cuts its
     // last visit off.
     bool cutOff = false;
+    bool operator==(const JournalRun&) const = default;
 };
 
 // What the readers of a journal need of its earlier lines, without holding them: each
@@ -54,6 +55,16 @@ public:
     QStringList unitNames() const;
     // Whether the lines are of more than one run, lines without "run" counting as one.
     bool severalRuns() const;
+
+    // The index as text, one item a line, for a file beside the journal.
+    QByteArray encode() const;
+    // The index that `text` (made by encode) holds, of lines that end at or before byte
+    // `end` and whose seq is at most `lastSeq`; nothing when the text is not such an
+    // index: an item out of form, a range beyond `end` or reversed, a run named twice, a
+    // unit naming a run that is not there.
+    static std::optional<JournalIndex> decode(QByteArrayView text, qint64 end, qint64 lastSeq);
+
+    bool operator==(const JournalIndex&) const = default;
 
 private:
     void take(QByteArrayView line, qint64 offset);

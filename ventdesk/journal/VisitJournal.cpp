@@ -120,31 +120,43 @@ void VisitJournal::open(const QString& version)
 }
 
 // The lines before the tail that the opening found in place: every one checked, as
-// --verify-journal does, without the engineer waiting for it.
+// --verify-journal does, without the engineer waiting for it. Where the opening did not
+// index them, the index a run before kept beside the journal is read first and stands
+// for them until the check, which indexes them as it goes, finds whether it told them
+// as they are; where it did not, the one the check made replaces it, on the disk too.
 void VisitJournal::checkInBackground()
 {
     const Journal::Unchecked unchecked = m_journal.unchecked();
     if (unchecked.end == 0)
         return;
-    auto found = std::make_shared<std::optional<ChainCheck>>();
-    // The lines the opening did not index are indexed as they are checked.
+    struct Found {
+        std::optional<ChainCheck> check;
+        bool savedDiffers = false; // from the index the check made
+    };
+    auto found = std::make_shared<Found>();
     auto earlier = m_journal.historyComplete() ? nullptr : std::make_shared<JournalIndex>();
     m_takeCheck = [this, found, earlier] {
-        if (*found && !(*found)->holds()) {
-            m_historyBroken = earlier != nullptr;
-            m_journal.uncheckedFoundBroken(**found);
+        if (found->check && !found->check->holds()) {
+            m_historyBroken = !m_journal.historyComplete();
+            m_journal.uncheckedFoundBroken(*found->check);
             tellProblem();
             emit historyRead();
-        } else if (*found && earlier) {
-            m_journal.prependHistory(std::move(*earlier));
+        } else if (found->check && earlier && (!m_journal.historyComplete() || found->savedDiffers)) {
+            if (m_journal.historyComplete())
+                m_journal.replaceHistory(std::move(*earlier));
+            else
+                m_journal.prependHistory(std::move(*earlier));
             emit historyRead();
             findSinceLastVisit();
         }
     };
-    m_check = QThread::create([path = m_journal.path(), unchecked, found, earlier, stop = &m_stopCheck] {
+    m_check = QThread::create([this, path = m_journal.path(), unchecked, found, earlier, stop = &m_stopCheck] {
         QFile file;
         if (!OpenRegularFile(file, path))
             return; // set aside or gone meanwhile: nothing to say of it
+        std::optional<JournalIndex> saved = earlier ? ReadSavedIndex(file, path, unchecked, stop) : std::nullopt;
+        if (saved)
+            QMetaObject::invokeMethod(this, [this, index = *saved]() mutable { takeSavedIndex(std::move(index)); }, Qt::QueuedConnection);
         ChainCheck check = CheckChainOfFile(file, unchecked.end, stop, earlier.get());
         if (stop->load())
             return;
@@ -152,11 +164,25 @@ void VisitJournal::checkInBackground()
             check.brokenLine = static_cast<int>(check.entries);
             check.why = QStringLiteral("bad hash");
         }
-        *found = check;
+        found->check = check;
+        found->savedDiffers = saved && *saved != *earlier;
+        if (check.holds() && earlier && (!saved || found->savedDiffers))
+            SaveJournalIndex(path, *earlier, {unchecked.lastStart, unchecked.end, unchecked.expected.entries, unchecked.expected.lastHash});
     });
     connect(m_check, &QThread::finished, this, &VisitJournal::takeCheck);
     m_check->setParent(this);
     m_check->start(QThread::LowestPriority);
+}
+
+// Queued from the check's thread before the check's outcome, so taken first, unless a
+// command waited for the check and took its index already.
+void VisitJournal::takeSavedIndex(JournalIndex index)
+{
+    if (m_journal.historyComplete() || m_historyBroken)
+        return;
+    m_journal.prependHistory(std::move(index));
+    emit historyRead();
+    findSinceLastVisit();
 }
 
 void VisitJournal::waitForHistory()

@@ -125,7 +125,10 @@ signals:
     void problem(const QString& text); // said once: a broken chain set aside, an unwritable journal
     void sinceLastVisitChanged();
     void unitChanged(); // the unit's name, or whether it is asked
-    void historyRead(); // the check of the earlier lines is over: historyComplete() or historyBroken()
+    // The earlier lines are indexed (historyComplete()), from the index kept beside the journal
+    // or by their check, or that check is over: historyBroken(), or the index it made replaced
+    // the one kept, which did not tell the lines as they are. The readers read them again.
+    void historyRead();
 
 private:
     void append(const char* kind, const JsonMembers& members = {});
@@ -144,6 +147,7 @@ private:
     void closeWritesOfEndedRuns(int64_t found);
     void tellProblem();
     void checkInBackground();
+    void takeSavedIndex(JournalIndex index);
     void takeCheck();
     void findSinceLastVisit();
 

@@ -200,8 +200,9 @@ const QList<VisitRecord>& JournalHistory::visitsOfRun(qint64 key)
         return ownVisits();
     Run& kept = m_runs[key];
     const std::optional<JournalRun> run = m_journal.index().run(key);
-    if (!run || run->to == kept.to)
+    if (!run || (run->from == kept.from && run->to == kept.to))
         return kept.visits;
+    kept.from = run->from;
     kept.to = run->to;
     kept.visits = visitsOfOneRun(EntriesOfLines(m_journal.linesOfRun(key)));
     // A stretch without "run" ends where the next start of the program cut it off.

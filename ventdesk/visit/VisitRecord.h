@@ -66,7 +66,10 @@ private:
 
     const Journal& m_journal;
     struct Run {
-        qint64 to = -1; // the run's end in the file when its visits were made
+        // The run's place in the file when its visits were made: an index that replaced
+        // one that did not tell the lines as they are may move it.
+        qint64 from = -1;
+        qint64 to = -1;
         QList<VisitRecord> visits;
     };
     std::map<qint64, Run> m_runs;

@@ -163,10 +163,22 @@ private slots:
     void cleanup() { stopWindows(); }
 
     // A journal beyond what a start indexes at once: the window opens at once, says that it
-    // reads the unit's earlier visits while the thread that checks the lines has them, and
-    // then lists the earlier visit and what changed since it.
+    // reads the unit's earlier visits while the thread that checks the lines has them (or
+    // the index kept beside the journal), and then lists the earlier visit and what changed
+    // since it; also where the index kept put the visit's lines elsewhere than they are,
+    // once the check's index replaced it.
+    void largeJournal_earlierVisitsAppearOnceRead_data()
+    {
+        QTest::addColumn<bool>("indexKept");
+        QTest::addColumn<bool>("indexMovesTheVisit");
+        QTest::newRow("no index kept") << false << false;
+        QTest::newRow("index kept") << true << false;
+        QTest::newRow("index kept that moves the visit") << true << true;
+    }
     void largeJournal_earlierVisitsAppearOnceRead()
     {
+        QFETCH(bool, indexKept);
+        QFETCH(bool, indexMovesTheVisit);
         stopWindows();
         IdValues departed{};
         departed[ParamId::SupplyAirSetpoints[0]] = 4800;
@@ -188,12 +200,25 @@ private slots:
         while (bytes.size() < 2 * (1 << 20))
             add("note", JsonMembers().text("text", QString(400, QLatin1Char('n'))));
         QVERIFY(MakePrivateFolder(QFileInfo(JournalPath()).absolutePath()));
+        const QString indexPath = QFileInfo(JournalPath()).dir().filePath(QStringLiteral("journal.index"));
         QFile file(JournalPath());
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         file.close();
         {
-            Journal lastRun(JournalPath()); // leaves the tail a start reads from
+            Journal lastRun(JournalPath()); // leaves the tail a start reads from, and the index
             lastRun.open();
+        }
+        QVERIFY(QFile::exists(indexPath));
+        if (!indexKept)
+            QFile::remove(indexPath);
+        if (indexMovesTheVisit) {
+            // The visit's run ends where it did, but begins at its own last line end.
+            QByteArray index = readAll(indexPath);
+            const qsizetype at = index.indexOf("\nrun 1 ") + 1;
+            QList<QByteArray> run = index.mid(at, index.indexOf('\n', at) - at).split(' ');
+            const QByteArray honest = run.join(' ');
+            run[2] = QByteArray::number(run[3].toLongLong() - 1);
+            writeAll(indexPath, index.replace(honest, run.join(' ')));
         }
 
         startWindows();
@@ -203,9 +228,9 @@ private slots:
             QCOMPARE(FormVisit->LabelSince->text(), QStringLiteral("Reading the journal's earlier visits of this unit\u2026"));
             QVERIFY(!FormVisit->ButtonReport->isEnabled());
         }
-        QTRY_VERIFY(Visit->historyComplete());
+        QTRY_COMPARE(FormVisit->LabelSince->text(), QStringLiteral("1 setting changed outside ventdesk since 01-12-2026"));
+        QVERIFY(Visit->historyComplete());
         QVERIFY(FormVisit->ButtonReport->isEnabled());
-        QCOMPARE(FormVisit->LabelSince->text(), QStringLiteral("1 setting changed outside ventdesk since 01-12-2026"));
         QCOMPARE(FormVisit->GridVisits->rowCount(), 2); // this visit and the earlier one
     }
 
