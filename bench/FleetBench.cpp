@@ -13,9 +13,12 @@
 //    a million lines in the fleet, each line read back from its file;
 //  - through a local Git server (lighttpd, git http-backend, TLS): the first clone of the
 //    whole fleet, a sync that brings a day's lines from 50 laptops (put on the server as their
-//    pushes leave it), and this laptop's own day sent (its journal of as many lines as each).
-// Usage: bench_fleet [lines] [sync|start]   (default 1,000,000; the fleet has as many; `sync`: the
-// server's figures alone; `start`: the own journal's alone)
+//    pushes leave it), and this laptop's own day sent (its journal of as many lines as each);
+//  - the clone's size after each of a number of such day syncs, on a laptop whose sync packs
+//    the clone again and on one whose does not, each day's sync time on both, and the time of
+//    one repack of the clone that was never packed.
+// Usage: bench_fleet [lines] [sync [days]|start]   (default 1,000,000; the fleet has as many;
+// `sync`: the server's figures alone, over `days` day syncs (12); `start`: the own journal's alone)
 #include "DiskSync.h"
 #include "FleetIndex.h"
 #include "FleetJournals.h"
@@ -270,7 +273,18 @@ void unitHistory(const QString& folder, int lines)
     Q_UNUSED(read);
 }
 
-int daySync(const QString& folder, int lines)
+// What the clone of a fleet folder holds on the disk.
+QByteArray storeText(const QString& fleetFolder)
+{
+    const FleetStore store = FleetRepo(fleetFolder + QStringLiteral("/repo.git")).store();
+    return QStringLiteral("clone %1 MB (%2 packs, %3 loose objects)")
+        .arg(double(store.bytes()) / 1e6, 0, 'f', 1)
+        .arg(store.packs)
+        .arg(store.looseObjects)
+        .toUtf8();
+}
+
+int daySync(const QString& folder, int lines, int days)
 {
     GitServer server;
     if (!server.start()) {
@@ -311,25 +325,43 @@ int daySync(const QString& folder, int lines)
     }
     FleetSyncRequest reader{server.url(), GitServer::user(), GitServer::token(), server.caFile(), folder + QStringLiteral("/reader"),
                             {readerJournal}};
+    // A laptop beside it whose clone is never packed again, with no journal of its own.
+    FleetSyncRequest plain = reader;
+    plain.fleetFolder = folder + QStringLiteral("/plain");
+    plain.ownJournals.clear();
+    plain.keepCloneSmall = false;
+    const auto stated = [](const FleetSyncReport& report) {
+        return report.problem.isEmpty() ? QByteArray() : (QStringLiteral(" (") + report.problem + QLatin1Char(')')).toUtf8();
+    };
     QElapsedTimer timer;
     timer.start();
     FleetSyncReport report = RunFleetSync(reader);
-    std::printf("first clone of the fleet by another laptop: %d lines in %.0f ms%s\n", report.received, msSince(timer),
-                report.problem.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + report.problem + QLatin1Char(')')));
-
-    for (int j = 0; j < Laptops; ++j) {
-        QByteArray day;
-        writers[size_t(j)].visits(day, DayLines);
-        appendFile(own[j], day);
-    }
-    if (const QString failed = putOnServer(); !failed.isEmpty()) {
-        std::fprintf(stderr, "bench_fleet: %s\n", qPrintable(failed));
+    std::printf("first clone of the fleet by another laptop: %d lines in %.0f ms, %s%s\n", report.received, msSince(timer),
+                storeText(reader.fleetFolder).constData(), stated(report).constData());
+    if (!RunFleetSync(plain).problem.isEmpty())
         return 1;
+
+    for (int d = 1; d <= days; ++d) {
+        for (int j = 0; j < Laptops; ++j) {
+            QByteArray day;
+            writers[size_t(j)].visits(day, DayLines);
+            appendFile(own[j], day);
+        }
+        if (const QString failed = putOnServer(); !failed.isEmpty()) {
+            std::fprintf(stderr, "bench_fleet: %s\n", qPrintable(failed));
+            return 1;
+        }
+        timer.restart();
+        report = RunFleetSync(reader);
+        const double withMs = msSince(timer);
+        timer.restart();
+        const FleetSyncReport plainReport = RunFleetSync(plain);
+        const double withoutMs = msSince(timer);
+        std::printf("day %d: a day's lines from %d laptops (%d lines) brought by one sync: %.0f ms, %s; never packed: %.0f ms, "
+                    "%s%s%s\n",
+                    d, Laptops, report.received, withMs, storeText(reader.fleetFolder).constData(), withoutMs,
+                    storeText(plain.fleetFolder).constData(), stated(report).constData(), stated(plainReport).constData());
     }
-    timer.restart();
-    report = RunFleetSync(reader);
-    std::printf("a day's lines from %d laptops (%d lines) brought by one sync: %.0f ms%s\n", Laptops, report.received,
-                msSince(timer), report.problem.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + report.problem + QLatin1Char(')')));
 
     // This laptop's own day goes out: a new version of its whole journal.
     QByteArray day;
@@ -338,7 +370,14 @@ int daySync(const QString& folder, int lines)
     timer.restart();
     report = RunFleetSync(reader);
     std::printf("this laptop's day (%d lines on its journal of %d) sent: %.0f ms%s\n", report.sent, lines / Laptops, msSince(timer),
-                report.problem.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + report.problem + QLatin1Char(')')));
+                stated(report).constData());
+
+    FleetRepo never(plain.fleetFolder + QStringLiteral("/repo.git"));
+    const QByteArray before = storeText(plain.fleetFolder);
+    timer.restart();
+    const QString failed = never.open().isEmpty() ? never.repack() : QStringLiteral("cannot open");
+    std::printf("one repack of the clone never packed (%s): %.0f ms, to %s%s\n", before.constData(), msSince(timer),
+                storeText(plain.fleetFolder).constData(), qPrintable(failed));
     return 0;
 }
 
@@ -359,5 +398,6 @@ int main(int argc, char** argv)
             return 0;
         unitHistory(folder.path(), lines);
     }
-    return daySync(folder.path(), lines);
+    const int days = syncOnly && argc > 3 ? std::max(1, std::atoi(argv[3])) : 12;
+    return daySync(folder.path(), lines, days);
 }

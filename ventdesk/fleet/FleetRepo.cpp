@@ -22,10 +22,12 @@ constexpr char FetchSpec[] = "+refs/heads/main:refs/remotes/origin/main";
 constexpr char PushSpec[] = "refs/heads/main:refs/heads/main";
 // Every fetch that brings something adds a pack, and libgit2 looks an object up pack by pack.
 constexpr int MaxPacks = 16;
-// A repack reads and writes the whole clone: past twice its size when last packed, the room
-// it gives back is at least what it costs to write, and the clone never holds more than about
-// twice what it needs.
-constexpr qint64 MaxGrowthFactor = 2;
+// A repack reads and writes the whole clone, and finds each object's difference to its
+// neighbours again: about 50 s at a million lines, where a day's sync brings some 56 MB. So the
+// clone is packed again once what it holds beyond its last whole pack is more than that pack
+// and more than 256 MiB, which nothing on a laptop misses: every fifth such sync at a million
+// lines, the rest of the time the 16 packs decide.
+constexpr qint64 MinGrowthBytes = qint64(256) << 20;
 #ifdef Q_OS_WIN
 // libgit2 speaks TLS through WinHTTP, which checks a certificate against Windows' own store and
 // takes no file of authorities: a company's authority belongs in that store.
@@ -519,7 +521,8 @@ FleetStore FleetRepo::store() const
 
 bool FleetRepo::needsRepack(const FleetStore& store)
 {
-    return store.packs > MaxPacks || store.bytes() > MaxGrowthFactor * store.largestPack;
+    const qint64 grown = store.bytes() - store.largestPack;
+    return store.packs > MaxPacks || (grown > store.largestPack && grown > MinGrowthBytes);
 }
 
 QString FleetRepo::repack()

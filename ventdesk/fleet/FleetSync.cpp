@@ -349,7 +349,7 @@ private:
         if (m_report.reached) {
             // A fetch completes what it brings with a whole copy of each journal it changed:
             // left alone, they would fill the laptop's disk.
-            if (FleetRepo::needsRepack(m_repo.store()))
+            if (m_request.keepCloneSmall && FleetRepo::needsRepack(m_repo.store()))
                 if (QString failed = m_repo.repack(); !failed.isEmpty() && m_report.problem.isEmpty())
                     m_report.problem = failed;
             writeSeen(m_request.fleetFolder, m_seen);

@@ -22,6 +22,7 @@ struct FleetSyncRequest {
     QString caFile;
     QString fleetFolder = FleetFolder();
     QStringList ownJournals; // this laptop's journal files, appended by ventdesk while it runs
+    bool keepCloneSmall = true; // false leaves the clone as fetches leave it: what a benchmark compares with
 };
 
 // What one sync did, for the status panel and for --fleet-sync.

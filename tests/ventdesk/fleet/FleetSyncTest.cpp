@@ -355,17 +355,17 @@ private slots:
         QCOMPARE(other.copyOf(laptop.chain), sent);
     }
 
-    // Each fetch completes what it brings with a whole copy of every journal it changed, and
-    // each push leaves a whole version of the own journal loose: packed again, the clone stays
-    // near the size of a fresh one however many syncs bring lines, and keeps working.
-    void manySyncs_keepTheCloneNearTheSizeOfAFreshOne()
+    // Each fetch that brings lines adds a pack, completed with a whole copy of every journal it
+    // changed, and each push leaves a whole version of the own journal loose: packed again, the
+    // clone keeps few packs and stays near the size of a fresh one, and keeps working.
+    void manySyncs_keepTheCloneSmall()
     {
         Laptop writer(QStringLiteral("J. Smit"), 0), reader(QStringLiteral("P. de Vries"), 100);
         writer.chain.visit(QStringLiteral("Pool"));
         reader.chain.visit(QStringLiteral("Hall"));
         QVERIFY(writer.sync(*server).problem.isEmpty());
         QVERIFY(reader.sync(*server).problem.isEmpty());
-        for (int day = 1; day <= 10; ++day) {
+        for (int day = 1; day <= 20; ++day) {
             writer.day(day, 3);
             reader.day(day, 1);
             QVERIFY(writer.sync(*server).problem.isEmpty());
@@ -373,11 +373,13 @@ private slots:
             QVERIFY2(report.problem.isEmpty() && report.changed.isEmpty(), qPrintable(described(report)));
             QCOMPARE(report.received, 3);
             QCOMPARE(report.sent, 1);
+            QVERIFY2(reader.store().packs <= 16, qPrintable(QStringLiteral("day %1: %2").arg(day).arg(storeText(reader.store()))));
         }
         Laptop fresh(QStringLiteral("A. Nieuw"), 200);
         QVERIFY(fresh.sync(*server).problem.isEmpty());
         const FleetStore kept = reader.store(), clean = fresh.store();
-        QVERIFY2(kept.bytes() <= 2 * clean.bytes() + clean.bytes() / 2 && kept.packs <= 16,
+        // Never packed, 21 packs of some 7.5 times a fresh clone's size.
+        QVERIFY2(kept.bytes() <= 4 * clean.bytes(),
                  qPrintable(QStringLiteral("%1 against a fresh clone's %2").arg(storeText(kept), storeText(clean))));
         QCOMPARE(unreadableJournals(reader.clone()), QString());
         QCOMPARE(writer.sync(*server).received, 1);
