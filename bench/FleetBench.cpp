@@ -34,7 +34,9 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
+#include <unistd.h>
 #include <array>
 #include <cstdio>
 #include <vector>
@@ -129,10 +131,15 @@ bool appendFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::Append) && file.write(bytes) == bytes.size();
 }
 
+struct Ready {
+    double ms = 0;       // from the start until the history is complete
+    double longestMs = 0; // the longest the GUI thread took for one of the journal's events meanwhile
+};
+
 // From the start until the history of `unit` is complete, as the Visit window waits for it
 // (the journal's events taken in as the GUI thread takes them), after a start that left
 // the tail and, `savedIndex`, the index beside the journal.
-double historyReady(const QString& path, const QString& unit, bool savedIndex)
+Ready historyReady(const QString& path, const QString& unit, bool savedIndex)
 {
     {
         VisitJournal before(path);
@@ -141,14 +148,24 @@ double historyReady(const QString& path, const QString& unit, bool savedIndex)
     }
     if (!savedIndex)
         QFile::remove(QFileInfo(path).dir().filePath(QStringLiteral("journal.index")));
+    ::sync();
     QElapsedTimer timer;
     timer.start();
     VisitJournal journal(path);
     journal.open(QStringLiteral("bench"));
-    while (!journal.historyComplete())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+    Ready ready;
+    QElapsedTimer step;
+    while (!journal.historyComplete()) {
+        step.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        ready.longestMs = std::max(ready.longestMs, msSince(step));
+        QThread::usleep(200); // what waits for the thread is not the GUI thread's work
+    }
+    step.start();
     JournalHistory(journal.journal()).visitsFor(unit);
-    return msSince(timer);
+    ready.longestMs = std::max(ready.longestMs, msSince(step));
+    ready.ms = msSince(timer);
+    return ready;
 }
 
 void startupAndEntry(const QString& folder, int lines)
@@ -188,11 +205,14 @@ void startupAndEntry(const QString& folder, int lines)
     // the median of a few.
     std::vector<double> openMs;
     for (int i = 0; i < 4; ++i) {
+        // What the run before wrote as it closed is on the disk long before the next start.
+        ::sync();
         timer.restart();
         VisitJournal earlier(path);
         earlier.open(QStringLiteral("bench"));
         openMs.push_back(msSince(timer));
     }
+    ::sync();
     timer.restart();
     VisitJournal journal(path);
     journal.open(QStringLiteral("bench"));
@@ -225,11 +245,12 @@ void startupAndEntry(const QString& folder, int lines)
         entryMs.push_back(msSince(timer));
     }
     journal.journal().waitSynced();
-    const double readyMs = historyReady(path, unit, true);
-    const double readyFirstMs = historyReady(path, unit, false);
+    const Ready ready = historyReady(path, unit, true);
+    const Ready readyFirst = historyReady(path, unit, false);
     std::printf("own journal of %7d lines: the Visit window's history of \"%s\" ready after start %.1f ms "
-                "(with the saved index; without one, as at the first start after an update, %.1f ms)\n",
-                lines, qPrintable(unit), readyMs, readyFirstMs);
+                "(with the saved index, the GUI thread's longest step meanwhile %.1f ms; without one, as at the "
+                "first start after an update, %.1f ms)\n",
+                lines, qPrintable(unit), ready.ms, ready.longestMs, readyFirst.ms);
     std::printf("own journal of %7d lines: start-up %8.1f ms (journal opened %.1f ms, fleet index %.1f ms; "
                 "without a tail %.1f ms); earlier lines indexed in the background in %.0f ms; the Visit window's "
                 "first reading %.1f ms (%lld visits of \"%s\"); one entry on the GUI thread: median %.2f ms\n",

@@ -11,6 +11,7 @@
 #include "ParamIds.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
+#include "TestShots.h"
 #include "TestMain.h"
 #include "VisitJournal.h"
 #include "PageRows.h"
@@ -232,6 +233,7 @@ private slots:
         QVERIFY(Visit->historyComplete());
         QVERIFY(FormVisit->ButtonReport->isEnabled());
         QCOMPARE(FormVisit->GridVisits->rowCount(), 2); // this visit and the earlier one
+        saveShot(FormVisit, QStringLiteral("visit-large-journal-%1").arg(QLatin1String(QTest::currentDataTag())).replace(QLatin1Char(' '), QLatin1Char('-')));
     }
 
     // Keyboard alone: the button beside Graph opens the window; the unit's name, a note
