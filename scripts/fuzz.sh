@@ -2,14 +2,14 @@
 # Builds the libFuzzer targets (fuzz/) and runs each on a copy of its seed corpus
 # (fuzz/corpus/NAME). A crash stops the run and leaves its input under build/fuzz/artifacts.
 # Usage: bash scripts/fuzz.sh [seconds per target, default 20] [NAME...]
-#   NAME: hex_loader link_receive controls_file log_file ini_file journal (default: all)
+#   NAME: hex_loader link_receive controls_file log_file ini_file journal journal_index (default: all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/jobs.sh
 seconds=${1:-20}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(hex_loader link_receive controls_file log_file ini_file journal)
+[ ${#targets[@]} -gt 0 ] || targets=(hex_loader link_receive controls_file log_file ini_file journal journal_index)
 
 bash scripts/install-deps.sh --fuzz
 cmake --preset fuzz >/dev/null
