@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSysInfo>
+#include <QThread>
 #include <QUrl>
 #include <algorithm>
 #include <csignal>
@@ -541,7 +542,9 @@ QString FleetRepo::repack()
     if (git_packbuilder_new(&rawBuilder, m_repo) < 0)
         return lastError();
     const PackBuilder builder(rawBuilder);
-    git_packbuilder_set_threads(builder.get(), 0); // as many as the machine has
+    // Half the cores at most: the repack runs beside a visit, and the engineer's window and
+    // the poll must keep a core of their own while it takes its tens of seconds.
+    git_packbuilder_set_threads(builder.get(), unsigned(std::max(1, QThread::idealThreadCount() / 2)));
     const QString folder = packFolder(m_folder);
     if (git_packbuilder_insert_walk(builder.get(), walk.get()) < 0
         || git_packbuilder_write(builder.get(), QFile::encodeName(folder).constData(), 0, nullptr, nullptr) < 0)
