@@ -51,13 +51,22 @@ else
 fi
 took libraries
 
+# A build folder configured against another Qt keeps that Qt's folders in its cache, and a
+# newer recipe's Qt would not be taken: such a folder starts afresh.
+if [ -f build/windows/CMakeCache.txt ] \
+   && ! grep -qxF "Qt6_DIR:PATH=$qt/lib/cmake/Qt6" build/windows/CMakeCache.txt; then
+  rm -rf build/windows
+fi
 launcher=()
+# The zip ships the fleet: said here, so that a build folder made before it had the fleet off
+# does not keep that choice in its cache.
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build/windows -G Ninja "${launcher[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
   -DVENTROVA_WINDOWS_QT="$qt" \
   -DVENTROVA_WINDOWS_LIBS="$libs" \
   -DCMAKE_BUILD_TYPE=Release \
+  -DVENTROVA_FLEET=ON \
   -DBUILD_TESTING=ON >/dev/null
 # The programs and every test program that the Windows build has (the rest need Linux).
 cmake --build build/windows -j "$build_jobs" --target ventdesk ventflash test_programs

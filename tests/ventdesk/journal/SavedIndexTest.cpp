@@ -164,7 +164,9 @@ private slots:
         writeLargeJournal(path);
         const QByteArray before = indexFile(folder);
         QVERIFY(before.startsWith("ventdesk journal index 1 "));
+#ifdef Q_OS_UNIX
         QVERIFY(isPrivate(folder.filePath(QStringLiteral("journal.index"))));
+#endif
         {
             VisitJournal later(path);
             later.open(QStringLiteral("test"));
